@@ -1,0 +1,96 @@
+#include "model/table_ops.h"
+
+#include <algorithm>
+
+#include "model/gbk.h"
+
+namespace quorvane {
+
+std::string Utf8Cells(std::string_view utf8) { return std::string(utf8); }
+
+std::string_view TrimBlanks(std::string_view text) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::vector<std::string_view> HeaderTexts(TDataKind kind, Lang lang) {
+  switch (NormalizeKind(kind)) {
+    case dkCoordinate: return {"NUM", "PT#", "N", "E", "Z", "PCODE"};
+    case dkCode: return {"NUM", "PCODE"};
+    default:
+      return {Text(TextId::HeadNum, lang),     Text(TextId::HeadLogo, lang),        Text(TextId::HeadPtNHa, lang),
+              Text(TextId::HeadPhEHdVa, lang), Text(TextId::HeadAttrZElevSd, lang), Text(TextId::HeadOther, lang)};
+  }
+}
+
+void ApplyTableLayout(Table& table, int kind, Lang lang, const CellEncoder& encode) {
+  for (int r = 0; r < table.RowCount(); ++r) {
+    for (int c = 0; c < table.ColCount(); ++c) table.SetCell(c, r, {});
+  }
+  const TDataKind k = NormalizeKind(kind);
+  table.SetColCount(ColCountOf(k));
+  table.SetCell(0, 1, "1");
+  const auto headers = HeaderTexts(k, lang);
+  for (std::size_t c = 0; c < headers.size(); ++c) table.SetCell(static_cast<int>(c), 0, encode(headers[c]));
+}
+
+void ResetTable(Table& table) {
+  table.SetRowCount(2);
+  for (int c = 0; c < table.ColCount(); ++c) table.SetCell(c, 1, {});
+  table.SetCell(0, 1, "1");
+}
+
+namespace {
+
+constexpr std::size_t kTagField = 8;
+
+// Splits one measurement line into the cells of row `r`.
+void FillMeasureRow(Table& table, int r, std::string_view line) {
+  table.SetCell(0, r, std::to_string(r));
+  std::string_view s = TrimBlanks(line);
+
+  const std::string_view field = s.substr(0, GbkPrefixLength(s, kTagField));
+  std::string_view rest;
+  if (auto comma = field.find(','); comma != std::string_view::npos) {
+    // A tag not blank-filled to 8 bytes ("STA,P1,...") ends at its comma.
+    table.SetCell(1, r, std::string(TrimBlanks(field.substr(0, comma))));
+    rest = s.substr(comma + 1);
+  } else {
+    // The 8-byte tag field and one separator byte, whatever it is.
+    table.SetCell(1, r, std::string(TrimBlanks(field)));
+    rest = s.substr(GbkBoundaryAtOrAfter(s, kTagField + 1));
+  }
+
+  for (int c = 2; c < table.ColCount(); ++c) {
+    const auto comma = rest.find(',');
+    if (comma == std::string_view::npos) {
+      table.SetCell(c, r, std::string(rest));
+      rest = {};
+    } else {
+      table.SetCell(c, r, std::string(rest.substr(0, comma)));
+      rest = rest.substr(comma + 1);
+    }
+  }
+}
+
+}  // namespace
+
+void LoadMeasureLines(Table& table, TDataKind kind, const std::vector<std::string>& lines, Lang lang,
+                      const CellEncoder& encode) {
+  ResetTable(table);
+  ApplyTableLayout(table, kind, lang, encode);
+  table.SetRowCount(static_cast<int>(lines.size()) + 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) FillMeasureRow(table, static_cast<int>(i) + 1, lines[i]);
+}
+
+std::string RowTotalText(int count, Lang lang) {
+  return std::string(Text(TextId::TotalPrefix, lang)) + std::to_string(count);
+}
+
+std::string ZeroTotalText(ZeroTotal which, Lang lang) {
+  return std::string(Text(which == ZeroTotal::Cleared ? TextId::ZeroTotalCleared : TextId::ZeroTotalLoaded, lang));
+}
+
+}  // namespace quorvane

@@ -1,0 +1,70 @@
+#include "model/text_formats.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "model/gbk.h"
+
+namespace quorvane {
+namespace {
+
+// Whole seconds as D.MMSS; the sign is written before the absolute value.
+std::string SplitSeconds(bool negative, std::int64_t s) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%s%lld.%02d%02d", negative ? "-" : "", static_cast<long long>(s / 3600),
+                static_cast<int>((s % 3600) / 60), static_cast<int>(s % 60));
+  return buffer;
+}
+
+std::string FieldText(std::string_view field, std::string_view whenEmpty) {
+  std::string_view text = field.substr(0, field.find('\0'));
+  // A field filled to its width may end in half a character: leave it out.
+  if (text.size() == field.size()) text = text.substr(0, GbkPrefixLength(text, text.size()));
+  return text.empty() ? std::string(whenEmpty) : std::string(text);
+}
+
+}  // namespace
+
+std::string FormatDms(double degrees) {
+  const bool negative = degrees < 0;
+  const double total = std::fabs(degrees) * 3600.0 + 0.5;
+  // Beyond any angle the instrument can hold; keep the text defined.
+  if (!(total < 9.0e15)) return negative ? "-0.0000" : "0.0000";
+  return SplitSeconds(negative, static_cast<std::int64_t>(total));
+}
+
+std::string FormatAngleSeconds(double seconds) { return FormatDms(seconds / 3600.0); }
+
+std::string FormatFixed4(double value) {
+  char buffer[400];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+  if (ec != std::errc()) return "0.0000";
+  return std::string(buffer, end);
+}
+
+std::string PointNameText(std::string_view field) { return FieldText(field, "NONAME"); }
+
+std::string CodeText(std::string_view field) { return FieldText(field, ""); }
+
+Result<std::int32_t> ParseInt32(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  const bool signLeft = !digits.empty() && (digits.front() == '+' || (digits.front() == '-' && digits != text));
+  std::int32_t value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || signLeft || ec != std::errc() || end != digits.data() + digits.size()) {
+    return Failure{TextId::NotValidInteger, std::string(text)};
+  }
+  return value;
+}
+
+Result<std::string> ConvertAngleText(std::string_view secondsText) {
+  auto parsed = ParseInt32(secondsText);
+  if (!parsed) return parsed.Error();
+  const std::int64_t s = parsed.Value();
+  return SplitSeconds(s < 0, s < 0 ? -s : s);
+}
+
+}  // namespace quorvane

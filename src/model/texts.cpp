@@ -1,0 +1,174 @@
+#include "model/texts.h"
+
+#include <array>
+#include <cstddef>
+
+namespace quorvane {
+namespace {
+
+struct TextPair {
+  TextId id;
+  std::string_view english;
+  std::string_view chinese;
+};
+
+// Texts the instrument's users know character for character; keep them as
+// they are, punctuation included.
+constexpr std::array kTexts{
+    TextPair{TextId::TitleFormat, "Quorvane  %s (build %s)", "Quorvane  %s (build %s)"},
+
+    TextPair{TextId::KindMeasure, "Measure File", "测量文件"},
+    TextPair{TextId::KindCoordinate, "Coordinate File", "坐标文件"},
+    TextPair{TextId::KindCode, "Code File", "代码文件"},
+
+    TextPair{TextId::HeadNum, "NUM", "序号"},
+    TextPair{TextId::HeadLogo, "Logo", "标识"},
+    TextPair{TextId::HeadPtNHa, "Pt/N/HA", "点号/N/水平角"},
+    TextPair{TextId::HeadPhEHdVa, "Ph/E/HD/VA", "镜高/E/平距/竖角"},
+    TextPair{TextId::HeadAttrZElevSd, "Atrr/Z/Elev/SD", "属性/Z/高差/斜距"},
+    TextPair{TextId::HeadOther, "Other", "其它"},
+
+    TextPair{TextId::FilterMeasure,
+             "Measure File(*.mea)|*.mea|Csv File(*.csv)|*.csv|Text File(*.txt)|*.txt|Any File(*.*)|*.*",
+             "测量文件(*.mea)|*.mea|Csv File(*.csv)|*.csv|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    TextPair{TextId::FilterCoordinate, "Coordinate file(*.coo)|*.coo|Text file(*.txt)|*.txt|Any file(*.*)|*.*",
+             "坐标文件(*.coo)|*.coo|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    TextPair{TextId::FilterCode, "Code file(*.cod)|*.cod|Text file(*.txt)|*.txt|Any file(*.*)|*.*",
+             "代码文件(*.cod)|*.cod|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    TextPair{
+        TextId::FilterMeasureSave,
+        "Measure File(*.mea)|*.mea|GTS-7 File(*.gt7)|*.gt7|Csv File(*.csv)|*.csv|Text File(*.txt)|*.txt|Any "
+        "File(*.*)|*.*",
+        "测量文件(*.mea)|*.mea|GTS-7 文件(*.gt7)|*.gt7|Csv File(*.csv)|*.csv|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+
+    TextPair{TextId::StatusWelcome, "欢迎使用", "欢迎使用"},
+    TextPair{TextId::StatusStartTotal, "总计: 0", "总计: 0"},
+    TextPair{TextId::TotalPrefix, "Total: ", "总数: "},
+    TextPair{TextId::ZeroTotalCleared, "Total: 0", "总数: 0"},
+    TextPair{TextId::ZeroTotalLoaded, "Total: 0", "总计: 0"},
+
+    TextPair{TextId::GroupPortSetup, "ComPort Setup", "串口设置"},
+    TextPair{TextId::LabelComPort, "ComPort", "串口号"},
+    TextPair{TextId::LabelBaudRate, "BaudRate", "波特率"},
+    TextPair{TextId::GroupFileTransfer, "File Transfer", "文件传输"},
+    TextPair{TextId::BtnInput, "Input", "导入"},
+    TextPair{TextId::BtnOutput, "Output", "导出"},
+    TextPair{TextId::BtnNew, "New", "新建"},
+    TextPair{TextId::GroupDataTransmission, "Data Transmission", "数据传输"},
+    TextPair{TextId::BtnReceive, "Receive", "接收"},
+    TextPair{TextId::BtnSend, "Send", "发送"},
+    TextPair{TextId::BtnStop, "Stop", "停止"},
+    TextPair{TextId::GroupDiskFile, "Disk File", "磁盘文件"},
+    TextPair{TextId::BtnOpen, "Open", "打开"},
+    TextPair{TextId::BtnSave, "Save", "保存"},
+    TextPair{TextId::BtnClear, "Clear", "清除"},
+    TextPair{TextId::BtnCopy, "Copy data", "复制数据"},
+    TextPair{TextId::BtnPaste, "Paste data", "粘贴数据"},
+    TextPair{TextId::BtnExit, "Exit", "退出"},
+    TextPair{TextId::BtnAppend, "Append", "添加"},
+    TextPair{TextId::BtnInsert, "Insert", "插入"},
+    TextPair{TextId::BtnDelete, "Delete", "删除"},
+    TextPair{TextId::BtnSearch, "Search", "查找"},
+    TextPair{TextId::BtnReturn, "Return", "返回"},
+    TextPair{TextId::GroupCoordFormat, "Coordinate format selection", "坐标格式选择"},
+    TextPair{TextId::GroupSeparator, "Separator options", "分隔符选择"},
+    TextPair{TextId::RadioComma, "Comma", "逗号"},
+    TextPair{TextId::RadioSpace, "Space", "空格"},
+    TextPair{TextId::RadioTabs, "Tabs", "制表符"},
+    TextPair{TextId::BtnImport, "Import", "导入"},
+    TextPair{TextId::BtnExport, "Export", "导出"},
+    TextPair{TextId::CheckPreview, "Preview the data", "导出后预览"},
+    TextPair{TextId::CheckEnglish, "English", "English"},
+
+    TextPair{TextId::HintPort, "选择连接到仪器的串行端口", "选择连接到仪器的串行端口"},
+    TextPair{TextId::HintBaud, "通信波特率选择", "通信波特率选择"},
+    TextPair{TextId::HintInput, "导入数据", "导入数据"},
+    TextPair{TextId::HintOutput, "导出数据", "导出数据"},
+    TextPair{TextId::HintNew, "新建数据文件", "新建数据文件"},
+    TextPair{TextId::HintReceive, "仪器数据接收", "仪器数据接收"},
+    TextPair{TextId::HintSend, "发送坐标数据到仪器", "发送坐标数据到仪器"},
+    TextPair{TextId::HintStop, "停止操作", "停止操作"},
+    TextPair{TextId::HintOpen, "打开文件", "打开文件"},
+    TextPair{TextId::HintSave, "保存文件", "保存文件"},
+    TextPair{TextId::HintClear, "清除当前显示数据", "清除当前显示数据"},
+    TextPair{TextId::HintExit, "退出程序", "退出程序"},
+    TextPair{TextId::HintAppend, "添加一条记录", "添加一条记录"},
+    TextPair{TextId::HintInsert, "插入一条记录", "插入一条记录"},
+    TextPair{TextId::HintDelete, "删除当前行数据", "删除当前行数据"},
+    TextPair{TextId::HintSearchText, "输入名称进行查找", "输入名称进行查找"},
+    TextPair{TextId::HintSearch, "依据名称查找数据", "依据名称查找数据"},
+    TextPair{TextId::HintEditReturn, "返回到主界面", "返回到主界面"},
+    TextPair{TextId::HintLayout, "选择坐标格式", "选择坐标格式"},
+    TextPair{TextId::HintSeparator, "选择分隔符样式", "选择分隔符样式"},
+    TextPair{TextId::HintImport, "导入数据文件", "导入数据文件"},
+    TextPair{TextId::HintExport, "导出当前数据", "导出当前数据"},
+    TextPair{TextId::HintPreview, "导出数据文件后预览", "导出数据文件后预览"},
+    TextPair{TextId::HintExchangeReturn, "返回主界面", "返回主界面"},
+    TextPair{TextId::HintGrid, "数据显示区域", "数据显示区域"},
+
+    TextPair{TextId::NoComport, "No any Comport found!", "无任何可用串口!"},
+
+    TextPair{TextId::LoadOk, "load successfully", "加载成功"},
+    TextPair{TextId::LoadCannotOpen, "file not exists or permission denny", "文件不存在或权限不足"},
+    TextPair{TextId::LoadEmpty, "file is empty", "文件为空"},
+    TextPair{TextId::LoadReadError, "error occured while reading", "文件内容读取错误"},
+    TextPair{TextId::LoadBadType, "undefined data type in file", "文件存在未定义的数据类型"},
+    TextPair{TextId::LoadBadData, "bad data in file", "文件数据损坏"},
+    TextPair{TextId::LoadBadFormat, "incorrect file format", "文件格式错误"},
+    TextPair{TextId::LoadUnknown, "undefined error code", "未定义的错误代码"},
+
+    TextPair{TextId::ProbeText, "NO ERROR(Text File)", "NO ERROR(Text File)"},
+    TextPair{TextId::ProbeBinary, "NO ERROR(Binary File)", "NO ERROR(Binary File)"},
+    TextPair{TextId::ProbeCannotOpen, "unable to open file", "无法打开文件"},
+    TextPair{TextId::ProbeEmpty, "file is empty", "文件为空"},
+    TextPair{TextId::ProbeReadError, "error occured while reading file", "读取文件发生错误"},
+    TextPair{TextId::ProbeUnknown, "undefined error code", "未定义的错误代码"},
+
+    TextPair{TextId::ReplaceCaption, "File replace", "File replace"},
+    TextPair{TextId::ReplaceQuestion, "Do you really want to replace the current file?",
+             "Do you really want to replace the current file?"},
+
+    TextPair{TextId::Gts7Title, "Save as GTS-7 file", "保存为 GTS-7 文件"},
+    TextPair{TextId::Gts7Prompt, "Please select data you want to save", "请选择需要保存的数据类型"},
+    TextPair{TextId::Gts7Angle, "Angle", "角度"},
+    TextPair{TextId::Gts7Distance, "Distance", "距离"},
+    TextPair{TextId::Gts7Coordinate, "Coordinate", "坐标"},
+    TextPair{TextId::Gts7Save, "Save", "保存"},
+    TextPair{TextId::Gts7Cancel, "Cancel", "取消"},
+
+    TextPair{TextId::NotValidInteger, "'%s' is not a valid integer value", "'%s' is not a valid integer value"},
+    TextPair{TextId::CannotCreateFile, "Cannot create file %s", "Cannot create file %s"},
+    TextPair{TextId::StreamWriteError, "Stream write error", "Stream write error"},
+    TextPair{TextId::CannotOpenFile, "Cannot open file %s", "Cannot open file %s"},
+    TextPair{TextId::CannotEncode, "The text cannot be written in the code page %s", "该文本无法用代码页 %s 保存"},
+};
+
+static_assert(kTexts.size() == static_cast<std::size_t>(TextId::Count_), "one pair per text identifier");
+
+constexpr bool InOrder() {
+  for (std::size_t i = 0; i < kTexts.size(); ++i) {
+    if (static_cast<std::size_t>(kTexts[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(InOrder(), "pairs must follow the order of TextId");
+
+}  // namespace
+
+std::string_view Text(TextId id, Lang lang) {
+  const auto& pair = kTexts.at(static_cast<std::size_t>(id));
+  return lang == Lang::English ? pair.english : pair.chinese;
+}
+
+std::string FormatText(TextId id, Lang lang, std::string_view arg) {
+  std::string text(Text(id, lang));
+  for (std::string_view marker : {"%s", "%d"}) {
+    if (auto at = text.find(marker); at != std::string::npos) {
+      text.replace(at, marker.size(), arg);
+      break;
+    }
+  }
+  return text;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+enum class Lang { English, Chinese };
+
+// Every user-visible text of the program, in one catalogue. Add an entry here
+// and its pair in texts.cpp, in the same position.
+enum class TextId {
+  // Window title; the same in both languages.
+  TitleFormat,
+
+  // Data kinds (items of the kind chooser).
+  KindMeasure,
+  KindCoordinate,
+  KindCode,
+
+  // Header cells of the measurement layout; the other kinds use the same
+  // text in both languages.
+  HeadNum,
+  HeadLogo,
+  HeadPtNHa,
+  HeadPhEHdVa,
+  HeadAttrZElevSd,
+  HeadOther,
+
+  // File-dialog filters, in the "description|pattern|..." form.
+  FilterMeasure,
+  FilterCoordinate,
+  FilterCode,
+  FilterMeasureSave,
+
+  // Status bar.
+  StatusWelcome,
+  StatusStartTotal,
+  TotalPrefix,
+  ZeroTotalCleared,
+  ZeroTotalLoaded,
+
+  // Captions of the main window's controls.
+  GroupPortSetup,
+  LabelComPort,
+  LabelBaudRate,
+  GroupFileTransfer,
+  BtnInput,
+  BtnOutput,
+  BtnNew,
+  GroupDataTransmission,
+  BtnReceive,
+  BtnSend,
+  BtnStop,
+  GroupDiskFile,
+  BtnOpen,
+  BtnSave,
+  BtnClear,
+  BtnCopy,
+  BtnPaste,
+  BtnExit,
+  BtnAppend,
+  BtnInsert,
+  BtnDelete,
+  BtnSearch,
+  BtnReturn,
+  GroupCoordFormat,
+  GroupSeparator,
+  RadioComma,
+  RadioSpace,
+  RadioTabs,
+  BtnImport,
+  BtnExport,
+  CheckPreview,
+  CheckEnglish,
+
+  // Tool-tip hints; Chinese in both languages.
+  HintPort,
+  HintBaud,
+  HintInput,
+  HintOutput,
+  HintNew,
+  HintReceive,
+  HintSend,
+  HintStop,
+  HintOpen,
+  HintSave,
+  HintClear,
+  HintExit,
+  HintAppend,
+  HintInsert,
+  HintDelete,
+  HintSearchText,
+  HintSearch,
+  HintEditReturn,
+  HintLayout,
+  HintSeparator,
+  HintImport,
+  HintExport,
+  HintPreview,
+  HintExchangeReturn,
+  HintGrid,
+
+  // Start-up.
+  NoComport,
+
+  // Reader results (LoadErrorText).
+  LoadOk,
+  LoadCannotOpen,
+  LoadEmpty,
+  LoadReadError,
+  LoadBadType,
+  LoadBadData,
+  LoadBadFormat,
+  LoadUnknown,
+
+  // Probe results (ProbeErrorText).
+  ProbeText,
+  ProbeBinary,
+  ProbeCannotOpen,
+  ProbeEmpty,
+  ProbeReadError,
+  ProbeUnknown,
+
+  // Save.
+  ReplaceCaption,
+  ReplaceQuestion,
+
+  // GTS-7 options dialog.
+  Gts7Title,
+  Gts7Prompt,
+  Gts7Angle,
+  Gts7Distance,
+  Gts7Coordinate,
+  Gts7Save,
+  Gts7Cancel,
+
+  // Errors the platform reports; English in both languages.
+  NotValidInteger,
+  CannotCreateFile,
+  StreamWriteError,
+  CannotOpenFile,
+  CannotEncode,
+
+  Count_
+};
+
+// The text of `id` in `lang`, UTF-8.
+std::string_view Text(TextId id, Lang lang);
+
+// Text(id, lang) with its first "%s" or "%d" replaced by `arg`.
+std::string FormatText(TextId id, Lang lang, std::string_view arg);
+
+}  // namespace quorvane

@@ -1,0 +1,98 @@
+#include "model/text_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+namespace quorvane {
+namespace {
+
+struct DmsCase {
+  double degrees;
+  const char* expected;
+};
+
+TEST(FormatDms, RoundsToWholeSecondsAndCarries) {
+  const DmsCase cases[] = {
+      {0.0, "0.0000"},
+      {123.758333333, "123.4530"},
+      {-0.5, "-0.3000"},
+      {359.9999, "360.0000"},        // 1295999.64 s rounds up, no wrap at 360
+      {59.99995, "60.0000"},         // carries into minutes and degrees
+      {1.0 / 3600 * 0.5, "0.0001"},  // half a second rounds away from zero
+      {-1.0 / 3600 * 0.5, "-0.0001"},
+      {725.0, "725.0000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatDms(c.degrees), c.expected) << c.degrees;
+}
+
+TEST(FormatAngleSeconds, SplitsWholeSeconds) {
+  const std::pair<double, const char*> cases[] = {
+      {445530, "123.4530"},  {5, "0.0005"},  {-3723, "-1.0203"}, {0, "0.0000"},
+      {1296000, "360.0000"}, {59, "0.0059"}, {3599, "0.5959"},   {2147483647.0, "596523.1407"},
+  };
+  for (const auto& [seconds, expected] : cases) EXPECT_EQ(FormatAngleSeconds(seconds), expected) << seconds;
+}
+
+TEST(FormatFixed4, MatchesPrintfWithPointSeparator) {
+  const std::pair<double, const char*> cases[] = {
+      {static_cast<double>(1.6f), "1.6000"},
+      {1234567.89, "1234567.8900"},
+      {-12.5, "-12.5000"},
+      {0.0, "0.0000"},
+      {0.00005, "0.0001"},  // nearest of the binary value, as printf
+      {1.00005, "1.0001"},  // stored just above the half
+      {2.00005, "2.0000"},  // stored just below the half
+      {-0.00001, "-0.0000"},
+      {99999999.99995, "100000000.0000"},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(FormatFixed4(value), expected) << value;
+}
+
+TEST(FormatFixed4, IgnoresTheNumericLocale) {
+  const char* saved = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string restore = saved ? saved : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+    std::setlocale(LC_NUMERIC, restore.c_str());
+    GTEST_SKIP() << "no locale with a decimal comma on this machine";
+  }
+  EXPECT_EQ(FormatFixed4(2.25), "2.2500");
+  std::setlocale(LC_NUMERIC, restore.c_str());
+}
+
+TEST(FieldTexts, StopAtNulAndNeverPassTheField) {
+  using namespace std::string_literals;
+  EXPECT_EQ(PointNameText(std::string(9, '\0')), "NONAME");
+  EXPECT_EQ(CodeText(std::string(10, '\0')), "");
+  EXPECT_EQ(PointNameText("P1\0XYZ\0\0\0"s), "P1");
+  EXPECT_EQ(PointNameText("ABCDEFGHI"), "ABCDEFGHI");  // 9 bytes, no NUL
+  EXPECT_EQ(CodeText("WALL\0\0\0\0\0\0"s), "WALL");
+  // GBK "测点" is 4 bytes; a full field cut inside a character drops the half.
+  EXPECT_EQ(PointNameText("ABCDEFGH\xB2"), "ABCDEFGH");
+  EXPECT_EQ(PointNameText("ABCDEFG\xB2\xE2"), "ABCDEFG\xB2\xE2");
+  EXPECT_EQ(PointNameText("\xB2"), "NONAME");
+}
+
+TEST(ConvertAngleText, TurnsWholeSecondsIntoAngleText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"445530", "123.4530"}, {"5", "0.0005"},      {"1296000", "360.0000"}, {"0", "0.0000"},
+      {"+60", "0.0100"},      {"-3723", "-1.0203"}, {"0000090", "0.0130"},
+  };
+  for (const auto& [text, expected] : cases) {
+    auto result = ConvertAngleText(text);
+    ASSERT_TRUE(result.Ok()) << text;
+    EXPECT_EQ(result.Value(), expected) << text;
+  }
+}
+
+TEST(ConvertAngleText, RejectsWhatIsNotAnInteger) {
+  for (const char* text : {"", "12.5", "abc", "12a", " 12", "-", "+", "+-1", "++1", "2147483648", "99999999999"}) {
+    auto result = ConvertAngleText(text);
+    ASSERT_FALSE(result.Ok()) << text;
+    EXPECT_EQ(result.Error().Message(Lang::English), std::string("'") + text + "' is not a valid integer value");
+  }
+}
+
+}  // namespace
+}  // namespace quorvane

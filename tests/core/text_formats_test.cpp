@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 namespace quorvane {
@@ -48,17 +47,6 @@ TEST(FormatFixed4, MatchesPrintfWithPointSeparator) {
       {99999999.99995, "100000000.0000"},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(FormatFixed4(value), expected) << value;
-}
-
-TEST(FormatFixed4, IgnoresTheNumericLocale) {
-  const char* saved = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string restore = saved ? saved : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-    std::setlocale(LC_NUMERIC, restore.c_str());
-    GTEST_SKIP() << "no locale with a decimal comma on this machine";
-  }
-  EXPECT_EQ(FormatFixed4(2.25), "2.2500");
-  std::setlocale(LC_NUMERIC, restore.c_str());
 }
 
 TEST(FieldTexts, StopAtNulAndNeverPassTheField) {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/result.h"
+
+namespace quorvane {
+
+// Writes `bytes` to a temporary file beside `path` and renames it over `path`,
+// so a failed save never destroys the file that was there. Gives
+// CannotCreateFile (with the path) when the file cannot be created and
+// StreamWriteError when writing or committing fails.
+std::optional<Failure> WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace quorvane

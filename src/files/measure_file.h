@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/result.h"
+
+namespace quorvane {
+
+// What Open read from a measurement file, binary or text as the probe says.
+struct MeasureFileLoad {
+  int probe = 0;                     // ProbeFileKind result; negative: nothing loaded, caller leaves its table alone
+  int readResult = 0;                // ReadMeasureFile result for a binary file (0 for text)
+  std::optional<Failure> textError;  // a text file that could not be read after the probe
+  std::vector<std::string> lines;    // cleared after any failure, so a damaged file loads nothing
+};
+
+// The one loading path of the window's Open and the command-line tool.
+MeasureFileLoad LoadMeasureFile(const std::string& path);
+
+}  // namespace quorvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+// Results of the binary record readers; negative values are failures.
+enum ReadResult : int { rrOk = 0, rrCannotOpen = -1, rrEmpty = -2, rrReadError = -3, rrBadType = -4, rrBadFormat = -6 };
+
+// The instrument's record file: a kind byte (1 or 2), then records back to
+// back. Each record appends its two measurement lines ("STA     ,P1,...").
+// Lines of the records before a failure stay in `lines`.
+int ReadMeasureRecords(std::string_view bytes, std::vector<std::string>& lines);
+
+// The same file, keeping only the records with coordinates (types 1, 4, 8):
+// one "name,N,E,Z,code" line each; the other records are checked and skipped.
+int ReadCoordRecords(std::string_view bytes, std::vector<std::string>& lines);
+
+// The readers above over a file, which is read in one go.
+int ReadMeasureFile(const std::string& path, std::vector<std::string>& lines);
+int ReadCoordFile(const std::string& path, std::vector<std::string>& lines);
+
+// How many records of each type (index 1..8) a record file holds, for a
+// summary of the file; `result` is what the readers would return.
+struct RecordCensus {
+  int result = rrOk;
+  std::array<int, 9> byType{};
+
+  int Records() const;
+};
+RecordCensus CountRecords(std::string_view bytes);
+RecordCensus CountRecordsInFile(const std::string& path);
+
+}  // namespace quorvane

@@ -1,0 +1,42 @@
+#include "files/text_lines.h"
+
+#include "files/file_bytes.h"
+
+namespace quorvane {
+
+std::vector<std::string> SplitTextLines(std::string_view bytes) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
+  std::vector<std::string> lines;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      lines.emplace_back(bytes);
+      break;
+    }
+    lines.emplace_back(bytes.substr(0, end));
+    const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+    bytes.remove_prefix(end + (crLf ? 2 : 1));
+  }
+  return lines;
+}
+
+Result<std::vector<std::string>> ReadTextLines(const std::string& path) {
+  std::string bytes;
+  if (ReadFileBytes(path, bytes) != 0) return Failure{TextId::CannotOpenFile, path};
+  return SplitTextLines(bytes);
+}
+
+std::string JoinCrLf(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const auto& line : lines) size += line.size() + 2;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const auto& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/result.h"
+
+namespace quorvane {
+
+// Lines ended by CR LF, LF or CR; a break after the last line adds no empty
+// line, and a leading UTF-8 byte order mark is skipped.
+std::vector<std::string> SplitTextLines(std::string_view bytes);
+
+// All lines of a file; Failure{CannotOpenFile, path} when it cannot be read.
+Result<std::vector<std::string>> ReadTextLines(const std::string& path);
+
+// The bytes of a text file: each line followed by CR LF.
+std::string JoinCrLf(const std::vector<std::string>& lines);
+
+}  // namespace quorvane

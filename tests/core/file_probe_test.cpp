@@ -1,0 +1,124 @@
+#include "files/file_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/measure_file.h"
+#include "files/record_reader.h"
+#include "mixed_job.h"
+#include "test_files.h"
+
+namespace quorvane {
+namespace {
+
+struct ProbeCase {
+  const char* what;
+  std::string bytes;
+  int expected;
+};
+
+TEST(ProbeBytes, BinaryOnlyForControlBytesInTheFirstTen) {
+  using std::string_literals::operator""s;
+  const ProbeCase cases[] = {
+      {"ASCII measurement line", "STA     ,P1,1.5000,NONAME,\r\n", pkText},
+      {"white space only", "\t\n\v\f\r ", pkText},
+      {"file kind byte 1", "\x01\x01P1"s, pkBinary},
+      {"file kind byte 2", "\x02", pkBinary},
+      {"NUL", "STA\0"s, pkBinary},
+      {"escape", "STA\x1B", pkBinary},
+      {"delete", "STA\x7F", pkBinary},
+      {"control byte at the tenth byte", "123456789\x03", pkBinary},
+      {"control byte after the tenth byte", "1234567890\x03", pkText},
+      {"GBK first name", "\xB2\xE2\xB5\xE3,1.5000,", pkText},
+      {"GBK tag field", "SC      ,\xB2\xE2\xB5\xE3", pkText},
+      {"UTF-8 byte order mark", "\xEF\xBB\xBFSTA     ,P1", pkText},
+      {"short file", "SD", pkText},
+      {"one byte", "S", pkText},
+      {"empty", "", pkEmpty},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProbeBytes(c.bytes), c.expected) << c.what;
+}
+
+class ProbeFileTest : public ::testing::Test {
+ protected:
+  test_files::TempDir dir_;
+};
+
+TEST_F(ProbeFileTest, FileKindAndFailures) {
+  EXPECT_EQ(ProbeFileKind(dir_.Write("job.mea", test_records::RecordFile(test_records::MixedJob()))), pkBinary);
+  // The extension does not count, only the bytes.
+  EXPECT_EQ(ProbeFileKind(dir_.Write("job.txt", "\x02")), pkBinary);
+  EXPECT_EQ(ProbeFileKind(dir_.Write("saved.mea", "SC      ,\xB2\xE2\xB5\xE3,1.6000,,\r\n")), pkText);
+  EXPECT_EQ(ProbeFileKind(dir_.Write("short.mea", "SD")), pkText);
+  EXPECT_EQ(ProbeFileKind(dir_.Write("empty.mea", "")), pkEmpty);
+  EXPECT_EQ(ProbeFileKind(dir_.File("missing.mea")), pkCannotOpen);
+  EXPECT_EQ(ProbeFileKind(dir_.Path().string()), pkReadError);
+}
+
+TEST(ErrorTexts, EveryCodeHasItsMessage) {
+  EXPECT_EQ(ProbeErrorText(pkCannotOpen, Lang::English), "unable to open file");
+  EXPECT_EQ(ProbeErrorText(pkEmpty, Lang::Chinese), "文件为空");
+  EXPECT_EQ(ProbeErrorText(pkReadError, Lang::English), "error occured while reading file");
+  EXPECT_EQ(ProbeErrorText(pkText, Lang::English), "NO ERROR(Text File)");
+  EXPECT_EQ(ProbeErrorText(pkBinary, Lang::Chinese), "NO ERROR(Binary File)");
+  EXPECT_EQ(ProbeErrorText(7, Lang::English), "undefined error code");
+
+  EXPECT_EQ(LoadErrorText(rrOk, Lang::English), "load successfully");
+  EXPECT_EQ(LoadErrorText(rrCannotOpen, Lang::English), "file not exists or permission denny");
+  EXPECT_EQ(LoadErrorText(rrEmpty, Lang::English), "file is empty");
+  EXPECT_EQ(LoadErrorText(rrReadError, Lang::English), "error occured while reading");
+  EXPECT_EQ(LoadErrorText(rrBadType, Lang::English), "undefined data type in file");
+  EXPECT_EQ(LoadErrorText(-5, Lang::English), "bad data in file");
+  EXPECT_EQ(LoadErrorText(rrBadFormat, Lang::Chinese), "文件格式错误");
+  EXPECT_EQ(LoadErrorText(-7, Lang::Chinese), "未定义的错误代码");
+}
+
+class LoadMeasureFileTest : public ::testing::Test {
+ protected:
+  test_files::TempDir dir_;
+};
+
+TEST_F(LoadMeasureFileTest, BinaryAndTextFiles) {
+  const MeasureFileLoad binary = LoadMeasureFile(test_files::DataFile("mixed_job.mea"));
+  EXPECT_EQ(binary.probe, pkBinary);
+  EXPECT_EQ(binary.readResult, rrOk);
+  EXPECT_FALSE(binary.textError);
+  EXPECT_EQ(binary.lines.size(), 16u);
+
+  // CR LF, a lone LF and a lone CR all end lines; the last break adds none.
+  const MeasureFileLoad text =
+      LoadMeasureFile(dir_.Write("a.txt", "\xEF\xBB\xBFSTA     ,P1\r\nNEZ     ,1\nSD\rHVD\r\n"));
+  EXPECT_EQ(text.probe, pkText);
+  EXPECT_EQ(text.readResult, 0);
+  EXPECT_EQ(text.lines, (std::vector<std::string>{"STA     ,P1", "NEZ     ,1", "SD", "HVD"}));
+}
+
+TEST_F(LoadMeasureFileTest, FailuresLoadNothing) {
+  struct Case {
+    const char* what;
+    std::string path;
+    int probe;
+    int readResult;
+  };
+  const std::string station = test_records::RecordFile({test_records::Coordinates(1, "P1", "", 1.5f, 1, 2, 3)});
+  const Case cases[] = {
+      {"missing", dir_.File("missing.mea"), pkCannotOpen, 0},
+      {"empty", dir_.Write("empty.mea", ""), pkEmpty, 0},
+      {"folder", dir_.Path().string(), pkReadError, 0},
+      {"record type 9", dir_.Write("type9.mea", station + "\x09"), pkBinary, rrBadType},
+      {"cut record", dir_.Write("cut.mea", station + station.substr(1, 30)), pkBinary, rrReadError},
+      {"binary but not a record file", dir_.Write("bad.mea", "\x03\x01"), pkBinary, rrBadFormat},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MeasureFileLoad load = LoadMeasureFile(c.path);
+    EXPECT_EQ(load.probe, c.probe);
+    EXPECT_EQ(load.readResult, c.readResult);
+    EXPECT_FALSE(load.textError);
+    EXPECT_TRUE(load.lines.empty());
+  }
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <charconv>
-#include <limits>
 
 #include "platform/atomic_file.h"
 
@@ -106,20 +105,21 @@ QString SettingsPathBeside(const QString& exePath) {
 }
 
 QString DefaultSettingsPath() {
-  const QString exePath = QCoreApplication::applicationFilePath();
+  const QString exePath = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
   if (!exePath.isEmpty() && QFileInfo(QFileInfo(exePath).path()).isWritable()) return SettingsPathBeside(exePath);
   return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/quorvane.INI");
 }
 
 std::optional<int> ParseIniInteger(std::string_view text) {
+  const bool sign = text.starts_with('+') || text.starts_with('-');
+  const std::string_view digits = sign ? text.substr(1) : text;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  // from_chars takes a minus but no plus.
   if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  long long value = 0;
-  const char* last = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), last, value);
-  if (ec != std::errc() || ptr != last) return std::nullopt;
-  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
-  return static_cast<int>(value);
+  int value = 0;
+  // Only digits are left, so the one failure is a value out of range.
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
+  return value;
 }
 
 std::optional<std::string> FindIniValue(std::string_view text, std::string_view section, std::string_view key) {
@@ -178,7 +178,6 @@ std::string SetIniValues(std::string_view text, std::string_view section,
     bool replaced = false;
     for (size_t v = 0; v < values.size(); ++v) {
       if (keyLine[v] == i) {
-        if (line.begin == 0 && text.starts_with("\xEF\xBB\xBF")) out += "\xEF\xBB\xBF";
         out += entry(v);
         replaced = true;
         break;

@@ -23,6 +23,8 @@ struct Settings {
   std::string portName;
   // The code page of cell text; read only, the user sets it by editing the file.
   std::string codePage = "GBK";
+
+  bool operator==(const Settings&) const = default;
 };
 
 // The executable's path with ".INI" as its extension when that folder is writable, else

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string DataFile(const std::string& name) { return std::string(QUORVANE_TEST_DATA) + "/" + name; }
+
+std::string Quoted(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Each test runs the tool in a folder of its own, so messages name relative paths.
+class CliTest : public ::testing::Test {
+ protected:
+  CliTest() {
+    std::random_device seed;
+    dir_ = fs::temp_directory_path() / ("quorvane-cli-test-" + std::to_string(seed()));
+    fs::create_directories(dir_);
+  }
+  ~CliTest() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  RunResult Run(const std::vector<std::string>& args) {
+    std::string command = "cd " + Quoted(dir_.string()) + " && " + Quoted(QUORVANE_CLI);
+    for (const auto& arg : args) command += " " + Quoted(arg);
+    command += " >stdout.log 2>stderr.log </dev/null";
+    const int raw = std::system(command.c_str());
+    RunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = ReadBytes(dir_ / "stdout.log");
+    result.err = ReadBytes(dir_ / "stderr.log");
+    fs::remove(dir_ / "stdout.log");
+    fs::remove(dir_ / "stderr.log");
+    return result;
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) { return ReadBytes(dir_ / name); }
+  bool Exists(const std::string& name) { return fs::exists(dir_ / name); }
+
+  fs::path dir_;
+};
+
+struct ConvertCase {
+  std::vector<std::string> args;  // the input (a file of the test data) and options
+  std::string output;             // written in the test's folder
+  std::string golden;             // expected bytes, a file of the test data
+};
+
+TEST_F(CliTest, ConvertGivesTheGoldenFiles) {
+  const std::string job = DataFile("mixed_job.mea");
+  const ConvertCase cases[] = {
+      {{job}, "job.txt", "mixed_job.txt"},
+      {{job}, "job.mea", "mixed_job.txt"},
+      {{"--to", "measure", job}, "out.gt7", "mixed_job.txt"},
+      {{DataFile("mixed_job.txt")}, "again.csv", "mixed_job.txt"},  // a saved text file opens and saves alike
+      {{job}, "mixed_keep7.gt7", "mixed_keep7.gt7"},
+      {{"--keep", "coordinate,angle,distance", job}, "mixed_keep7.gt7", "mixed_keep7.gt7"},
+      {{"--to", "gts7", job}, "mixed_keep7.txt", "mixed_keep7.gt7"},
+      {{"--keep", "angle", job}, "mixed_keep1.gt7", "mixed_keep1.gt7"},
+      {{"--keep=distance", job}, "mixed_keep2.gt7", "mixed_keep2.gt7"},
+      {{"--from", "measure", "--keep", "coordinate", job}, "mixed_keep4.gt7", "mixed_keep4.gt7"},
+      {{job, "--keep", "angle,coordinate"}, "mixed_keep5.gt7", "mixed_keep5.gt7"},
+      {{DataFile("site4.mea")}, "site4.gt7", "site4.gt7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output + " from " + c.args.back());
+    std::vector<std::string> args = {"convert"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(c.output);
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Read(c.output), ReadBytes(DataFile(c.golden)));
+    fs::remove(dir_ / c.output);
+  }
+}
+
+TEST_F(CliTest, ExistingOutputIsReplacedOnlyWithForce) {
+  Write("out.txt", "keep me");
+  const RunResult refused = Run({"convert", DataFile("site4.mea"), "out.txt"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "quorvane-cli: out.txt exists; use --force to replace it\n");
+  EXPECT_EQ(Read("out.txt"), "keep me");
+
+  const RunResult chinese = Run({"--lang", "zh", "convert", DataFile("site4.mea"), "out.txt"});
+  EXPECT_EQ(chinese.status, 1);
+  EXPECT_EQ(chinese.err, "quorvane-cli: out.txt 已存在；使用 --force 替换它\n");
+
+  const RunResult forced = Run({"convert", "--force", DataFile("site4.mea"), "out.txt"});
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_EQ(Read("out.txt"), ReadBytes(DataFile("site4.mea")));
+}
+
+struct FailureCase {
+  std::vector<std::string> args;
+  int status;
+  std::string err;
+};
+
+TEST_F(CliTest, FailuresSayWhyAndWriteNothing) {
+  Write("empty.mea", "");
+  Write("bad.mea", "\x03PT1");
+  const std::string job = ReadBytes(DataFile("mixed_job.mea"));
+  Write("type9.mea", job.substr(0, 57) + "\x09");
+  Write("cut.mea", job.substr(0, 80));
+  const FailureCase cases[] = {
+      {{"convert", "missing.mea", "out.txt"}, 1, "quorvane-cli: missing.mea: unable to open file\n"},
+      {{"--lang", "zh", "convert", "missing.mea", "out.txt"}, 1, "quorvane-cli: missing.mea: 无法打开文件\n"},
+      {{"convert", "empty.mea", "out.txt"}, 1, "quorvane-cli: empty.mea: file is empty\n"},
+      {{"convert", "bad.mea", "out.txt"}, 1, "quorvane-cli: bad.mea: incorrect file format\n"},
+      {{"convert", "bad.mea", "out.txt", "--lang=zh"}, 1, "quorvane-cli: bad.mea: 文件格式错误\n"},
+      {{"convert", "type9.mea", "out.txt"}, 1, "quorvane-cli: type9.mea: undefined data type in file\n"},
+      {{"convert", "cut.mea", "out.gt7"}, 1, "quorvane-cli: cut.mea: error occured while reading\n"},
+      {{"convert", ".", "out.txt"}, 1, "quorvane-cli: .: error occured while reading file\n"},
+      {{"convert", DataFile("site4.mea"), "no/such/folder.txt"},
+       1,
+       "quorvane-cli: Cannot create file no/such/folder.txt\n"},
+      {{"convert", "--from", "coordinate", "in.txt", "out.txt"},
+       2,
+       "quorvane-cli: --from coordinate is not supported yet\n"},
+      {{"convert", "--to", "dxf", "in.mea", "out.txt"}, 2, "quorvane-cli: --to dxf is not supported yet\n"},
+      {{"convert", "in.mea", "out.dxf"}, 2, "quorvane-cli: --to dxf is not supported yet\n"},
+      {{"convert", "in.mea", "out.dat"}, 2, "quorvane-cli: --to coordinate is not supported yet\n"},
+      {{"convert", "--layout", "3", "in.mea", "out.txt"}, 2, "quorvane-cli: --layout is not supported yet\n"},
+      {{"--lang", "zh", "convert", "--sep", "tab", "in.mea", "out.txt"}, 2, "quorvane-cli: 尚不支持 --sep\n"},
+      {{"receive", "--port", "/dev/null", "out.txt"}, 2, "quorvane-cli: receive is not supported yet\n"},
+      {{"convert", "--keep", "angle,foo", "in.mea", "out.txt"}, 2, "quorvane-cli: --keep: invalid value 'angle,foo'\n"},
+      {{"convert", "--keep", "", "in.mea", "out.txt"}, 2, "quorvane-cli: --keep: invalid value ''\n"},
+      {{"convert", "--to", "gts8", "in.mea", "out.txt"}, 2, "quorvane-cli: --to: invalid value 'gts8'\n"},
+      {{"convert", "in.mea", "--to"}, 2, "quorvane-cli: option --to needs a value\n"},
+      {{"convert", "--bogus", "in.mea", "out.txt"}, 2, "quorvane-cli: unknown option '--bogus' (see --help)\n"},
+      {{"convert", "in.mea"}, 2, "quorvane-cli: convert: expected INPUT OUTPUT\n"},
+      {{"info"}, 2, "quorvane-cli: info: expected FILE\n"},
+      {{"frob"}, 2, "quorvane-cli: unknown command 'frob' (see --help)\n"},
+      {{"--lang", "fr", "info", "x"}, 2, "quorvane-cli: --lang: invalid value 'fr'\n"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& arg : c.args) joined += arg + " ";
+    SCOPED_TRACE(joined);
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(Exists("out.txt"));
+    EXPECT_FALSE(Exists("out.gt7"));
+  }
+}
+
+TEST_F(CliTest, InfoTellsKindAndContents) {
+  const std::string job = ReadBytes(DataFile("mixed_job.mea"));
+  Write("job.mea", job);
+  RunResult run = Run({"info", "job.mea"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "file: job.mea\n"
+            "kind: binary\n"
+            "records: 8\n"
+            "  type 1 STA/NEZ: 1\n"
+            "  type 2 SA/HV: 1\n"
+            "  type 3 SD/HVD: 1\n"
+            "  type 4 SS/NEZ: 1\n"
+            "  type 5 SA/HV: 1\n"
+            "  type 6 SD/HVD: 1\n"
+            "  type 7 SD/HVD: 1\n"
+            "  type 8 SC/NEZ: 1\n"
+            "lines: 16\n");
+
+  Write("site4.txt", ReadBytes(DataFile("site4.mea")));
+  run = Run({"--lang", "zh", "info", "site4.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "文件: site4.txt\n格式: 文本\n行数: 6\n");
+
+  Write("type9.mea", job.substr(0, 57) + "\x09");
+  run = Run({"info", "type9.mea"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "file: type9.mea\nkind: binary\n");
+  EXPECT_EQ(run.err, "quorvane-cli: type9.mea: undefined data type in file\n");
+
+  run = Run({"info", "missing.mea"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "quorvane-cli: missing.mea: unable to open file\n");
+}
+
+TEST_F(CliTest, HelpVersionAndUsage) {
+  const RunResult help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.starts_with("usage: quorvane-cli --version | --help\n")) << help.out;
+
+  const RunResult version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("quorvane-cli V")) << version.out;
+
+  const RunResult bare = Run({});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_EQ(bare.err, help.out);
+}
+
+}  // namespace

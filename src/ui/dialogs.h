@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "model/texts.h"
+
+class QWidget;
+
+namespace quorvane {
+
+// Every modal question and message the window asks or shows goes through
+// here, so tests can script the answers and read what was shown.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // A plain message with an OK button.
+  virtual void Message(const QString& text) = 0;
+  // The standard error box for errors a command does not handle itself.
+  virtual void Error(const QString& text) = 0;
+  // Yes/No without icon; true only for Yes.
+  virtual bool Ask(const QString& caption, const QString& text) = 0;
+  // `filter` is in the "description|pattern|..." form; nullopt when cancelled.
+  virtual std::optional<QString> OpenFileName(const QString& filter) = 0;
+  virtual std::optional<QString> SaveFileName(const QString& filter, const QString& defaultSuffix) = 0;
+  // The GTS-7 options dialog; nullopt unless confirmed.
+  virtual std::optional<std::uint32_t> AskSaveMask(Lang lang) = 0;
+};
+
+// The real dialogs, parented to `parent`.
+class QtDialogs : public Dialogs {
+ public:
+  explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+  void SetParent(QWidget* parent) { parent_ = parent; }
+
+  void Message(const QString& text) override;
+  void Error(const QString& text) override;
+  bool Ask(const QString& caption, const QString& text) override;
+  std::optional<QString> OpenFileName(const QString& filter) override;
+  std::optional<QString> SaveFileName(const QString& filter, const QString& defaultSuffix) override;
+  std::optional<std::uint32_t> AskSaveMask(Lang lang) override;
+
+ private:
+  QWidget* parent_;
+};
+
+// "Measure File(*.mea)|*.mea|..." as a Qt name filter list ("...;;...").
+QString QtFilterOf(const QString& pipeFilter);
+
+}  // namespace quorvane

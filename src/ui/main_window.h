@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model/data_kind.h"
+#include "model/table.h"
+#include "model/table_ops.h"
+#include "model/texts.h"
+#include "platform/code_page.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSerialPort;
+class QStackedWidget;
+class QTableView;
+class QWidget;
+
+namespace quorvane {
+
+class Dialogs;
+class GridModel;
+
+// What the main window needs from outside; tests replace each part.
+struct FormDeps {
+  QString settingsPath;
+  Dialogs* dialogs = nullptr;
+  std::function<QStringList()> listPorts;  // empty: the system's serial ports
+};
+
+// The main window: the table beside a page of commands.
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(FormDeps deps, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  static QString FormatTitle();
+
+  Lang Language() const;
+  TDataKind DataKind() const { return FDataKind; }
+  const Table& Grid() const { return table_; }
+  QString PanelText(int panel) const;
+
+  // Commands, also reachable by tests without clicking.
+  void OpenBtnClick();
+  void SaveBtnClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildWidgets();
+  void FormCreate();
+  void FormClose();
+  void SetCaptions();
+  void SetupPorts(int portIndex, const std::string& portName, int baudCode);
+  void ApplyTableLayout(TDataKind kind);
+  void ShowRowTotal(int count);
+  void SetPanel(int panel, const QString& text);
+  QString Tr(TextId id) const;
+  std::string ToCells(std::string_view utf8) const;
+
+  FormDeps deps_;
+  CodePage codePage_;
+  Table table_;
+  GridModel* model_ = nullptr;
+  std::string savedPortName_;
+
+  TDataKind FDataKind = dkMeasure;
+  std::uint8_t FLinkMode = 0;
+  std::int32_t FTransferRow = 0;
+  std::string FLinkBuffer;
+  QString FDialogFilter;  // filter of the open and save dialogs for the current kind
+
+ public:
+  // Controls, by the names users and tests know them.
+  QTableView* StrGrid = nullptr;
+  QStackedWidget* PageControl1 = nullptr;
+  QWidget* TabSheet1 = nullptr;
+  QWidget* TabSheet2 = nullptr;
+  QWidget* TabSheet3 = nullptr;
+  QLabel* StatusPanels[3] = {};
+  QSerialPort* ComPort1 = nullptr;
+
+  QGroupBox* GroupBox4 = nullptr;
+  QLabel* Label11 = nullptr;
+  QComboBox* ComComboBox7 = nullptr;
+  QLabel* Label12 = nullptr;
+  QComboBox* ComComboBox8 = nullptr;
+  QGroupBox* GroupBox3 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
+  QPushButton* InputBtn = nullptr;
+  QPushButton* OutputBtn = nullptr;
+  QPushButton* NewBtn = nullptr;
+  QGroupBox* GroupBox6 = nullptr;
+  QPushButton* ReceiveBtn = nullptr;
+  QPushButton* SendBtn = nullptr;
+  QPushButton* StopBtn = nullptr;
+  QGroupBox* GroupBox5 = nullptr;
+  QPushButton* OpenBtn = nullptr;
+  QPushButton* SaveBtn = nullptr;
+  QPushButton* ClearBtn = nullptr;
+  QPushButton* CopyBtn = nullptr;
+  QPushButton* PasteBtn = nullptr;
+  QPushButton* ExitBtn = nullptr;
+  QCheckBox* CheckBox2 = nullptr;
+
+  QPushButton* AppendBtn = nullptr;
+  QPushButton* InsertBtn = nullptr;
+  QPushButton* DelBtn = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* SearchBtn = nullptr;
+  QPushButton* OKBtn = nullptr;
+
+  QGroupBox* GroupBox1 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QRadioButton* RadioButton1 = nullptr;
+  QRadioButton* RadioButton2 = nullptr;
+  QRadioButton* RadioButton3 = nullptr;
+  QButtonGroup* SeparatorGroup = nullptr;
+  QPushButton* ImportBtn = nullptr;
+  QPushButton* ExportBtn = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+};
+
+}  // namespace quorvane

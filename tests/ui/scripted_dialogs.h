@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+
+#include "ui/dialogs.h"
+
+namespace quorvane {
+
+// Answers the window's questions from a script and records what it showed.
+class ScriptedDialogs : public Dialogs {
+ public:
+  void Message(const QString& text) override { messages << text; }
+  void Error(const QString& text) override { errors << text; }
+  bool Ask(const QString& caption, const QString& text) override {
+    questions << caption + QStringLiteral(": ") + text;
+    return Next(answers, false);
+  }
+  std::optional<QString> OpenFileName(const QString& filter) override {
+    filters << filter;
+    return Next(openNames, std::optional<QString>());
+  }
+  std::optional<QString> SaveFileName(const QString& filter, const QString& defaultSuffix) override {
+    filters << filter;
+    suffixes << defaultSuffix;
+    return Next(saveNames, std::optional<QString>());
+  }
+  std::optional<std::uint32_t> AskSaveMask(Lang) override {
+    ++maskQuestions;
+    return Next(masks, std::optional<std::uint32_t>());
+  }
+
+  std::deque<bool> answers;
+  std::deque<std::optional<QString>> openNames;
+  std::deque<std::optional<QString>> saveNames;
+  std::deque<std::optional<std::uint32_t>> masks;
+
+  QStringList messages, errors, questions, filters, suffixes;
+  int maskQuestions = 0;
+
+ private:
+  // An unscripted question is answered as a user cancelling it.
+  template <class T>
+  static T Next(std::deque<T>& queue, T whenEmpty) {
+    if (queue.empty()) return whenEmpty;
+    T value = queue.front();
+    queue.pop_front();
+    return value;
+  }
+};
+
+}  // namespace quorvane

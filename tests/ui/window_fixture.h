@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "scripted_dialogs.h"
+#include "ui/main_window.h"
+
+namespace quorvane {
+
+// A window started on a settings file in a temporary folder, with scripted
+// dialogs and a chosen list of serial ports.
+class WindowTest : public ::testing::Test {
+ protected:
+  QString SettingsPath() const { return dir.filePath(QStringLiteral("quorvane.INI")); }
+  QString PathOf(const QString& name) const { return dir.filePath(name); }
+
+  void WriteIni(const std::string& text) { WriteFile(SettingsPath(), text); }
+  static void WriteFile(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  static std::string ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll().toStdString();
+  }
+
+  TForm1& Start(QStringList ports = {QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")}) {
+    FormDeps deps;
+    deps.settingsPath = SettingsPath();
+    deps.dialogs = &dialogs;
+    deps.listPorts = [ports] { return ports; };
+    form = std::make_unique<TForm1>(deps);
+    return *form;
+  }
+
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TForm1> form;
+};
+
+}  // namespace quorvane

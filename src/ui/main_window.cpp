@@ -229,6 +229,12 @@ void TForm1::BuildWidgets() {
   PageControl1->addWidget(TabSheet1);
   PageControl1->addWidget(TabSheet2);
   PageControl1->addWidget(TabSheet3);
+  // The page is 156 pixels wide and must fit the window's height in either language.
+  for (auto* group : PageControl1->findChildren<QGroupBox*>()) {
+    group->layout()->setContentsMargins(6, 2, 6, 4);
+    group->layout()->setSpacing(3);
+  }
+  main->setSpacing(2);
 
   auto* status = Named(new QStatusBar, "StatusBar1");
   status->setSizeGripEnabled(false);

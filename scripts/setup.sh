@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building and testing need, but only those missing,
+# so a second run neither touches the package lists nor reinstalls anything.
+#   QUORVANE_SETUP_DRY_RUN=1  show the commands instead of running them
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++
+  # qt6-base-dev brings the OpenGL and Vulkan headers that find_package(Qt6 Gui) looks for,
+  # the offscreen platform plugin and Qt Test.
+  qt6-base-dev qt6-serialport-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # Chinese captions need a CJK font; do not count on one arriving with something else.
+  fonts-wqy-microhei
+  # The window on a machine without a display, and pseudo-terminal pairs for the serial tests.
+  xvfb xauth socat
+)
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "setup: not a Debian system; make sure these (or your system's equivalents) are installed:" >&2
+  echo "  ${packages[*]}" >&2
+  exit 0
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  # "ii" is installed; anything else (not known, removed, half-installed) needs installing.
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
+  [[ $status == ii* ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "setup: these packages are missing and installing them needs root (no sudo found):" >&2
+    echo "  ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+
+run() {
+  if [[ ${QUORVANE_SETUP_DRY_RUN:-0} == 1 ]]; then
+    echo "would run: $*"
+  else
+    "$@"
+  fi
+}
+
+echo "setup: installing ${missing[*]}"
+run "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+run "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

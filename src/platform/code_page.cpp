@@ -17,12 +17,16 @@ QString CodePage::Decode(std::string_view bytes) const {
   if (!valid_ || bytes.empty()) return {};
   // ICU silently drops an incomplete character at the very end; a line feed behind it (never part
   // of a multi-byte character) turns that into U+FFFD like any other bad byte, and is cut off again.
+  // Code pages where a single line feed byte is no character at all (UTF-16) go without it.
   QByteArray input(bytes.data(), static_cast<qsizetype>(bytes.size()));
   input.append('\n');
-  QStringDecoder decoder(encodedName_.constData(), QStringConverter::Flag::Stateless);
-  QString text = decoder.decode(input);
-  if (text.endsWith(u'\n')) text.chop(1);
-  return text;
+  QString text = QStringDecoder(encodedName_.constData(), QStringConverter::Flag::Stateless).decode(input);
+  if (text.endsWith(u'\n')) {
+    text.chop(1);
+    return text;
+  }
+  input.chop(1);
+  return QStringDecoder(encodedName_.constData(), QStringConverter::Flag::Stateless).decode(input);
 }
 
 std::optional<std::string> CodePage::Encode(const QString& text) const {

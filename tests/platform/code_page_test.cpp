@@ -63,6 +63,7 @@ TEST(CodePage, BadBytesShowAsReplacementCharacters) {
   // A line feed inside a cell is kept; only the one the decoder adds is cut.
   EXPECT_EQ(gbk.Decode("a\n"), U("a\n"));
   EXPECT_EQ(gbk.Decode(std::string_view("a\0b", 3)), QString::fromUtf8("a\0b", 3));
+  EXPECT_EQ(CodePage(QStringLiteral("UTF-16LE")).Decode(std::string_view("a\0\x4B\x6D", 4)), U("a测"));
 }
 
 }  // namespace

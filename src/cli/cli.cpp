@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "files/text_lines.h"
 #include "model/table_ops.h"
 #include "platform/atomic_file.h"
+#include "platform/code_page.h"
 
 namespace quorvane::cli {
 namespace {
@@ -212,6 +214,15 @@ std::optional<Stop> ResolveOutput(Options& options, const std::string& output) {
   return std::nullopt;
 }
 
+// The job name goes into the file in the table's code page, as the window writes it (GBK, its
+// default); a name the code page cannot hold keeps its bytes, as in the window.
+std::string JobNameCells(const std::string& output) {
+  const std::string job = JobNameOf(output);
+  const CodePage codePage(QStringLiteral("GBK"));
+  auto cells = codePage.Encode(QString::fromLocal8Bit(job.data(), static_cast<qsizetype>(job.size())));
+  return cells ? *cells : job;
+}
+
 Stop Convert(Options& options) {
   const Lang lang = options.lang;
   if (options.operands.size() != 2) return Usage(lang, CliText::ExpectedOperands, {"convert", "INPUT OUTPUT"});
@@ -230,7 +241,7 @@ Stop Convert(Options& options) {
   LoadMeasureLines(table, dkMeasure, load.lines, Lang::English);
 
   const std::vector<std::string> lines =
-      *options.to == Output::Gts7 ? Gts7Lines(table, options.keep, JobNameOf(output)) : MeasureTextLines(table);
+      *options.to == Output::Gts7 ? Gts7Lines(table, options.keep, JobNameCells(output)) : MeasureTextLines(table);
   if (auto failure = WriteFileAtomically(output, JoinCrLf(lines))) return Stop{kExitFailed, failure->Message(lang)};
   return {kExitOk, {}};
 }

@@ -89,6 +89,7 @@ TEST_F(CliTest, ConvertGivesTheGoldenFiles) {
       {{"--from", "measure", "--keep", "coordinate", job}, "mixed_keep4.gt7", "mixed_keep4.gt7"},
       {{job, "--keep", "angle,coordinate"}, "mixed_keep5.gt7", "mixed_keep5.gt7"},
       {{DataFile("site4.mea")}, "site4.gt7", "site4.gt7"},
+      {{DataFile("site4.mea")}, "测站.gt7", "site4_gbk_job.gt7"},  // the job name in GBK, as the window writes it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output + " from " + c.args.back());

@@ -9,7 +9,11 @@ std::optional<Failure> WriteFileAtomically(const std::string& path, std::string_
   QSaveFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::WriteOnly)) return Failure{TextId::CannotCreateFile, path};
   const auto size = static_cast<qint64>(bytes.size());
-  if (file.write(bytes.data(), size) != size || !file.commit()) return Failure{TextId::StreamWriteError, {}};
+  // commit() misses a write error that shows only when its buffer is flushed, and would rename
+  // a cut-short file over the good one: flush first.
+  if (file.write(bytes.data(), size) != size || !file.flush() || !file.commit()) {
+    return Failure{TextId::StreamWriteError, {}};
+  }
   return std::nullopt;
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/cli_texts.h"
 #include "files/file_probe.h"
 #include "files/gts7_writer.h"
 #include "files/measure_file.h"
@@ -15,6 +14,7 @@
 #include "files/record_reader.h"
 #include "files/text_lines.h"
 #include "model/table_ops.h"
+#include "model/texts.h"
 #include "platform/atomic_file.h"
 #include "platform/code_page.h"
 
@@ -43,8 +43,8 @@ struct Options {
   std::optional<Stop> unknownOption;
 };
 
-Stop Usage(Lang lang, CliText id, std::initializer_list<std::string_view> args) {
-  return {kExitUsage, Format(id, lang, args)};
+Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args) {
+  return {kExitUsage, FormatText(id, lang, args)};
 }
 
 // Record types and the tags of the lines they give.
@@ -56,7 +56,7 @@ std::optional<Stop> FindLanguage(const std::vector<std::string>& args, Lang& lan
   for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
     std::string_view value;
     if (args[i] == "--lang") {
-      if (i + 1 == args.size()) return Usage(lang, CliText::MissingValue, {"--lang"});
+      if (i + 1 == args.size()) return Usage(lang, TextId::CliMissingValue, {"--lang"});
       value = args[i + 1];
     } else if (args[i].starts_with("--lang=")) {
       value = std::string_view(args[i]).substr(7);
@@ -68,7 +68,7 @@ std::optional<Stop> FindLanguage(const std::vector<std::string>& args, Lang& lan
     } else if (value == "zh") {
       lang = Lang::Chinese;
     } else {
-      return Usage(lang, CliText::InvalidValue, {"--lang", value});
+      return Usage(lang, TextId::CliInvalidValue, {"--lang", value});
     }
   }
   return std::nullopt;
@@ -87,7 +87,7 @@ std::optional<Stop> ParseKeep(std::string_view list, Options& options) {
     } else if (word == "coordinate") {
       mask |= smCoordinate;
     } else {
-      return Usage(options.lang, CliText::InvalidValue, {"--keep", list});
+      return Usage(options.lang, TextId::CliInvalidValue, {"--keep", list});
     }
     if (comma == std::string_view::npos) break;
     rest = rest.substr(comma + 1);
@@ -98,7 +98,7 @@ std::optional<Stop> ParseKeep(std::string_view list, Options& options) {
 
 std::optional<Stop> ApplyOption(std::string_view name, std::string_view value, Options& options) {
   const auto notSupported = [&](std::string_view what) {
-    return Stop{kExitUsage, Format(CliText::NotSupported, options.lang, {what})};
+    return Stop{kExitUsage, FormatText(TextId::CliNotSupported, options.lang, {what})};
   };
   if (name == "--from") {
     if (value == "measure") return std::nullopt;
@@ -120,7 +120,7 @@ std::optional<Stop> ApplyOption(std::string_view name, std::string_view value, O
   } else {
     return notSupported(name);  // --in-layout, --in-sep, --layout, --sep
   }
-  return Usage(options.lang, CliText::InvalidValue, {name, value});
+  return Usage(options.lang, TextId::CliInvalidValue, {name, value});
 }
 
 std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options& options) {
@@ -147,7 +147,7 @@ std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options
     const std::string_view name = arg.substr(0, equals);
     if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue)) {
       // Reported after the command is known: the commands still to come have options of their own.
-      if (!options.unknownOption) options.unknownOption = Usage(options.lang, CliText::UnknownOption, {arg});
+      if (!options.unknownOption) options.unknownOption = Usage(options.lang, TextId::CliUnknownOption, {arg});
       continue;
     }
     std::string_view value;
@@ -156,7 +156,7 @@ std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      return Usage(options.lang, CliText::MissingValue, {name});
+      return Usage(options.lang, TextId::CliMissingValue, {name});
     }
     if (auto stop = ApplyOption(name, value, options)) return stop;
   }
@@ -174,27 +174,28 @@ std::optional<Stop> LoadFailure(const std::string& path, const MeasureFileLoad& 
 
 Stop Info(const Options& options, std::ostream& out) {
   const Lang lang = options.lang;
-  if (options.operands.size() != 1) return Usage(lang, CliText::ExpectedOperands, {"info", "FILE"});
+  if (options.operands.size() != 1) return Usage(lang, TextId::CliExpectedOperands, {"info", "FILE"});
   const std::string& path = options.operands[0];
   const MeasureFileLoad load = LoadMeasureFile(path);
   if (load.probe < 0) return *LoadFailure(path, load, lang);
 
-  out << Format(CliText::InfoFile, lang, {path}) << '\n';
+  out << FormatText(TextId::CliInfoFile, lang, {path}) << '\n';
   const bool binary = load.probe == pkBinary;
-  out << Format(CliText::InfoKind, lang, {Text(binary ? CliText::InfoBinary : CliText::InfoText, lang)}) << '\n';
+  out << FormatText(TextId::CliInfoKind, lang, {Text(binary ? TextId::CliInfoBinary : TextId::CliInfoText, lang)})
+      << '\n';
   if (auto failure = LoadFailure(path, load, lang)) return *failure;
   if (binary) {
     const RecordCensus census = CountRecordsInFile(path);
     if (census.result != rrOk) return Stop{kExitFailed, path + ": " + std::string(LoadErrorText(census.result, lang))};
-    out << Format(CliText::InfoRecords, lang, {std::to_string(census.Records())}) << '\n';
+    out << FormatText(TextId::CliInfoRecords, lang, {std::to_string(census.Records())}) << '\n';
     for (int type = 1; type <= 8; ++type) {
       if (census.byType[type] == 0) continue;
-      out << Format(CliText::InfoRecordType, lang,
-                    {std::to_string(type), kRecordTags[type], std::to_string(census.byType[type])})
+      out << FormatText(TextId::CliInfoRecordType, lang,
+                        {std::to_string(type), kRecordTags[type], std::to_string(census.byType[type])})
           << '\n';
     }
   }
-  out << Format(CliText::InfoLines, lang, {std::to_string(load.lines.size())}) << '\n';
+  out << FormatText(TextId::CliInfoLines, lang, {std::to_string(load.lines.size())}) << '\n';
   return {kExitOk, {}};
 }
 
@@ -208,7 +209,8 @@ std::optional<Stop> ResolveOutput(Options& options, const std::string& output) {
   static constexpr std::pair<std::string_view, std::string_view> kLater[] = {
       {".dxf", "--to dxf"}, {".cod", "--to code"}, {".ncn", "--to coordinate"}, {".dat", "--to coordinate"}};
   for (const auto& [extension, format] : kLater) {
-    if (output.ends_with(extension)) return Stop{kExitUsage, Format(CliText::NotSupported, options.lang, {format})};
+    if (output.ends_with(extension))
+      return Stop{kExitUsage, FormatText(TextId::CliNotSupported, options.lang, {format})};
   }
   options.to = Output::Measure;
   return std::nullopt;
@@ -225,14 +227,14 @@ std::string JobNameCells(const std::string& output) {
 
 Stop Convert(Options& options) {
   const Lang lang = options.lang;
-  if (options.operands.size() != 2) return Usage(lang, CliText::ExpectedOperands, {"convert", "INPUT OUTPUT"});
+  if (options.operands.size() != 2) return Usage(lang, TextId::CliExpectedOperands, {"convert", "INPUT OUTPUT"});
   const std::string& input = options.operands[0];
   const std::string& output = options.operands[1];
   if (auto stop = ResolveOutput(options, output)) return *stop;
 
   std::error_code ignored;
   if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(output, ignored))) {
-    return Stop{kExitFailed, Format(CliText::OutputExists, lang, {output})};
+    return Stop{kExitFailed, FormatText(TextId::CliOutputExists, lang, {output})};
   }
 
   const MeasureFileLoad load = LoadMeasureFile(input);
@@ -256,16 +258,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   } else if (auto bad = ParseArguments(args, options)) {
     stop = *bad;
   } else if (options.help) {
-    out << Text(CliText::Usage, options.lang);
+    out << Text(TextId::CliUsage, options.lang);
     return kExitOk;
   } else if (options.version) {
     out << "quorvane-cli " << QUORVANE_VERSION_TEXT << '\n';
     return kExitOk;
   } else if (options.command.empty()) {
-    err << Text(CliText::Usage, options.lang);
+    err << Text(TextId::CliUsage, options.lang);
     return kExitUsage;
   } else if (options.command == "receive" || options.command == "send" || options.command == "simulate") {
-    stop = Usage(options.lang, CliText::NotSupported, {options.command});
+    stop = Usage(options.lang, TextId::CliNotSupported, {options.command});
   } else if (options.unknownOption) {
     stop = *options.unknownOption;
   } else if (options.command == "info") {
@@ -273,7 +275,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   } else if (options.command == "convert") {
     stop = Convert(options);
   } else {
-    stop = Usage(options.lang, CliText::UnknownCommand, {options.command});
+    stop = Usage(options.lang, TextId::CliUnknownCommand, {options.command});
   }
   if (!stop.message.empty()) err << kProgram << stop.message << '\n';
   return stop.status;

@@ -12,6 +12,21 @@ struct TextPair {
   std::string_view chinese;
 };
 
+constexpr std::string_view kUsage =
+    "usage: quorvane-cli --version | --help\n"
+    "       quorvane-cli [--lang en|zh] info FILE\n"
+    "       quorvane-cli [--lang en|zh] convert [--from measure] [--to measure|gts7]\n"
+    "                    [--keep angle,distance,coordinate] [--force] INPUT OUTPUT\n"
+    "\n"
+    "info     tells whether FILE opens as a text or a binary measurement file\n"
+    "         and what it holds.\n"
+    "convert  reads INPUT as Open does (a binary record file or measurement text)\n"
+    "         and writes OUTPUT as Save does: a GTS-7 file for --to gts7 or an\n"
+    "         OUTPUT ending in \".gt7\", else measurement text. --keep chooses the\n"
+    "         observation groups of a GTS-7 file (default: all three). An existing\n"
+    "         OUTPUT is replaced only with --force.\n"
+    "--lang   the language of the messages (default en).\n";
+
 // Texts the instrument's users know character for character; keep them as
 // they are, punctuation included.
 constexpr std::array kTexts{
@@ -141,6 +156,22 @@ constexpr std::array kTexts{
     TextPair{TextId::StreamWriteError, "Stream write error", "Stream write error"},
     TextPair{TextId::CannotOpenFile, "Cannot open file %s", "Cannot open file %s"},
     TextPair{TextId::CannotEncode, "The text cannot be written in the code page %s", "该文本无法用代码页 %s 保存"},
+
+    TextPair{TextId::CliUsage, kUsage, kUsage},
+    TextPair{TextId::CliUnknownCommand, "unknown command '%s' (see --help)", "未知命令 '%s'（参见 --help）"},
+    TextPair{TextId::CliUnknownOption, "unknown option '%s' (see --help)", "未知选项 '%s'（参见 --help）"},
+    TextPair{TextId::CliMissingValue, "option %s needs a value", "选项 %s 需要一个值"},
+    TextPair{TextId::CliInvalidValue, "%s: invalid value '%s'", "%s: 无效的值 '%s'"},
+    TextPair{TextId::CliNotSupported, "%s is not supported yet", "尚不支持 %s"},
+    TextPair{TextId::CliExpectedOperands, "%s: expected %s", "%s: 需要 %s"},
+    TextPair{TextId::CliOutputExists, "%s exists; use --force to replace it", "%s 已存在；使用 --force 替换它"},
+    TextPair{TextId::CliInfoFile, "file: %s", "文件: %s"},
+    TextPair{TextId::CliInfoKind, "kind: %s", "格式: %s"},
+    TextPair{TextId::CliInfoText, "text", "文本"},
+    TextPair{TextId::CliInfoBinary, "binary", "二进制"},
+    TextPair{TextId::CliInfoRecords, "records: %s", "记录: %s"},
+    TextPair{TextId::CliInfoRecordType, "  type %s %s: %s", "  类型 %s %s: %s"},
+    TextPair{TextId::CliInfoLines, "lines: %s", "行数: %s"},
 };
 
 static_assert(kTexts.size() == static_cast<std::size_t>(TextId::Count_), "one pair per text identifier");
@@ -167,6 +198,24 @@ std::string FormatText(TextId id, Lang lang, std::string_view arg) {
       text.replace(at, marker.size(), arg);
       break;
     }
+  }
+  return text;
+}
+
+std::string FormatText(TextId id, Lang lang, std::initializer_list<std::string_view> args) {
+  const std::string_view pattern = Text(id, lang);
+  std::string text;
+  auto arg = args.begin();
+  std::size_t at = 0;
+  while (at < pattern.size()) {
+    const std::size_t marker = pattern.find("%s", at);
+    if (marker == std::string_view::npos || arg == args.end()) {
+      text += pattern.substr(at);
+      break;
+    }
+    text += pattern.substr(at, marker - at);
+    text += *arg++;
+    at = marker + 2;
   }
   return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -142,6 +143,23 @@ enum class TextId {
   CannotOpenFile,
   CannotEncode,
 
+  // The command-line tool.
+  CliUsage,
+  CliUnknownCommand,
+  CliUnknownOption,
+  CliMissingValue,
+  CliInvalidValue,
+  CliNotSupported,
+  CliExpectedOperands,
+  CliOutputExists,
+  CliInfoFile,
+  CliInfoKind,
+  CliInfoText,
+  CliInfoBinary,
+  CliInfoRecords,
+  CliInfoRecordType,
+  CliInfoLines,
+
   Count_
 };
 
@@ -150,5 +168,8 @@ std::string_view Text(TextId id, Lang lang);
 
 // Text(id, lang) with its first "%s" or "%d" replaced by `arg`.
 std::string FormatText(TextId id, Lang lang, std::string_view arg);
+
+// Text(id, lang) with each "%s" replaced by the next of `args`, in order.
+std::string FormatText(TextId id, Lang lang, std::initializer_list<std::string_view> args);
 
 }  // namespace quorvane

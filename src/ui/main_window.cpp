@@ -65,9 +65,7 @@ TForm1::TForm1(FormDeps deps, QWidget* parent)
 TForm1::~TForm1() = default;
 
 QString TForm1::FormatTitle() {
-  std::string title = FormatText(TextId::TitleFormat, Lang::English, kVersionText);
-  title.replace(title.find("%s"), 2, kBuildText);
-  return FromUtf8(title);
+  return FromUtf8(FormatText(TextId::TitleFormat, Lang::English, {kVersionText, kBuildText}));
 }
 
 Lang TForm1::Language() const { return CheckBox2->isChecked() ? Lang::English : Lang::Chinese; }

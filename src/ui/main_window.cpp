@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -257,6 +258,15 @@ void TForm1::BuildWidgets() {
   ComPort1->setStopBits(QSerialPort::OneStop);
   ComPort1->setFlowControl(QSerialPort::NoFlowControl);
 
+  connect(StrGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (!current.isValid()) return;
+    table_.SetRow(current.row() + 1);
+    table_.SetCol(current.column());
+  });
+  // Never replace what the code page cannot hold by "?": the cell keeps its text and the user is told.
+  connect(model_, &GridModel::EncodeRefused, this, [this] {
+    deps_.dialogs->Message(FromUtf8(FormatText(TextId::CannotEncode, Language(), codePage_.Name().toStdString())));
+  });
   connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
   connect(OpenBtn, &QPushButton::clicked, this, &TForm1::OpenBtnClick);
   connect(SaveBtn, &QPushButton::clicked, this, &TForm1::SaveBtnClick);

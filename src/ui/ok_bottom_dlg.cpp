@@ -2,8 +2,10 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include "files/gts7_writer.h"
 
@@ -41,6 +43,9 @@ TOKBottomDlg::TOKBottomDlg(Lang lang, QWidget* parent) : QDialog(parent) {
   connect(OKBtn, &QPushButton::clicked, this, &TOKBottomDlg::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TOKBottomDlg::CancelBtnClick);
   FormCreate(lang);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
 }
 
 void TOKBottomDlg::FormCreate(Lang lang) {

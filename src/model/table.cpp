@@ -4,26 +4,34 @@
 
 namespace quorvane {
 
-Table::Table() : rows_(2, std::vector<std::string>(colCount_)) {}
+Table::Table() : cells_(static_cast<std::size_t>(rowCount_ * colCount_)) {}
 
 void Table::SetRowCount(int count) {
-  rows_.resize(static_cast<std::size_t>(std::max(count, 0)), std::vector<std::string>(colCount_));
+  rowCount_ = std::max(count, 0);
+  cells_.resize(static_cast<std::size_t>(rowCount_) * static_cast<std::size_t>(colCount_));
 }
 
 void Table::SetColCount(int count) {
-  colCount_ = std::max(count, 0);
-  for (auto& row : rows_) row.resize(static_cast<std::size_t>(colCount_));
+  count = std::max(count, 0);
+  if (count == colCount_) return;
+  std::vector<std::string> cells(static_cast<std::size_t>(rowCount_) * static_cast<std::size_t>(count));
+  const int kept = std::min(count, colCount_);
+  for (int r = 0; r < rowCount_; ++r) {
+    for (int c = 0; c < kept; ++c) cells[static_cast<std::size_t>(r * count + c)] = std::move(cells_[At(c, r)]);
+  }
+  cells_ = std::move(cells);
+  colCount_ = count;
 }
 
 const std::string& Table::Cell(int col, int row) const {
   static const std::string empty;
-  if (row < 0 || row >= RowCount() || col < 0 || col >= colCount_) return empty;
-  return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  if (row < 0 || row >= rowCount_ || col < 0 || col >= colCount_) return empty;
+  return cells_[At(col, row)];
 }
 
 void Table::SetCell(int col, int row, std::string text) {
-  if (row < 0 || row >= RowCount() || col < 0 || col >= colCount_) return;
-  rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = std::move(text);
+  if (row < 0 || row >= rowCount_ || col < 0 || col >= colCount_) return;
+  cells_[At(col, row)] = std::move(text);
 }
 
 }  // namespace quorvane

@@ -13,7 +13,7 @@ class Table {
  public:
   Table();
 
-  int RowCount() const { return static_cast<int>(rows_.size()); }
+  int RowCount() const { return rowCount_; }
   int ColCount() const { return colCount_; }
   // New rows and columns come in empty; dropped ones are gone.
   void SetRowCount(int count);
@@ -32,10 +32,16 @@ class Table {
   int Total() const { return RowCount() - 1; }
 
  private:
+  std::size_t At(int col, int row) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(colCount_) + static_cast<std::size_t>(col);
+  }
+
   int colCount_ = 6;
+  int rowCount_ = 2;
   int row_ = 1;
   int col_ = 1;
-  std::vector<std::vector<std::string>> rows_;
+  // Row by row, ColCount cells each: one allocation for the whole table.
+  std::vector<std::string> cells_;
 };
 
 }  // namespace quorvane

@@ -63,7 +63,10 @@ TForm1::TForm1(FormDeps deps, QWidget* parent)
   FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // Child widgets outlive the members; the grid reads the table until it is gone, so it goes first.
+  delete StrGrid;
+}
 
 QString TForm1::FormatTitle() {
   return FromUtf8(FormatText(TextId::TitleFormat, Lang::English, {kVersionText, kBuildText}));

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 
 #include "files/gts7_writer.h"
@@ -147,6 +148,22 @@ TEST_F(OpenSaveTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_EQ(dialogs.errors[0], QStringLiteral("Cannot create file ") + PathOf(QStringLiteral("blocker/out.mea")));
   EXPECT_EQ(ReadFile(PathOf(QStringLiteral("blocker"))), "x");
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// A window destroyed while shown (the session ends) hides its grid one last
+// time, which asks the model for its headers: the table must still be there.
+TEST_F(OpenSaveTest, ShownWindowWithAJobIsDestroyedCleanly) {
+  TForm1& w = StartWithFile(QStringLiteral("job.mea"), kJob);
+  w.show();
+  QApplication::processEvents();
+  w.OpenBtnClick();
+  form.reset();
 }
 
 }  // namespace

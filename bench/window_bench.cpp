@@ -1,0 +1,63 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "workload.h"
+
+namespace quorvane::bench {
+namespace {
+
+// Opens whatever file it is given; every other question is cancelled.
+class OpenOnly : public Dialogs {
+ public:
+  QString path;
+  void Message(const QString&) override {}
+  void Error(const QString&) override {}
+  bool Ask(const QString&, const QString&) override { return false; }
+  std::optional<QString> OpenFileName(const QString&) override { return path; }
+  std::optional<QString> SaveFileName(const QString&, const QString&) override { return std::nullopt; }
+  std::optional<std::uint32_t> AskSaveMask(Lang) override { return std::nullopt; }
+};
+
+void BM_WindowOpenBinaryJob(benchmark::State& state) {
+  QTemporaryDir dir;
+  OpenOnly dialogs;
+  dialogs.path = dir.filePath(QStringLiteral("job.mea"));
+  {
+    QFile file(dialogs.path);
+    file.open(QIODevice::WriteOnly);
+    const std::string bytes = MakeRecordJob(static_cast<int>(state.range(0)));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  FormDeps deps;
+  deps.settingsPath = dir.filePath(QStringLiteral("bench.INI"));
+  deps.dialogs = &dialogs;
+  deps.listPorts = [] { return QStringList{QStringLiteral("ttyS0")}; };
+  TForm1 form(deps);
+  form.show();
+  for (auto _ : state) {
+    form.OpenBtnClick();
+    // The grid lays out and paints the visible rows, as a user would see them.
+    form.StrGrid->viewport()->repaint();
+    QApplication::processEvents();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WindowOpenBinaryJob)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorvane::bench
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

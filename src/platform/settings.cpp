@@ -191,7 +191,7 @@ std::string SetIniValues(std::string_view text, std::string_view section,
   }
   if (!header) {
     if (!out.empty() && out.back() != '\n') out += eol;
-    out += "[" + std::string(section) + "]" + eol + appended;
+    out.append("[").append(section).append("]").append(eol).append(appended);
   }
   return out;
 }

@@ -10,17 +10,43 @@ MeasureFileLoad LoadMeasureFile(const std::string& path) {
   MeasureFileLoad load;
   load.probe = ProbeFileKind(path);
   if (load.probe == pkBinary) {
-    load.readResult = ReadMeasureFile(path, load.lines);
-    if (load.readResult != rrOk) load.lines.clear();
+    load.readResult = LoadMeasureBinary(path, load.lines);
   } else if (load.probe == pkText) {
-    auto lines = ReadTextLines(path);
-    if (lines) {
-      load.lines = std::move(lines.Value());
-    } else {
-      load.textError = lines.Error();
-    }
+    load.textError = LoadMeasureText(path, load.lines);
   }
   return load;
+}
+
+namespace {
+
+template <class Reader>
+int LoadBinary(const std::string& path, std::vector<std::string>& lines, Reader read) {
+  lines.clear();
+  const int result = read(path, lines);
+  if (result != rrOk) lines.clear();
+  return result;
+}
+
+}  // namespace
+
+int LoadMeasureBinary(const std::string& path, std::vector<std::string>& lines) {
+  return LoadBinary(path, lines, ReadMeasureFile);
+}
+
+int LoadCoordBinary(const std::string& path, std::vector<std::string>& lines) {
+  return LoadBinary(path, lines, ReadCoordFile);
+}
+
+std::optional<Failure> LoadMeasureText(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  auto read = ReadTextLines(path);
+  if (!read) return read.Error();
+  lines = std::move(read.Value());
+  return std::nullopt;
+}
+
+std::optional<Failure> LoadCoordText(const std::string& path, std::vector<std::string>& lines) {
+  return LoadMeasureText(path, lines);
 }
 
 }  // namespace quorvane

@@ -16,7 +16,16 @@ struct MeasureFileLoad {
   std::vector<std::string> lines;    // cleared after any failure, so a damaged file loads nothing
 };
 
-// The one loading path of the window's Open and the command-line tool.
+// The one loading path of the window's Open and the command-line tool:
+// ProbeFileKind, then LoadMeasureBinary or LoadMeasureText.
 MeasureFileLoad LoadMeasureFile(const std::string& path);
+
+// The loaders fill `lines` anew. The binary ones give the reader's result and
+// leave `lines` empty after a failure, so a damaged file loads nothing; the
+// text ones give the failure of a file that cannot be read.
+int LoadMeasureBinary(const std::string& path, std::vector<std::string>& lines);
+int LoadCoordBinary(const std::string& path, std::vector<std::string>& lines);
+std::optional<Failure> LoadMeasureText(const std::string& path, std::vector<std::string>& lines);
+std::optional<Failure> LoadCoordText(const std::string& path, std::vector<std::string>& lines);
 
 }  // namespace quorvane

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QMessageBox>
+#include <exception>
 
 #include "platform/settings.h"
 #include "ui/dialogs.h"
@@ -18,15 +20,23 @@ int main(int argc, char** argv) {
   parser.addOption(settingsOption);
   parser.process(app);
 
-  quorvane::QtDialogs dialogs;
-  quorvane::FormDeps deps;
-  deps.settingsPath = parser.isSet(settingsOption) ? parser.value(settingsOption) : quorvane::DefaultSettingsPath();
-  deps.dialogs = &dialogs;
+  // Whatever escapes start-up or the event loop is shown before the program ends.
+  try {
+    quorvane::QtDialogs dialogs;
+    quorvane::FormDeps deps;
+    deps.settingsPath = parser.isSet(settingsOption) ? parser.value(settingsOption) : quorvane::DefaultSettingsPath();
+    deps.dialogs = &dialogs;
 
-  quorvane::TForm1 form(deps);
-  dialogs.SetParent(&form);
-  // Created after the main form: it reads the language the form has just loaded.
-  quorvane::TOKBottomDlg okBottomDlg(form.Language());
-  form.show();
-  return QApplication::exec();
+    quorvane::TForm1 form(deps);
+    dialogs.SetParent(&form);
+    // Created after the main form: it reads the language the form has just loaded.
+    quorvane::TOKBottomDlg okBottomDlg(form.Language());
+    form.show();
+    return QApplication::exec();
+  } catch (const std::exception& error) {
+    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString::fromLocal8Bit(error.what()));
+  } catch (...) {
+    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString());
+  }
+  return 1;
 }

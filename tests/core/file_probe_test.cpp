@@ -125,5 +125,28 @@ TEST_F(LoadMeasureFileTest, FailuresLoadNothing) {
   }
 }
 
+TEST_F(LoadMeasureFileTest, LoadersFillTheListAnew) {
+  using test_records::Coordinates;
+  const std::string station = test_records::RecordFile({Coordinates(1, "P1", "", 1.5f, 1, 2, 3)});
+  std::vector<std::string> lines{"left over"};
+
+  EXPECT_EQ(LoadCoordBinary(dir_.Write("ok.coo", station), lines), rrOk);
+  EXPECT_EQ(lines, (std::vector<std::string>{"P1,1.0000,2.0000,3.0000,NONAME"}));
+  EXPECT_EQ(LoadCoordBinary(dir_.Write("type9.coo", station + "\x09"), lines), rrBadType);
+  EXPECT_TRUE(lines.empty());
+
+  lines = {"left over"};
+  EXPECT_EQ(LoadMeasureBinary(dir_.Write("ok.mea", station), lines), rrOk);
+  EXPECT_EQ(lines.size(), 2u);
+
+  lines = {"left over"};
+  EXPECT_EQ(LoadCoordText(dir_.Write("c.txt", "P1,1,2,3,X\r\n"), lines), std::nullopt);
+  EXPECT_EQ(lines, std::vector<std::string>{"P1,1,2,3,X"});
+  const auto failure = LoadMeasureText(dir_.File("missing.txt"), lines);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Message(Lang::English), "Cannot open file " + dir_.File("missing.txt"));
+  EXPECT_TRUE(lines.empty());
+}
+
 }  // namespace
 }  // namespace quorvane

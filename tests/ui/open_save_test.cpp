@@ -168,3 +168,26 @@ TEST_F(OpenSaveTest, ShownWindowWithAJobIsDestroyedCleanly) {
 
 }  // namespace
 }  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// The window writes the same bytes as quorvane-cli: both are checked against one set of golden files.
+TEST_F(OpenSaveTest, SavesMatchTheGoldenFiles) {
+  TForm1& w = Start();
+  const QString data = QStringLiteral(QUORVANE_TEST_DATA);
+  dialogs.openNames.push_back(data + QStringLiteral("/mixed_job.mea"));
+  w.OpenBtnClick();
+  ASSERT_TRUE(dialogs.messages.isEmpty());
+  for (const char* name : {"mixed_job.txt", "mixed_keep5.gt7", "mixed_keep7.gt7"}) {
+    dialogs.saveNames.push_back(PathOf(QLatin1String(name)));
+  }
+  dialogs.masks = {smAngle | smCoordinate, smAngle | smDistance | smCoordinate};
+  for (int i = 0; i < 3; ++i) w.SaveBtnClick();
+  for (const char* name : {"mixed_job.txt", "mixed_keep5.gt7", "mixed_keep7.gt7"}) {
+    EXPECT_EQ(ReadFile(PathOf(QLatin1String(name))), ReadFile(data + QLatin1Char('/') + QLatin1String(name))) << name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 
 #include "files/gts7_writer.h"
 #include "window_fixture.h"
@@ -99,6 +100,16 @@ TEST_F(OpenSaveTest, SaveWritesMeasurementTextThatOpensToTheSameRows) {
   EXPECT_TRUE(dialogs.messages.isEmpty());
   EXPECT_EQ(w.Grid().Cell(2, 1), "\xB2\xE2\xB5\xE3");
   EXPECT_EQ(w.Grid().Cell(4, 2), "3.0000");
+}
+
+TEST_F(OpenSaveTest, CancelledSaveWritesNothingAndAsksNothing) {
+  TForm1& w = StartWithFile(QStringLiteral("in.mea"), kJob);
+  w.OpenBtnClick();
+  w.SaveBtnClick();
+  EXPECT_EQ(dialogs.filters.size(), 2);
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+  EXPECT_EQ(dialogs.maskQuestions, 0);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("in.mea")}));
 }
 
 TEST_F(OpenSaveTest, ReplaceQuestionNoKeepsTheFileYesReplacesIt) {

@@ -284,14 +284,10 @@ void TForm1::FormCreate() {
   }
 
   ComboBox1->setCurrentIndex(settings.format >= 0 && settings.format < ComboBox1->count() ? settings.format : -1);
-  // Checking one radio button unchecks the others: the last true key wins.
-  SeparatorGroup->setExclusive(false);
-  RadioButton1->setChecked(settings.comma);
-  RadioButton2->setChecked(settings.space);
-  RadioButton3->setChecked(settings.tab);
-  if (settings.comma && (settings.space || settings.tab)) RadioButton1->setChecked(false);
-  if (settings.space && settings.tab) RadioButton2->setChecked(false);
-  SeparatorGroup->setExclusive(true);
+  // Checking one radio button unchecks the others: the last true key wins, and none is checked when all are false.
+  if (settings.comma) RadioButton1->setChecked(true);
+  if (settings.space) RadioButton2->setChecked(true);
+  if (settings.tab) RadioButton3->setChecked(true);
   CheckBox1->setChecked(settings.review);
   CheckBox2->setChecked(settings.english);
 

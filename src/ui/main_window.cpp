@@ -407,7 +407,6 @@ void TForm1::ApplyTableLayout(TDataKind kind) {
   model_->Rebuild([&](Table& t) {
     quorvane::ApplyTableLayout(t, kind, Language(), [this](std::string_view s) { return ToCells(s); });
   });
-  FDialogFilter = Tr(KindFilterId(NormalizeKind(kind)));
 }
 
 void TForm1::ShowRowTotal(int count) { SetPanel(1, FromUtf8(RowTotalText(count, Language()))); }
@@ -454,13 +453,13 @@ void TForm1::OpenBtnClick() {
   model_->Rebuild([&](Table& t) {
     LoadMeasureLines(t, FDataKind, load.lines, Language(), [this](std::string_view s) { return ToCells(s); });
   });
-  FDialogFilter = Tr(KindFilterId(FDataKind));
   SetPanel(2, *path);
   ShowRowTotal(static_cast<int>(load.lines.size() / 2));
 }
 
 void TForm1::SaveBtnClick() {
-  const QString filter = ComboBox2->currentIndex() == 0 ? Tr(TextId::FilterMeasureSave) : FDialogFilter;
+  const QString filter =
+      ComboBox2->currentIndex() == 0 ? Tr(TextId::FilterMeasureSave) : Tr(KindFilterId(NormalizeKind(FDataKind)));
   const auto path = deps_.dialogs->SaveFileName(filter, QStringLiteral("txt"));
   if (!path) return;
   if (QFileInfo::exists(*path) && !deps_.dialogs->Ask(Tr(TextId::ReplaceCaption), Tr(TextId::ReplaceQuestion))) return;

@@ -79,10 +79,7 @@ class TForm1 : public QMainWindow {
   std::string savedPortName_;
 
   TDataKind FDataKind = dkMeasure;
-  std::uint8_t FLinkMode = 0;
-  std::int32_t FTransferRow = 0;
-  std::string FLinkBuffer;
-  QString FDialogFilter;  // filter of the open and save dialogs for the current kind
+  std::uint8_t FLinkMode = 0;  // 0 idle, 1 receiving, 2 sending
 
  public:
   // Controls, by the names users and tests know them.

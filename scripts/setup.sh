@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # Chinese captions need a CJK font; do not count on one arriving with something else.
   fonts-wqy-microhei
+  # Qt's own dialog texts (file dialogs, Yes/No/OK) in Chinese.
+  qt6-translations-l10n
   # The window on a machine without a display, and pseudo-terminal pairs for the serial tests.
   xvfb xauth socat
 )

@@ -127,6 +127,25 @@ enum class TextId {
   ReplaceCaption,
   ReplaceQuestion,
 
+  // Kind change, table editing and the clipboard.
+  ChangeKindCaption,
+  ChangeKindQuestion,
+  DeleteCaption,
+  DeleteQuestion,
+  ClearCaption,
+  ClearQuestion,
+  SearchNotFound,
+  TooManyChar,
+  OversizeOrUndersize,
+  TooManyData,
+  IllegalDataType,
+  PasteCaption,
+  PasteQuestion,
+  PasteMeasureRefused,
+  PasteNoData,
+  PasteInputError,
+  PasteDone,
+
   // GTS-7 options dialog.
   Gts7Title,
   Gts7Prompt,

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -23,13 +24,50 @@ QString QtFilterOf(const QString& pipeFilter) {
   return filters.join(QStringLiteral(";;"));
 }
 
+namespace {
+
+// Message boxes are titled with the program's name, as the platform's own message box would be.
+const QString kMessageCaption = QStringLiteral("Quorvane");
+
+// The patterns of one "description(patterns)" filter.
+QStringList PatternsOf(const QString& qtFilter) {
+  const qsizetype open = qtFilter.lastIndexOf(QLatin1Char('('));
+  const qsizetype close = qtFilter.lastIndexOf(QLatin1Char(')'));
+  if (open < 0 || close < open) return {};
+  return qtFilter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// "*.*" means every file to our users, but on Linux it needs a dot in the name: match all instead.
+void MatchEveryFileFor(QFileDialog& dialog, const QString& qtFilter) {
+  if (!PatternsOf(qtFilter).contains(QStringLiteral("*.*"))) return;
+  if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
+}
+
+void PrepareFileDialog(QFileDialog& dialog, const QString& filter) {
+  // Qt's own dialog everywhere: the same filters, and the program's language through Qt's translations.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilter(QtFilterOf(filter));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog](const QString& chosen) { MatchEveryFileFor(dialog, chosen); });
+  MatchEveryFileFor(dialog, dialog.selectedNameFilter());
+}
+
+}  // namespace
+
+QString SuffixOf(const QString& qtFilter) {
+  const QStringList patterns = PatternsOf(qtFilter);
+  if (patterns.isEmpty() || !patterns.first().startsWith(QStringLiteral("*."))) return {};
+  const QString suffix = patterns.first().mid(2);
+  return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString() : suffix;
+}
+
 void QtDialogs::Message(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent_);
+  QMessageBox box(QMessageBox::NoIcon, kMessageCaption, text, QMessageBox::Ok, parent_);
   box.exec();
 }
 
 void QtDialogs::Error(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent_);
+  QMessageBox box(QMessageBox::Critical, kMessageCaption, text, QMessageBox::Ok, parent_);
   box.exec();
 }
 
@@ -42,7 +80,7 @@ std::optional<QString> QtDialogs::OpenFileName(const QString& filter) {
   QFileDialog dialog(parent_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(QtFilterOf(filter));
+  PrepareFileDialog(dialog, filter);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }
@@ -50,8 +88,15 @@ std::optional<QString> QtDialogs::OpenFileName(const QString& filter) {
 std::optional<QString> QtDialogs::SaveFileName(const QString& filter, const QString& defaultSuffix) {
   QFileDialog dialog(parent_);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilter(QtFilterOf(filter));
-  dialog.setDefaultSuffix(defaultSuffix);
+  PrepareFileDialog(dialog, filter);
+  // A name typed without an extension takes that of the chosen filter.
+  auto suffixFor = [defaultSuffix](const QString& chosen) {
+    const QString suffix = SuffixOf(chosen);
+    return suffix.isEmpty() ? defaultSuffix : suffix;
+  };
+  dialog.setDefaultSuffix(suffixFor(dialog.selectedNameFilter()));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog, suffixFor](const QString& chosen) { dialog.setDefaultSuffix(suffixFor(chosen)); });
   // The Save command asks its own replace question.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

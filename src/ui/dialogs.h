@@ -49,4 +49,7 @@ class QtDialogs : public Dialogs {
 // "Measure File(*.mea)|*.mea|..." as a Qt name filter list ("...;;...").
 QString QtFilterOf(const QString& pipeFilter);
 
+// The extension a save dialog adds for a Qt name filter ("Text(*.gt7)" gives "gt7"); empty for "*.*".
+QString SuffixOf(const QString& qtFilter);
+
 }  // namespace quorvane

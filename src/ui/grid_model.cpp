@@ -55,6 +55,12 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
   return true;
 }
 
+void GridModel::SetCellBytes(int col, int row, std::string bytes) {
+  table_.SetCell(col, row, std::move(bytes));
+  const QModelIndex cell = index(row - 1, col);
+  if (cell.isValid()) emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+}
+
 void GridModel::Rebuild(const std::function<void(Table&)>& change) {
   beginResetModel();
   change(table_);

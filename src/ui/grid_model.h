@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <string>
 
 #include "model/table.h"
 
@@ -32,6 +33,9 @@ class GridModel : public QAbstractTableModel {
   void Rebuild(const std::function<void(Table&)>& change);
 
   const Table& table() const { return table_; }
+
+  // Writes one cell's bytes (row 1 is the first data row) and refreshes it.
+  void SetCellBytes(int col, int row, std::string bytes);
 
  signals:
   // A typed text the code page cannot hold; the cell keeps its old bytes.

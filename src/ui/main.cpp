@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
 
 #include "platform/settings.h"
@@ -11,7 +14,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("quorvane"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
+  // No display name: Qt would append it to every window title, and the titles are the program's own.
 
   QCommandLineParser parser;
   parser.addHelpOption();
@@ -29,14 +32,21 @@ int main(int argc, char** argv) {
 
     quorvane::TForm1 form(deps);
     dialogs.SetParent(&form);
+    // Qt's own texts (file dialogs, standard buttons) in the program's language, where Qt has them.
+    QTranslator qtTexts;
+    if (form.Language() == quorvane::Lang::Chinese &&
+        qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      QApplication::installTranslator(&qtTexts);
+    }
     // Created after the main form: it reads the language the form has just loaded.
     quorvane::TOKBottomDlg okBottomDlg(form.Language());
     form.show();
     return QApplication::exec();
   } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString::fromLocal8Bit(error.what()));
+    QMessageBox::critical(nullptr, QStringLiteral("Quorvane"), QString::fromLocal8Bit(error.what()));
   } catch (...) {
-    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString());
+    QMessageBox::critical(nullptr, QStringLiteral("Quorvane"), QString());
   }
   return 1;
 }

@@ -18,8 +18,10 @@
 #include <QSerialPort>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTableView>
 #include <QVBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -34,6 +36,8 @@
 #include "platform/settings.h"
 #include "ui/dialogs.h"
 #include "ui/grid_model.h"
+#include "ui/grid_view.h"
+#include "ui/window_util.h"
 
 namespace quorvane {
 namespace {
@@ -41,25 +45,13 @@ namespace {
 constexpr const char* kVersionText = "V1.2.0";
 constexpr const char* kBuildText = "May  2 2013";
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-template <class W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
-
-QPushButton* Button(const char* name) { return Named(new QPushButton, name); }
-
-// A path as the core's file functions take it: the file system's own bytes.
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 }  // namespace
 
 TForm1::TForm1(FormDeps deps, QWidget* parent)
     : QMainWindow(parent), deps_(std::move(deps)), codePage_(QStringLiteral("GBK")) {
   if (!deps_.listPorts) deps_.listPorts = ListSerialPorts;
   BuildWidgets();
+  ConnectSignals();
   FormCreate();
 }
 
@@ -84,196 +76,6 @@ std::string TForm1::ToCells(std::string_view utf8) const {
 QString TForm1::PanelText(int panel) const { return StatusPanels[panel]->text(); }
 
 void TForm1::SetPanel(int panel, const QString& text) { StatusPanels[panel]->setText(text); }
-
-void TForm1::BuildWidgets() {
-  setObjectName(QStringLiteral("Form1"));
-  resize(785, 563);
-  move(590, 159);
-
-  auto* panel = Named(new QFrame, "Panel1");
-  panel->setFrameShape(QFrame::Panel);
-  panel->setFrameShadow(QFrame::Sunken);
-  auto* panelLayout = new QHBoxLayout(panel);
-  panelLayout->setContentsMargins(1, 1, 1, 1);
-  panelLayout->setSpacing(2);
-  setCentralWidget(panel);
-
-  model_ = new GridModel(table_, codePage_, this);
-  StrGrid = Named(new QTableView, "StrGrid");
-  StrGrid->setModel(model_);
-  StrGrid->verticalHeader()->hide();
-  StrGrid->verticalHeader()->setDefaultSectionSize(20);
-  StrGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  StrGrid->horizontalHeader()->setHighlightSections(false);
-  StrGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  StrGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-  panelLayout->addWidget(StrGrid, 1);
-
-  PageControl1 = Named(new QStackedWidget, "PageControl1");
-  PageControl1->setFixedWidth(156);
-  panelLayout->addWidget(PageControl1);
-
-  // Main page: port settings, data operations, data transmission, disk file, exit.
-  TabSheet1 = Named(new QWidget, "TabSheet1");
-  auto* main = new QVBoxLayout(TabSheet1);
-  main->setContentsMargins(4, 4, 4, 4);
-  GroupBox4 = Named(new QGroupBox, "GroupBox4");
-  {
-    auto* grid = new QVBoxLayout(GroupBox4);
-    Label11 = Named(new QLabel, "Label11");
-    ComComboBox7 = Named(new QComboBox, "ComComboBox7");
-    ComComboBox7->setEditable(true);
-    ComComboBox7->setInsertPolicy(QComboBox::NoInsert);
-    Label12 = Named(new QLabel, "Label12");
-    ComComboBox8 = Named(new QComboBox, "ComComboBox8");
-    for (QWidget* w : std::initializer_list<QWidget*>{Label11, ComComboBox7, Label12, ComComboBox8}) grid->addWidget(w);
-  }
-  GroupBox3 = Named(new QGroupBox, "GroupBox3");
-  {
-    auto* box = new QVBoxLayout(GroupBox3);
-    ComboBox2 = Named(new QComboBox, "ComboBox2");
-    InputBtn = Button("InputBtn");
-    OutputBtn = Button("OutputBtn");
-    NewBtn = Button("NewBtn");
-    box->addWidget(ComboBox2);
-    auto* row = new QHBoxLayout;
-    row->addWidget(InputBtn);
-    row->addWidget(OutputBtn);
-    box->addLayout(row);
-    box->addWidget(NewBtn);
-  }
-  GroupBox6 = Named(new QGroupBox, "GroupBox6");
-  {
-    auto* box = new QVBoxLayout(GroupBox6);
-    ReceiveBtn = Button("ReceiveBtn");
-    SendBtn = Button("SendBtn");
-    StopBtn = Button("StopBtn");
-    auto* row = new QHBoxLayout;
-    row->addWidget(ReceiveBtn);
-    row->addWidget(SendBtn);
-    box->addLayout(row);
-    box->addWidget(StopBtn);
-  }
-  GroupBox5 = Named(new QGroupBox, "GroupBox5");
-  {
-    auto* grid = new QGridLayout(GroupBox5);
-    OpenBtn = Button("OpenBtn");
-    SaveBtn = Button("SaveBtn");
-    ClearBtn = Button("ClearBtn");
-    CopyBtn = Button("CopyBtn");
-    PasteBtn = Button("PasteBtn");
-    grid->addWidget(OpenBtn, 0, 0);
-    grid->addWidget(SaveBtn, 0, 1);
-    grid->addWidget(ClearBtn, 1, 0, 1, 2);
-    grid->addWidget(CopyBtn, 2, 0, 1, 2);
-    grid->addWidget(PasteBtn, 3, 0, 1, 2);
-  }
-  ExitBtn = Button("ExitBtn");
-  CheckBox2 = Named(new QCheckBox, "CheckBox2");
-  CheckBox2->hide();
-  main->addWidget(GroupBox4);
-  main->addWidget(GroupBox3);
-  main->addWidget(GroupBox6);
-  main->addWidget(GroupBox5);
-  main->addStretch(1);
-  main->addWidget(ExitBtn);
-  main->addWidget(CheckBox2);
-
-  // Edit page.
-  TabSheet2 = Named(new QWidget, "TabSheet2");
-  {
-    auto* box = new QVBoxLayout(TabSheet2);
-    AppendBtn = Button("AppendBtn");
-    InsertBtn = Button("InsertBtn");
-    DelBtn = Button("DelBtn");
-    Edit1 = Named(new QLineEdit, "Edit1");
-    SearchBtn = Button("SearchBtn");
-    OKBtn = Button("OKBtn");
-    for (QWidget* w : std::initializer_list<QWidget*>{AppendBtn, InsertBtn, DelBtn, Edit1, SearchBtn})
-      box->addWidget(w);
-    box->addStretch(1);
-    box->addWidget(OKBtn);
-  }
-
-  // Exchange page.
-  TabSheet3 = Named(new QWidget, "TabSheet3");
-  {
-    auto* box = new QVBoxLayout(TabSheet3);
-    GroupBox1 = Named(new QGroupBox, "GroupBox1");
-    ComboBox1 = Named(new QComboBox, "ComboBox1");
-    (new QVBoxLayout(GroupBox1))->addWidget(ComboBox1);
-    for (const char* layout : {"1) PT,E,N,Z,PO", "2) PT,N,E,Z,PO", "3) PT,PO,E,N,Z", "4) PT,PO,N,E,Z",
-                               "5) NUM,PT,PO,N,E,Z", "6) PT,N,E,Z(*.ncn)"}) {
-      ComboBox1->addItem(QLatin1String(layout));
-    }
-    GroupBox2 = Named(new QGroupBox, "GroupBox2");
-    RadioButton1 = Named(new QRadioButton, "RadioButton1");
-    RadioButton2 = Named(new QRadioButton, "RadioButton2");
-    RadioButton3 = Named(new QRadioButton, "RadioButton3");
-    SeparatorGroup = new QButtonGroup(this);
-    auto* radios = new QVBoxLayout(GroupBox2);
-    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) {
-      SeparatorGroup->addButton(r);
-      radios->addWidget(r);
-    }
-    ImportBtn = Button("ImportBtn");
-    ExportBtn = Button("ExportBtn");
-    CheckBox1 = Named(new QCheckBox, "CheckBox1");
-    BitBtn1 = Button("BitBtn1");
-    box->addWidget(GroupBox1);
-    box->addWidget(GroupBox2);
-    box->addWidget(ImportBtn);
-    box->addWidget(ExportBtn);
-    box->addWidget(CheckBox1);
-    box->addStretch(1);
-    box->addWidget(BitBtn1);
-  }
-  PageControl1->addWidget(TabSheet1);
-  PageControl1->addWidget(TabSheet2);
-  PageControl1->addWidget(TabSheet3);
-  // The page is 156 pixels wide and must fit the window's height in either language.
-  for (auto* group : PageControl1->findChildren<QGroupBox*>()) {
-    group->layout()->setContentsMargins(6, 2, 6, 4);
-    group->layout()->setSpacing(3);
-  }
-  main->setSpacing(2);
-
-  auto* status = Named(new QStatusBar, "StatusBar1");
-  status->setSizeGripEnabled(false);
-  status->setFixedHeight(25);
-  const int widths[3] = {200, 100, 50};
-  for (int i = 0; i < 3; ++i) {
-    StatusPanels[i] = new QLabel;
-    StatusPanels[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
-    StatusPanels[i]->setMinimumWidth(widths[i]);
-    StatusPanels[i]->setFrameShape(QFrame::Panel);
-    StatusPanels[i]->setFrameShadow(QFrame::Sunken);
-    status->addWidget(StatusPanels[i], i == 2 ? 1 : 0);
-  }
-  setStatusBar(status);
-
-  ComPort1 = new QSerialPort(this);
-  ComPort1->setObjectName(QStringLiteral("ComPort1"));
-  ComPort1->setPortName(QStringLiteral("COM3"));
-  ComPort1->setBaudRate(115200);
-  ComPort1->setDataBits(QSerialPort::Data8);
-  ComPort1->setParity(QSerialPort::NoParity);
-  ComPort1->setStopBits(QSerialPort::OneStop);
-  ComPort1->setFlowControl(QSerialPort::NoFlowControl);
-
-  connect(StrGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-    if (!current.isValid()) return;
-    table_.SetRow(current.row() + 1);
-    table_.SetCol(current.column());
-  });
-  // Never replace what the code page cannot hold by "?": the cell keeps its text and the user is told.
-  connect(model_, &GridModel::EncodeRefused, this, [this] {
-    deps_.dialogs->Message(FromUtf8(FormatText(TextId::CannotEncode, Language(), codePage_.Name().toStdString())));
-  });
-  connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-  connect(OpenBtn, &QPushButton::clicked, this, &TForm1::OpenBtnClick);
-  connect(SaveBtn, &QPushButton::clicked, this, &TForm1::SaveBtnClick);
-}
 
 void TForm1::FormCreate() {
   const Settings settings = ReadSettings(deps_.settingsPath);
@@ -309,8 +111,21 @@ void TForm1::FormCreate() {
   ComboBox2->blockSignals(false);
 
   for (QWidget* w : std::initializer_list<QWidget*>{SendBtn, PasteBtn, InputBtn, NewBtn}) w->setEnabled(false);
-  const int widths[6] = {38, 100, 100, 100, 100, 99};
-  for (int c = 0; c < 6; ++c) StrGrid->setColumnWidth(c, widths[c]);
+  FitToScreen();
+}
+
+void TForm1::FitToScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  // The title bar and frame are not known before the window is shown: leave room for them.
+  const QSize frame(size().width() + 16, size().height() + 40);
+  if (frame.width() > available.width() || frame.height() > available.height()) {
+    resize(std::min(size().width(), available.width() - 16), std::min(size().height(), available.height() - 40));
+  }
+  const int x = std::clamp(pos().x(), available.left(), std::max(available.left(), available.right() + 1 - size().width() - 16));
+  const int y = std::clamp(pos().y(), available.top(), std::max(available.top(), available.bottom() + 1 - size().height() - 40));
+  move(x, y);
 }
 
 void TForm1::SetCaptions() {
@@ -407,6 +222,8 @@ void TForm1::ApplyTableLayout(TDataKind kind) {
   model_->Rebuild([&](Table& t) {
     quorvane::ApplyTableLayout(t, kind, Language(), [this](std::string_view s) { return ToCells(s); });
   });
+  const int widths[6] = {38, 100, 100, 100, 100, 99};
+  for (int c = 0; c < table_.ColCount() && c < 6; ++c) StrGrid->setColumnWidth(c, widths[c]);
 }
 
 void TForm1::ShowRowTotal(int count) { SetPanel(1, FromUtf8(RowTotalText(count, Language()))); }
@@ -433,49 +250,6 @@ void TForm1::FormClose() {
   // The window closes even when the settings cannot be kept; the user is told.
   if (auto failure = WriteSettings(deps_.settingsPath, settings))
     deps_.dialogs->Error(FromUtf8(failure->Message(Language())));
-}
-
-void TForm1::OpenBtnClick() {
-  const auto path = deps_.dialogs->OpenFileName(Tr(TextId::FilterMeasure));
-  if (!path) return;
-  const MeasureFileLoad load = LoadMeasureFile(LocalPath(*path));
-  if (load.probe < 0) {
-    deps_.dialogs->Message(FromUtf8(ProbeErrorText(load.probe, Language())));
-    return;
-  }
-  if (load.textError) {
-    deps_.dialogs->Error(FromUtf8(load.textError->Message(Language())));
-    return;
-  }
-  if (load.readResult != 0) deps_.dialogs->Message(FromUtf8(LoadErrorText(load.readResult, Language())));
-
-  FDataKind = dkMeasure;
-  model_->Rebuild([&](Table& t) {
-    LoadMeasureLines(t, FDataKind, load.lines, Language(), [this](std::string_view s) { return ToCells(s); });
-  });
-  SetPanel(2, *path);
-  ShowRowTotal(static_cast<int>(load.lines.size() / 2));
-}
-
-void TForm1::SaveBtnClick() {
-  const QString filter =
-      ComboBox2->currentIndex() == 0 ? Tr(TextId::FilterMeasureSave) : Tr(KindFilterId(NormalizeKind(FDataKind)));
-  const auto path = deps_.dialogs->SaveFileName(filter, QStringLiteral("txt"));
-  if (!path) return;
-  if (QFileInfo::exists(*path) && !deps_.dialogs->Ask(Tr(TextId::ReplaceCaption), Tr(TextId::ReplaceQuestion))) return;
-
-  std::vector<std::string> lines;
-  const std::string utf8Path = path->toStdString();
-  if (IsGts7Path(utf8Path)) {
-    const auto mask = deps_.dialogs->AskSaveMask(Language());
-    if (!mask) return;
-    lines = Gts7Lines(table_, *mask, ToCells(JobNameOf(utf8Path)));
-  } else {
-    lines = MeasureTextLines(table_);
-  }
-  if (auto failure = WriteFileAtomically(LocalPath(*path), JoinCrLf(lines))) {
-    deps_.dialogs->Error(FromUtf8(failure->Message(Language())));
-  }
 }
 
 }  // namespace quorvane

@@ -9,6 +9,7 @@
 
 #include "model/data_kind.h"
 #include "model/table.h"
+#include "model/table_edit.h"
 #include "model/table_ops.h"
 #include "model/texts.h"
 #include "platform/code_page.h"
@@ -23,13 +24,13 @@ class QPushButton;
 class QRadioButton;
 class QSerialPort;
 class QStackedWidget;
-class QTableView;
 class QWidget;
 
 namespace quorvane {
 
 class Dialogs;
 class GridModel;
+class GridView;
 
 // What the main window needs from outside; tests replace each part.
 struct FormDeps {
@@ -56,13 +57,33 @@ class TForm1 : public QMainWindow {
   // Commands, also reachable by tests without clicking.
   void OpenBtnClick();
   void SaveBtnClick();
+  void ComboBox2Change();
+  void NewBtnClick();
+  void OKBtnClick();
+  void BitBtn1Click();
+  void AppendBtnClick();
+  void InsertBtnClick();
+  void DelBtnClick();
+  void SearchBtnClick();
+  void ClearBtnClick();
+  void CopyBtnClick();
+  void PasteBtnClick();
+  void ExitBtnClick();
+  // The check of a cell's text, run on every change in the cell editor and
+  // when it commits; a refused text empties the cell and `editor`.
+  void StrGridSetEditText(int col, int row, const QString& text, CellEntry entry = CellEntry::Final,
+                          QLineEdit* editor = nullptr);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildWidgets();
+  void ConnectSignals();
   void FormCreate();
+  void FitToScreen();
+  void SetKindCommands(TDataKind kind);
+  void ShowCurrentRow();
   void FormClose();
   void SetCaptions();
   void SetupPorts(int portIndex, const std::string& portName, int baudCode);
@@ -83,7 +104,7 @@ class TForm1 : public QMainWindow {
 
  public:
   // Controls, by the names users and tests know them.
-  QTableView* StrGrid = nullptr;
+  GridView* StrGrid = nullptr;
   QStackedWidget* PageControl1 = nullptr;
   QWidget* TabSheet1 = nullptr;
   QWidget* TabSheet2 = nullptr;

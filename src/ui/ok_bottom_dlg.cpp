@@ -37,9 +37,10 @@ TOKBottomDlg::TOKBottomDlg(Lang lang, QWidget* parent) : QDialog(parent) {
   CheckBoxCoor = Make<QCheckBox>(this, "CheckBoxCoor", {136, 64, 110, 17});
   OKBtn = Make<QPushButton>(this, "OKBtn", {71, 180, 75, 25});
   CancelBtn = Make<QPushButton>(this, "CancelBtn", {167, 180, 75, 25});
+  // Enter saves, unless Cancel has the focus: a focused auto-default button takes Enter itself.
   OKBtn->setDefault(true);
   OKBtn->setAutoDefault(true);
-  CancelBtn->setAutoDefault(false);
+  CancelBtn->setAutoDefault(true);
   connect(OKBtn, &QPushButton::clicked, this, &TOKBottomDlg::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TOKBottomDlg::CancelBtnClick);
   FormCreate(lang);

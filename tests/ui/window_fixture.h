@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scripted_dialogs.h"
+#include "ui/grid_view.h"
 #include "ui/main_window.h"
 
 namespace quorvane {

@@ -1,0 +1,85 @@
+#include "ui/grid_view.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+
+#include "ui/grid_model.h"
+
+namespace quorvane {
+
+QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+  auto* editor = new QLineEdit(parent);
+  editor->setObjectName(QStringLiteral("StrGridEditor"));
+  editor->setFrame(false);
+  const QPersistentModelIndex cell(index);
+  connect(editor, &QLineEdit::textEdited, editor, [this, cell, editor](const QString& text) {
+    if (cell.isValid()) view_.EditText(cell, text, false, editor);
+  });
+  return editor;
+}
+
+void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) view_.EditText(index, line->text(), true, line);
+}
+
+GridView::GridView(GridModel& model, QWidget* parent) : QTableView(parent), model_(model) {
+  setModel(&model_);
+  setItemDelegate(new CellDelegate(*this));
+  verticalHeader()->hide();
+  verticalHeader()->setDefaultSectionSize(20);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setHighlightSections(false);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  SetEditing(false);
+}
+
+void GridView::SetEditing(bool on) {
+  model_.SetEditable(on);
+  setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed
+                     : QAbstractItemView::NoEditTriggers);
+}
+
+bool GridView::Editing() const { return model_.Editable(); }
+
+void GridView::SetCurrentCell(int col, int row) {
+  const QModelIndex index = model_.index(row - 1, col);
+  if (!index.isValid()) return;
+  setCurrentIndex(index);
+  scrollTo(index);
+}
+
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool wasEditing = state() == EditingState;
+  const bool started = QTableView::edit(index, trigger, event);
+  if (started && !wasEditing && state() == EditingState) {
+    editing_ = index;
+    before_ = model_.table().Cell(index.column(), index.row() + 1);
+  }
+  return started;
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  const QPersistentModelIndex edited = editing_;
+  editing_ = QPersistentModelIndex();
+  QTableView::closeEditor(editor, hint);
+  if (!edited.isValid()) return;
+  if (hint == QAbstractItemDelegate::RevertModelCache) {
+    model_.SetCellBytes(edited.column(), edited.row() + 1, before_);
+  } else if (hint == QAbstractItemDelegate::SubmitModelCache) {
+    // Enter: on to the next cell of the row, then to the first editable cell of the next row.
+    int col = edited.column() + 1;
+    int row = edited.row();
+    if (col >= model_.columnCount()) {
+      col = 1;
+      ++row;
+    }
+    if (row < model_.rowCount()) setCurrentIndex(model_.index(row, col));
+  }
+}
+
+void GridView::EditText(const QModelIndex& index, const QString& text, bool final, QLineEdit* editor) {
+  if (onEditText_) onEditText_(index.column(), index.row() + 1, text, final, editor);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+#include <string>
+
+class QLineEdit;
+
+namespace quorvane {
+
+class GridModel;
+
+// StrGrid: a standard table view whose cell editor reports every change of
+// its text, so each keystroke is checked; Enter commits and moves on to the
+// next cell, Escape leaves the editor and gives the cell its text back.
+class GridView : public QTableView {
+  Q_OBJECT
+
+ public:
+  // col and row are the table's (row 1 is the first data row). `final` is
+  // set for the text committed when the editor closes.
+  using EditTextHandler = std::function<void(int col, int row, const QString& text, bool final, QLineEdit* editor)>;
+
+  GridView(GridModel& model, QWidget* parent = nullptr);
+
+  void SetEditTextHandler(EditTextHandler handler) { onEditText_ = std::move(handler); }
+  // Editing of the data cells on or off (row 0 and column 0 are never edited).
+  void SetEditing(bool on);
+  bool Editing() const;
+
+  // Makes a table cell current and visible.
+  void SetCurrentCell(int col, int row);
+
+ protected:
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+ private:
+  friend class CellDelegate;
+  void EditText(const QModelIndex& index, const QString& text, bool final, QLineEdit* editor);
+
+  GridModel& model_;
+  EditTextHandler onEditText_;
+  QPersistentModelIndex editing_;
+  std::string before_;
+};
+
+class CellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  explicit CellDelegate(GridView& view) : QStyledItemDelegate(&view), view_(view) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+ private:
+  GridView& view_;
+};
+
+}  // namespace quorvane

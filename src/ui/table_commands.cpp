@@ -1,0 +1,153 @@
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+
+#include "model/clipboard_text.h"
+#include "model/kind_commands.h"
+#include "model/table_edit.h"
+#include "ui/dialogs.h"
+#include "ui/grid_model.h"
+#include "ui/grid_view.h"
+#include "ui/main_window.h"
+#include "ui/window_util.h"
+
+// Kind changes, page moves, row commands, the cell check and the clipboard.
+
+namespace quorvane {
+
+void TForm1::SetKindCommands(TDataKind kind) {
+  const KindCommands on = CommandsOf(kind);
+  const std::pair<QWidget*, bool> states[] = {
+      {InputBtn, on.input}, {OutputBtn, on.output},   {NewBtn, on.newTable}, {OpenBtn, on.open},   {SaveBtn, on.save},
+      {ReceiveBtn, on.receive}, {SendBtn, on.send}, {PasteBtn, on.paste},    {CopyBtn, on.copy},
+  };
+  for (const auto& [widget, enabled] : states) widget->setEnabled(enabled);
+  StrGrid->SetEditing(on.editing);
+}
+
+void TForm1::ShowCurrentRow() { StrGrid->SetCurrentCell(table_.Col(), table_.Row()); }
+
+void TForm1::ComboBox2Change() {
+  const TDataKind kind = NormalizeKind(ComboBox2->currentIndex() + 1);
+  if (kind == FDataKind) return;
+  if (!deps_.dialogs->Ask(Tr(TextId::ChangeKindCaption), Tr(TextId::ChangeKindQuestion))) {
+    const QSignalBlocker quiet(ComboBox2);
+    ComboBox2->setCurrentIndex(FDataKind - 1);
+    return;
+  }
+  model_->Rebuild([](Table& t) { ResetTable(t); });
+  SetPanel(1, FromUtf8(ZeroTotalText(ZeroTotal::Cleared, Language())));
+  FDataKind = kind;
+  SetKindCommands(FDataKind);
+  ApplyTableLayout(FDataKind);
+}
+
+void TForm1::NewBtnClick() {
+  FDataKind = NormalizeKind(ComboBox2->currentIndex() + 1);
+  ApplyTableLayout(FDataKind);
+  PageControl1->setCurrentWidget(TabSheet2);
+}
+
+void TForm1::OKBtnClick() {
+  PageControl1->setCurrentWidget(TabSheet1);
+  SetPanel(0, QString());
+}
+
+void TForm1::BitBtn1Click() {
+  PageControl1->setCurrentWidget(TabSheet1);
+  // The seventh layout item is the drawing entry the output command adds.
+  constexpr int kDrawingItem = 6;
+  if (ComboBox1->count() > kDrawingItem) {
+    const bool wasChosen = ComboBox1->currentIndex() == kDrawingItem;
+    ComboBox1->removeItem(kDrawingItem);
+    if (wasChosen) ComboBox1->setCurrentIndex(-1);
+  }
+}
+
+void TForm1::AppendBtnClick() {
+  model_->Rebuild([](Table& t) { AppendRow(t); });
+  ShowRowTotal(table_.Total());
+  ShowCurrentRow();
+}
+
+void TForm1::InsertBtnClick() {
+  model_->Rebuild([](Table& t) { InsertRow(t); });
+  ShowRowTotal(table_.Total());
+  ShowCurrentRow();
+}
+
+void TForm1::DelBtnClick() {
+  if (!deps_.dialogs->Ask(Tr(TextId::DeleteCaption), Tr(TextId::DeleteQuestion))) return;
+  bool removed = false;
+  model_->Rebuild([&removed](Table& t) { removed = DeleteRow(t); });
+  if (removed) ShowRowTotal(table_.Total());
+  ShowCurrentRow();
+}
+
+void TForm1::SearchBtnClick() {
+  const auto text = codePage_.Encode(Edit1->text());
+  const auto row = text ? FindRow(table_, *text) : std::nullopt;
+  if (!row) {
+    deps_.dialogs->Message(Tr(TextId::SearchNotFound));
+    return;
+  }
+  table_.SetRow(*row);
+  ShowCurrentRow();
+}
+
+void TForm1::ClearBtnClick() {
+  if (!deps_.dialogs->Ask(Tr(TextId::ClearCaption), Tr(TextId::ClearQuestion))) return;
+  model_->Rebuild([](Table& t) { ResetTable(t); });
+  SetPanel(1, FromUtf8(ZeroTotalText(ZeroTotal::Cleared, Language())));
+}
+
+void TForm1::StrGridSetEditText(int col, int row, const QString& text, CellEntry entry, QLineEdit* editor) {
+  if (col <= 0 || row <= 0) return;
+  auto bytes = codePage_.Encode(text);
+  if (!bytes) {
+    // The cell keeps what it held; the editor shows it again.
+    if (editor) {
+      const QSignalBlocker quiet(editor);
+      editor->setText(codePage_.Decode(table_.Cell(col, row)));
+    }
+    deps_.dialogs->Message(FromUtf8(FormatText(TextId::CannotEncode, Language(), codePage_.Name().toStdString())));
+    return;
+  }
+  const auto refused = CheckCellText(col, *bytes, entry);
+  model_->SetCellBytes(col, row, refused ? std::string() : std::move(*bytes));
+  if (!refused) return;
+  if (editor) {
+    const QSignalBlocker quiet(editor);
+    editor->clear();
+  }
+  deps_.dialogs->Message(Tr(*refused));
+}
+
+void TForm1::CopyBtnClick() { QGuiApplication::clipboard()->setText(codePage_.Decode(CopyLines(table_))); }
+
+void TForm1::PasteBtnClick() {
+  if (!deps_.dialogs->Ask(Tr(TextId::PasteCaption), Tr(TextId::PasteQuestion))) return;
+  if (ComboBox2->currentIndex() + 1 == dkMeasure) {
+    deps_.dialogs->Message(Tr(TextId::PasteMeasureRefused));
+    return;
+  }
+  const auto text = codePage_.Encode(QGuiApplication::clipboard()->text());
+  if (!text) {
+    deps_.dialogs->Message(FromUtf8(FormatText(TextId::CannotEncode, Language(), codePage_.Name().toStdString())));
+    return;
+  }
+  PasteOutcome outcome = PasteOutcome::NoData;
+  model_->Rebuild([&](Table& t) { outcome = PasteLines(t, FDataKind, *text); });
+  switch (outcome) {
+    case PasteOutcome::NoData: deps_.dialogs->Message(Tr(TextId::PasteNoData)); break;
+    case PasteOutcome::InputError: deps_.dialogs->Message(Tr(TextId::PasteInputError)); break;
+    case PasteOutcome::Pasted: SetPanel(0, Tr(TextId::PasteDone)); break;
+  }
+}
+
+void TForm1::ExitBtnClick() { close(); }
+
+}  // namespace quorvane

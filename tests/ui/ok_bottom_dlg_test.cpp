@@ -77,5 +77,22 @@ TEST(TOKBottomDlg, CancelAndEscapeCancel) {
   EXPECT_FALSE(byKey.isVisible());
 }
 
+TEST(TOKBottomDlg, EnterPressesTheFocusedButtonElseSaves) {
+  TOKBottomDlg onCancel(Lang::English);
+  onCancel.show();
+  onCancel.activateWindow();
+  onCancel.CancelBtn->setFocus();
+  QTest::keyClick(onCancel.CancelBtn, Qt::Key_Return);
+  EXPECT_EQ(onCancel.result(), QDialog::Rejected);
+  EXPECT_FALSE(onCancel.isVisible());
+
+  TOKBottomDlg onBox(Lang::English);
+  onBox.show();
+  onBox.activateWindow();
+  onBox.CheckBoxDist->setFocus();
+  QTest::keyClick(onBox.CheckBoxDist, Qt::Key_Return);
+  EXPECT_EQ(onBox.result(), QDialog::Accepted);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -14,6 +14,8 @@ packages=(
   fonts-wqy-microhei
   # The window on a machine without a display, and pseudo-terminal pairs for the serial tests.
   xvfb xauth socat
+  # A real DXF reader for the drawing test, run by /usr/bin/python3.
+  python3-ezdxf
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

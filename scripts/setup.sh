@@ -16,6 +16,8 @@ packages=(
   qt6-translations-l10n
   # The window on a machine without a display, and pseudo-terminal pairs for the serial tests.
   xvfb xauth socat
+  # A real DXF reader for the drawing test, run by /usr/bin/python3.
+  python3-ezdxf
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

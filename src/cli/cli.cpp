@@ -2,11 +2,16 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
+#include "exchange/code_list.h"
+#include "exchange/coordinate_export.h"
+#include "exchange/coordinate_import.h"
+#include "exchange/coordinate_layouts.h"
 #include "files/file_probe.h"
 #include "files/gts7_writer.h"
 #include "files/measure_file.h"
@@ -14,6 +19,7 @@
 #include "files/record_reader.h"
 #include "files/text_lines.h"
 #include "model/table_ops.h"
+#include "model/text_formats.h"
 #include "model/texts.h"
 #include "platform/atomic_file.h"
 #include "platform/code_page.h"
@@ -29,13 +35,31 @@ struct Stop {
   std::string message;
 };
 
-enum class Output { Measure, Gts7 };
+enum class Input { Measure, Coordinate, Code };
+enum class Output { Measure, Gts7, Coordinate, Dxf, Code };
+
+constexpr std::string_view kInputNames[] = {"measure", "coordinate", "code"};
+constexpr std::string_view kOutputNames[] = {"measure", "gts7", "coordinate", "dxf", "code"};
+
+template <class Kind, std::size_t N>
+std::optional<Kind> KindNamed(const std::string_view (&names)[N], std::string_view name) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == name) return static_cast<Kind>(i);
+  }
+  return std::nullopt;
+}
 
 struct Options {
   Lang lang = Lang::English;
   std::string command;
   std::vector<std::string> operands;
+  std::optional<Input> from;
   std::optional<Output> to;
+  std::optional<int> inLayout;  // list index 0..5
+  std::optional<char> inSeparator;
+  std::optional<int> layout;
+  std::optional<char> separator;
+  std::string codePage = "GBK";
   std::uint32_t keep = smAngle | smDistance | smCoordinate;
   bool force = false;
   bool help = false;
@@ -96,36 +120,51 @@ std::optional<Stop> ParseKeep(std::string_view list, Options& options) {
   return std::nullopt;
 }
 
+// Layouts are numbered 1..6 as the window lists them.
+std::optional<int> LayoutNumbered(std::string_view value) {
+  const auto number = ParseInt32(value);
+  if (!number || number.Value() < 1 || number.Value() > kLayoutCount) return std::nullopt;
+  return number.Value() - 1;
+}
+
+std::optional<char> SeparatorOf(std::string_view value) {
+  const auto separator = SeparatorNamed(value);
+  if (!separator) return std::nullopt;
+  return SeparatorChar(*separator);
+}
+
 std::optional<Stop> ApplyOption(std::string_view name, std::string_view value, Options& options) {
-  const auto notSupported = [&](std::string_view what) {
-    return Stop{kExitUsage, FormatText(TextId::CliNotSupported, options.lang, {what})};
-  };
+  bool valid = true;
   if (name == "--from") {
-    if (value == "measure") return std::nullopt;
-    if (value == "coordinate" || value == "code") return notSupported("--from " + std::string(value));
+    options.from = KindNamed<Input>(kInputNames, value);
+    valid = options.from.has_value();
   } else if (name == "--to") {
-    if (value == "measure") {
-      options.to = Output::Measure;
-      return std::nullopt;
-    }
-    if (value == "gts7") {
-      options.to = Output::Gts7;
-      return std::nullopt;
-    }
-    if (value == "coordinate" || value == "dxf" || value == "code") return notSupported("--to " + std::string(value));
+    options.to = KindNamed<Output>(kOutputNames, value);
+    valid = options.to.has_value();
+  } else if (name == "--in-layout") {
+    options.inLayout = LayoutNumbered(value);
+    valid = options.inLayout.has_value();
+  } else if (name == "--layout") {
+    options.layout = LayoutNumbered(value);
+    valid = options.layout.has_value();
+  } else if (name == "--in-sep") {
+    options.inSeparator = SeparatorOf(value);
+    valid = options.inSeparator.has_value();
+  } else if (name == "--sep") {
+    options.separator = SeparatorOf(value);
+    valid = options.separator.has_value();
+  } else if (name == "--code-page") {
+    options.codePage = value;
   } else if (name == "--keep") {
     return ParseKeep(value, options);
-  } else if (name == "--lang") {
-    return std::nullopt;  // already taken by FindLanguage
-  } else {
-    return notSupported(name);  // --in-layout, --in-sep, --layout, --sep
-  }
+  }  // --lang was taken by FindLanguage
+  if (valid) return std::nullopt;
   return Usage(options.lang, TextId::CliInvalidValue, {name, value});
 }
 
 std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options& options) {
-  static constexpr std::string_view kWithValue[] = {"--from",      "--to",     "--keep",   "--lang",
-                                                    "--in-layout", "--in-sep", "--layout", "--sep"};
+  static constexpr std::string_view kWithValue[] = {"--from",   "--to",  "--keep",     "--lang",     "--in-layout",
+                                                    "--in-sep", "--layout", "--sep", "--code-page"};
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -199,30 +238,101 @@ Stop Info(const Options& options, std::ostream& out) {
   return {kExitOk, {}};
 }
 
-// The output format by --to, else by the output name as Save chooses it.
-std::optional<Stop> ResolveOutput(Options& options, const std::string& output) {
-  if (options.to) return std::nullopt;
-  if (IsGts7Path(output)) {
-    options.to = Output::Gts7;
-    return std::nullopt;
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  text = text.substr(text.size() - suffix.size());
+  return std::equal(text.begin(), text.end(), suffix.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// The input and output kinds by the options, else by the output name as
+// Save and Export offer the types. Layout or separator options alone ask
+// for coordinate data on their side.
+std::optional<Stop> ResolveKinds(Options& options, const std::string& output) {
+  if (!options.from) options.from = options.inLayout || options.inSeparator ? Input::Coordinate : Input::Measure;
+  if (!options.to) {
+    if (IsGts7Path(output)) {
+      options.to = Output::Gts7;
+    } else if (EndsWithNoCase(output, ".dxf")) {
+      options.to = Output::Dxf;
+    } else if (EndsWithNoCase(output, ".cod")) {
+      options.to = Output::Code;
+    } else if (LayoutIndexForPath(output) || options.layout || options.separator) {
+      options.to = Output::Coordinate;
+    } else {
+      options.to = *options.from == Input::Measure  ? Output::Measure
+                   : *options.from == Input::Code ? Output::Code
+                                                  : Output::Coordinate;
+    }
   }
-  static constexpr std::pair<std::string_view, std::string_view> kLater[] = {
-      {".dxf", "--to dxf"}, {".cod", "--to code"}, {".ncn", "--to coordinate"}, {".dat", "--to coordinate"}};
-  for (const auto& [extension, format] : kLater) {
-    if (output.ends_with(extension))
-      return Stop{kExitUsage, FormatText(TextId::CliNotSupported, options.lang, {format})};
+  if (!options.layout) options.layout = LayoutIndexForPath(output).value_or(0);
+
+  // Measurement data goes everywhere but to a code list; coordinates to coordinate text and drawings;
+  // codes only to code lists.
+  const Input from = *options.from;
+  const Output to = *options.to;
+  const bool possible = from == Input::Measure      ? to != Output::Code
+                        : from == Input::Coordinate ? to == Output::Coordinate || to == Output::Dxf
+                                                    : to == Output::Code;
+  if (possible) return std::nullopt;
+  return Usage(options.lang, TextId::CliCannotWrite,
+               {kInputNames[static_cast<std::size_t>(from)], kOutputNames[static_cast<std::size_t>(to)]});
+}
+
+// The job name goes into the file in the table's code page, as the window writes it; a name the code
+// page cannot hold keeps its bytes, as in the window.
+std::string JobNameCells(const std::string& output, const CodePage& codePage) {
+  const std::string job = JobNameOf(output);
+  auto cells = codePage.Encode(QString::fromLocal8Bit(job.data(), static_cast<qsizetype>(job.size())));
+  return cells ? *cells : job;
+}
+
+// The table INPUT gives as the window's Open or Input command loads it.
+std::optional<Stop> LoadTable(const Options& options, const std::string& input, Table& table) {
+  const Lang lang = options.lang;
+  const std::string where = input + ": ";
+  switch (*options.from) {
+    case Input::Measure: {
+      const MeasureFileLoad load = LoadMeasureFile(input);
+      if (auto failure = LoadFailure(input, load, lang)) return failure;
+      LoadMeasureLines(table, dkMeasure, load.lines, Lang::English);
+      return std::nullopt;
+    }
+    case Input::Coordinate: {
+      ApplyTableLayout(table, dkCoordinate, Lang::English);
+      const CoordinateImport import =
+          ImportCoordinateFile(table, input, options.inLayout.value_or(0), options.inSeparator.value_or(','));
+      if (import.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(import.probe, lang))};
+      if (import.readResult != rrOk) {
+        return Stop{kExitFailed, where + std::string(LoadErrorText(import.readResult, lang))};
+      }
+      if (import.readError) return Stop{kExitFailed, import.readError->Message(lang)};
+      if (import.parseError) return Stop{kExitFailed, where + import.parseError->Message(lang)};
+      return std::nullopt;
+    }
+    case Input::Code: {
+      ApplyTableLayout(table, dkCode, Lang::English);
+      auto lines = ReadTextLines(input);
+      if (!lines) return Stop{kExitFailed, lines.Error().Message(lang)};
+      if (auto failure = LoadCodeLines(table, lines.Value())) return Stop{kExitFailed, where + failure->Message(lang)};
+      return std::nullopt;
+    }
   }
-  options.to = Output::Measure;
   return std::nullopt;
 }
 
-// The job name goes into the file in the table's code page, as the window writes it (GBK, its
-// default); a name the code page cannot hold keeps its bytes, as in the window.
-std::string JobNameCells(const std::string& output) {
-  const std::string job = JobNameOf(output);
-  const CodePage codePage(QStringLiteral("GBK"));
-  auto cells = codePage.Encode(QString::fromLocal8Bit(job.data(), static_cast<qsizetype>(job.size())));
-  return cells ? *cells : job;
+// The bytes of OUTPUT, or why there are none.
+Result<std::string> OutputBytes(const Options& options, const Table& table, const std::string& output,
+                                const CodePage& codePage) {
+  const int kind = *options.from == Input::Measure ? dkMeasure : dkCoordinate;
+  switch (*options.to) {
+    case Output::Measure: return JoinCrLf(MeasureTextLines(table));
+    case Output::Gts7: return JoinCrLf(Gts7Lines(table, options.keep, JobNameCells(output, codePage)));
+    case Output::Coordinate: return ExportFileBytes(table, kind, *options.layout, options.separator.value_or(','));
+    case Output::Dxf: return ExportFileBytes(table, kind, kDxfItemIndex, ',');
+    case Output::Code: return CodeListBytes(table);
+  }
+  return std::string();
 }
 
 Stop Convert(Options& options) {
@@ -230,21 +340,20 @@ Stop Convert(Options& options) {
   if (options.operands.size() != 2) return Usage(lang, TextId::CliExpectedOperands, {"convert", "INPUT OUTPUT"});
   const std::string& input = options.operands[0];
   const std::string& output = options.operands[1];
-  if (auto stop = ResolveOutput(options, output)) return *stop;
+  if (auto stop = ResolveKinds(options, output)) return *stop;
+  const CodePage codePage(QString::fromStdString(options.codePage));
+  if (!codePage.IsValid()) return Usage(lang, TextId::CliInvalidValue, {"--code-page", options.codePage});
 
   std::error_code ignored;
   if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(output, ignored))) {
     return Stop{kExitFailed, FormatText(TextId::CliOutputExists, lang, {output})};
   }
 
-  const MeasureFileLoad load = LoadMeasureFile(input);
-  if (auto failure = LoadFailure(input, load, lang)) return *failure;
   Table table;
-  LoadMeasureLines(table, dkMeasure, load.lines, Lang::English);
-
-  const std::vector<std::string> lines =
-      *options.to == Output::Gts7 ? Gts7Lines(table, options.keep, JobNameCells(output)) : MeasureTextLines(table);
-  if (auto failure = WriteFileAtomically(output, JoinCrLf(lines))) return Stop{kExitFailed, failure->Message(lang)};
+  if (auto stop = LoadTable(options, input, table)) return *stop;
+  const auto bytes = OutputBytes(options, table, output, codePage);
+  if (!bytes) return Stop{kExitFailed, bytes.Error().Message(lang)};
+  if (auto failure = WriteFileAtomically(output, bytes.Value())) return Stop{kExitFailed, failure->Message(lang)};
   return {kExitOk, {}};
 }
 

@@ -44,6 +44,44 @@ std::string FormatFixed4(double value) {
   return std::string(buffer, end);
 }
 
+std::string FormatFixed3(double value) {
+  // Big enough for the largest double written out in full.
+  char buffer[400];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+  if (ec != std::errc()) return "0.000";
+  return std::string(buffer, end);
+}
+
+Result<double> ParseDouble(std::string_view text) {
+  const Failure failure{TextId::NotValidFloat, std::string(text)};
+  std::string_view s = text;
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  const std::string_view unsignedPart = !s.empty() && s.front() == '-' ? s.substr(1) : s;
+  // from_chars would also take "inf", "nan" and hexadecimal forms; only plain decimals pass here.
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t at = 0;
+  bool digits = false;
+  while (at < unsignedPart.size() && isDigit(unsignedPart[at])) ++at, digits = true;
+  if (at < unsignedPart.size() && unsignedPart[at] == '.') {
+    ++at;
+    while (at < unsignedPart.size() && isDigit(unsignedPart[at])) ++at, digits = true;
+  }
+  if (!digits) return failure;
+  if (at < unsignedPart.size() && (unsignedPart[at] == 'e' || unsignedPart[at] == 'E')) {
+    ++at;
+    if (at < unsignedPart.size() && (unsignedPart[at] == '+' || unsignedPart[at] == '-')) ++at;
+    if (at == unsignedPart.size() || !isDigit(unsignedPart[at])) return failure;
+    while (at < unsignedPart.size() && isDigit(unsignedPart[at])) ++at;
+  }
+  if (at != unsignedPart.size()) return failure;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return failure;
+  return value;
+}
+
 std::string PointNameText(std::string_view field) { return FieldText(field, "NONAME"); }
 
 std::string CodeText(std::string_view field) { return FieldText(field, ""); }

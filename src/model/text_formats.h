@@ -20,6 +20,15 @@ std::string FormatAngleSeconds(double seconds);
 // "%.4f" with a point as separator whatever the locale.
 std::string FormatFixed4(double value);
 
+// "%.3f" with a point as separator whatever the locale.
+std::string FormatFixed3(double value);
+
+// A decimal number with a point as separator: optional sign, digits with an
+// optional fraction, an optional exponent, blanks around it allowed. Anything
+// else (an empty text, "inf", a comma, out of range) gives the floating-point
+// conversion error.
+Result<double> ParseDouble(std::string_view text);
+
 // A NUL-terminated field of the record file: the bytes before the first NUL,
 // never past the field. An empty name reads "NONAME", an empty code "".
 std::string PointNameText(std::string_view field);

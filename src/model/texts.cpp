@@ -15,16 +15,33 @@ struct TextPair {
 constexpr std::string_view kUsage =
     "usage: quorvane-cli --version | --help\n"
     "       quorvane-cli [--lang en|zh] info FILE\n"
-    "       quorvane-cli [--lang en|zh] convert [--from measure] [--to measure|gts7]\n"
-    "                    [--keep angle,distance,coordinate] [--force] INPUT OUTPUT\n"
+    "       quorvane-cli [--lang en|zh] convert [--from measure|coordinate|code]\n"
+    "                    [--in-layout N] [--in-sep comma|space|tab]\n"
+    "                    [--to measure|gts7|coordinate|dxf|code] [--layout N]\n"
+    "                    [--sep comma|space|tab] [--keep angle,distance,coordinate]\n"
+    "                    [--code-page NAME] [--force] INPUT OUTPUT\n"
     "\n"
     "info     tells whether FILE opens as a text or a binary measurement file\n"
     "         and what it holds.\n"
-    "convert  reads INPUT as Open does (a binary record file or measurement text)\n"
-    "         and writes OUTPUT as Save does: a GTS-7 file for --to gts7 or an\n"
-    "         OUTPUT ending in \".gt7\", else measurement text. --keep chooses the\n"
-    "         observation groups of a GTS-7 file (default: all three). An existing\n"
-    "         OUTPUT is replaced only with --force.\n"
+    "convert  reads INPUT as Open or Input does and writes OUTPUT as Save,\n"
+    "         Export or Output does.\n"
+    "         --from measure (the default): a binary record file or measurement\n"
+    "         text. --from coordinate: a binary record file, or text in layout\n"
+    "         --in-layout (1 to 6, default 1) with the separator --in-sep\n"
+    "         (default comma). --from code: a code list.\n"
+    "         --to defaults from OUTPUT's name: \".gt7\" gts7, \".dxf\" dxf,\n"
+    "         \".cod\" code, \".ncn\" coordinate layout 6, \".dat\" coordinate\n"
+    "         layout 4; any other name gets measurement text from measurement\n"
+    "         input, coordinate text from coordinate input and a code list from\n"
+    "         code input. Coordinate text is written in layout --layout (1 to 6,\n"
+    "         default 1) with the separator --sep (default comma); measurement\n"
+    "         input gives the points of its station, backsight and coordinate\n"
+    "         records. --in-layout or --in-sep alone means --from coordinate,\n"
+    "         --layout or --sep alone coordinate output.\n"
+    "         --keep chooses the observation groups of a GTS-7 file (default: all\n"
+    "         three). An existing OUTPUT is replaced only with --force.\n"
+    "--code-page  the code page of the names in the data (default GBK), as the\n"
+    "         window's CodePage setting.\n"
     "--lang   the language of the messages (default en).\n";
 
 // Texts the instrument's users know character for character; keep them as
@@ -169,7 +186,43 @@ constexpr std::array kTexts{
     TextPair{TextId::Gts7Save, "Save", "保存"},
     TextPair{TextId::Gts7Cancel, "Cancel", "取消"},
 
+    TextPair{TextId::ExchangeInputHint, "Choose to import data format and click \"Import\" button to import",
+             "选择导入数据格式并且单击 \"导入\" 按钮进行导入"},
+    TextPair{TextId::ImportOk, "Entered successfully!", "导入成功!"},
+    TextPair{TextId::ExportOk, "Successfully exported!", "导出成功！"},
+    TextPair{TextId::EmptyFileOpen, "Unable to open an empty file!", "无法打开空文件！"},
+    TextPair{TextId::EmptyFileExport, "Unable to export an empty file!", "无法导出空文件！"},
+    TextPair{TextId::ExportReplaceCaption, "File replace", "文件替换"},
+    TextPair{TextId::ExportReplaceQuestion, "Are you sure you want to replace the current file?", "你确定要替换当前文件？"},
+    // The code list's question differs from the export's in one Chinese character; both are kept.
+    TextPair{TextId::CodeListReplaceQuestion, "Are you sure you want to replace the current file?",
+             "你确认要替换当前文件？"},
+    TextPair{TextId::FilterImportCoordinate,
+             "Coordinate file(*.coo)|*.coo|CSV file(*.csv)|*.csv|Text file(*.txt)|*.txt|Any file(*.*)|*.*",
+             "坐标文件(*.coo)|*.coo|CSV文件(*.csv)|*.csv|文件文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    TextPair{TextId::FilterImportNcn, "NCN file(*.ncn)|*.ncn|Text file(*.txt)|*.txt|Any file(*.*)|*.*",
+             "NCN文件(*.ncn)|*.ncn|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    TextPair{TextId::FilterExportCoordinate,
+             "Coordinate file(*.coo)|*.coo|CASS file(*.dat)|*.dat|CSV file(*.csv)|*.csv|Text file(*.txt)|*.txt|Any "
+             "file(*.*)|*.*",
+             "坐标文件(*.coo)|*.coo|CASS文件(*.dat)|*.dat|CSV文件(*.csv)|*.csv|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    TextPair{TextId::FilterExportCass,
+             "CASS file(*.dat)|*.dat|Coordinate file(*.coo)|*.coo|CSV file(*.csv)|*.csv|Text file(*.txt)|*.txt|Any "
+             "file(*.*)|*.*",
+             "CASS文件(*.dat)|*.dat|坐标文件(*.coo)|*.coo|CSV文件(*.csv)|*.csv|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    TextPair{TextId::FilterExportNcn, "NCN file(*.ncn)|*.ncn|Text file(*.txt)|*.txt|Any file(*.*)|*.*",
+             "NCN文件(*.ncn)|*.ncn|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    TextPair{TextId::FilterExportDxf, "DXF file(*.dxf)|*.dxf|Text file(*.txt)|*.txt|Any file(*.*)|*.*",
+             "DXF文件(*.dxf)|*.dxf|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    // The Chinese list offers no CSV type.
+    TextPair{TextId::FilterOutputMeasure,
+             "Coordinate file(*.coo)|*.coo|CASS file(*.dat)|*.dat|CSV file(*.csv)|*.csv|Text file(*.txt)|*.txt|Any "
+             "file(*.*)|*.*",
+             "坐标文件(*.coo)|*.coo|CASS文件(*.dat)|*.dat|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+
     TextPair{TextId::NotValidInteger, "'%s' is not a valid integer value", "'%s' is not a valid integer value"},
+    TextPair{TextId::NotValidFloat, "'%s' is not a valid floating point value",
+             "'%s' is not a valid floating point value"},
     TextPair{TextId::CannotCreateFile, "Cannot create file %s", "Cannot create file %s"},
     TextPair{TextId::StreamWriteError, "Stream write error", "Stream write error"},
     TextPair{TextId::CannotOpenFile, "Cannot open file %s", "Cannot open file %s"},
@@ -183,6 +236,7 @@ constexpr std::array kTexts{
     TextPair{TextId::CliNotSupported, "%s is not supported yet", "尚不支持 %s"},
     TextPair{TextId::CliExpectedOperands, "%s: expected %s", "%s: 需要 %s"},
     TextPair{TextId::CliOutputExists, "%s exists; use --force to replace it", "%s 已存在；使用 --force 替换它"},
+    TextPair{TextId::CliCannotWrite, "%s data cannot be written as %s", "%s 数据无法写成 %s"},
     TextPair{TextId::CliInfoFile, "file: %s", "文件: %s"},
     TextPair{TextId::CliInfoKind, "kind: %s", "格式: %s"},
     TextPair{TextId::CliInfoText, "text", "文本"},

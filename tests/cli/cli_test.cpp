@@ -90,6 +90,24 @@ TEST_F(CliTest, ConvertGivesTheGoldenFiles) {
       {{job, "--keep", "angle,coordinate"}, "mixed_keep5.gt7", "mixed_keep5.gt7"},
       {{DataFile("site4.mea")}, "site4.gt7", "site4.gt7"},
       {{DataFile("site4.mea")}, "测站.gt7", "site4_gbk_job.gt7"},  // the job name in GBK, as the window writes it
+      {{"--code-page", "GBK", DataFile("site4.mea")}, "测站.gt7", "site4_gbk_job.gt7"},
+      // Coordinate text from one layout and separator to another.
+      {{"--from", "coordinate", "--in-layout", "2", DataFile("points_layout2_comma.txt"), "--layout", "5", "--sep", "tab"},
+       "points.txt",
+       "points_layout5_tab.txt"},
+      {{"--in-sep", "space", "--in-layout", "3", DataFile("points_layout3_space.txt"), "--to", "coordinate"},
+       "points.coo",
+       "points_layout1_comma.txt"},
+      {{"--in-layout", "2", DataFile("points_layout2_comma.txt")}, "points.ncn", "points_layout6_comma.txt"},
+      // Coordinates of measurement records; the binary record file read as coordinates, north first.
+      {{job}, "job.dat", "mixed_job_layout4.dat"},
+      {{"--from", "coordinate", job, "--layout", "2", "--sep", "space"}, "job.txt", "mixed_job_points_space.txt"},
+      // Drawings.
+      {{"--in-layout", "2", DataFile("two_points.txt")}, "two.DXF", "two_points.dxf"},
+      {{"--in-layout", "2", DataFile("two_points.txt"), "--to", "dxf"}, "two.txt", "two_points.dxf"},
+      // Code lists.
+      {{"--from", "code", DataFile("codes_in.txt")}, "codes.cod", "codes.cod"},
+      {{"--from", "code", DataFile("codes.cod")}, "codes.txt", "codes.cod"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output + " from " + c.args.back());
@@ -133,6 +151,8 @@ TEST_F(CliTest, FailuresSayWhyAndWriteNothing) {
   const std::string job = ReadBytes(DataFile("mixed_job.mea"));
   Write("type9.mea", job.substr(0, 57) + "\x09");
   Write("cut.mea", job.substr(0, 80));
+  Write("empty.cod", "");
+  Write("bad5.txt", "1,P1\r\nx,P2\r\n");
   const FailureCase cases[] = {
       {{"convert", "missing.mea", "out.txt"}, 1, "quorvane-cli: missing.mea: unable to open file\n"},
       {{"--lang", "zh", "convert", "missing.mea", "out.txt"}, 1, "quorvane-cli: missing.mea: 无法打开文件\n"},
@@ -145,14 +165,33 @@ TEST_F(CliTest, FailuresSayWhyAndWriteNothing) {
       {{"convert", DataFile("site4.mea"), "no/such/folder.txt"},
        1,
        "quorvane-cli: Cannot create file no/such/folder.txt\n"},
-      {{"convert", "--from", "coordinate", "in.txt", "out.txt"},
+      {{"convert", "--from", "coordinate", "missing.txt", "out.txt"}, 1, "quorvane-cli: missing.txt: unable to open file\n"},
+      {{"convert", "--from", "coordinate", "bad.mea", "out.dxf"}, 1, "quorvane-cli: bad.mea: incorrect file format\n"},
+      {{"convert", "--in-layout", "5", "bad5.txt", "out.txt"},
+       1,
+       "quorvane-cli: bad5.txt: 'x' is not a valid integer value\n"},
+      {{"convert", "--from", "code", "missing.cod", "out.txt"}, 1, "quorvane-cli: Cannot open file missing.cod\n"},
+      {{"convert", "--from", "code", "empty.cod", "out.txt"}, 1, "quorvane-cli: empty.cod: Unable to open an empty file!\n"},
+      {{"--lang", "zh", "convert", "--from", "code", "empty.cod", "out.txt"},
+       1,
+       "quorvane-cli: empty.cod: 无法打开空文件！\n"},
+      {{"convert", "--layout", "7", "in.mea", "out.txt"}, 2, "quorvane-cli: --layout: invalid value '7'\n"},
+      {{"convert", "--in-layout", "0", "in.txt", "out.txt"}, 2, "quorvane-cli: --in-layout: invalid value '0'\n"},
+      {{"convert", "--layout=one", "in.txt", "out.txt"}, 2, "quorvane-cli: --layout: invalid value 'one'\n"},
+      {{"--lang", "zh", "convert", "--sep", "semicolon", "in.mea", "out.txt"},
        2,
-       "quorvane-cli: --from coordinate is not supported yet\n"},
-      {{"convert", "--to", "dxf", "in.mea", "out.txt"}, 2, "quorvane-cli: --to dxf is not supported yet\n"},
-      {{"convert", "in.mea", "out.dxf"}, 2, "quorvane-cli: --to dxf is not supported yet\n"},
-      {{"convert", "in.mea", "out.dat"}, 2, "quorvane-cli: --to coordinate is not supported yet\n"},
-      {{"convert", "--layout", "3", "in.mea", "out.txt"}, 2, "quorvane-cli: --layout is not supported yet\n"},
-      {{"--lang", "zh", "convert", "--sep", "tab", "in.mea", "out.txt"}, 2, "quorvane-cli: 尚不支持 --sep\n"},
+       "quorvane-cli: --sep: 无效的值 'semicolon'\n"},
+      {{"convert", "--in-sep", "TAB", "in.txt", "out.txt"}, 2, "quorvane-cli: --in-sep: invalid value 'TAB'\n"},
+      {{"convert", "--from", "points", "in.txt", "out.txt"}, 2, "quorvane-cli: --from: invalid value 'points'\n"},
+      {{"convert", "--from", "coordinate", "--to", "gts7", "in.txt", "out.txt"},
+       2,
+       "quorvane-cli: coordinate data cannot be written as gts7\n"},
+      {{"convert", "--in-layout", "1", "in.txt", "out.gt7"}, 2, "quorvane-cli: coordinate data cannot be written as gts7\n"},
+      {{"convert", "--from", "code", "in.cod", "out.dxf"}, 2, "quorvane-cli: code data cannot be written as dxf\n"},
+      {{"convert", "in.mea", "out.cod"}, 2, "quorvane-cli: measure data cannot be written as code\n"},
+      {{"convert", "--code-page", "KLINGON", DataFile("site4.mea"), "out.gt7"},
+       2,
+       "quorvane-cli: --code-page: invalid value 'KLINGON'\n"},
       {{"receive", "--port", "/dev/null", "out.txt"}, 2, "quorvane-cli: receive is not supported yet\n"},
       {{"convert", "--keep", "angle,foo", "in.mea", "out.txt"}, 2, "quorvane-cli: --keep: invalid value 'angle,foo'\n"},
       {{"convert", "--keep", "", "in.mea", "out.txt"}, 2, "quorvane-cli: --keep: invalid value ''\n"},
@@ -174,7 +213,39 @@ TEST_F(CliTest, FailuresSayWhyAndWriteNothing) {
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(Exists("out.txt"));
     EXPECT_FALSE(Exists("out.gt7"));
+    EXPECT_FALSE(Exists("out.dxf"));
   }
+}
+
+TEST_F(CliTest, DrawingOfAPointWithoutNumbersWritesNothing) {
+  Write("bad.txt", "P1,1,2,3,C\r\nP2,4,abc,6,D\r\n");
+  RunResult run = Run({"convert", "--in-layout", "2", "bad.txt", "out.dxf"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quorvane-cli: 'abc' is not a valid floating point value\n");
+  EXPECT_FALSE(Exists("out.dxf"));
+
+  // Measurement data: a station in the last row has no coordinates to draw.
+  Write("cut.mea", "STA     ,P1,1.5000,NONAME\r\n");
+  run = Run({"convert", "cut.mea", "out.dxf"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quorvane-cli: '' is not a valid floating point value\n");
+  EXPECT_FALSE(Exists("out.dxf"));
+
+  // A file already there stays as it was.
+  Write("out.dxf", "keep me");
+  run = Run({"convert", "--force", "--in-layout", "2", "bad.txt", "out.dxf"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Read("out.dxf"), "keep me");
+}
+
+TEST_F(CliTest, CodePageOfTheJobName) {
+  // The same name in another code page gives that code page's bytes.
+  const RunResult run = Run({"convert", "--code-page", "UTF-8", DataFile("site4.mea"), "测站.gt7"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  std::string expected = ReadBytes(DataFile("site4_gbk_job.gt7"));
+  expected.replace(expected.find("\xB2\xE2\xD5\xBE"), 4, "测站");
+  EXPECT_EQ(Read("测站.gt7"), expected);
 }
 
 TEST_F(CliTest, InfoTellsKindAndContents) {

@@ -1,0 +1,40 @@
+#include "exchange/code_list.h"
+
+#include "files/text_lines.h"
+#include "model/gbk.h"
+#include "model/table_ops.h"
+
+namespace quorvane {
+namespace {
+
+constexpr std::size_t kCodeBytes = 8;
+constexpr int kCodeColumn = 1;
+
+}  // namespace
+
+std::string CodeOfLine(std::string_view line) {
+  const std::string_view trimmed = TrimBlanks(line);
+  return std::string(TrimBlanks(trimmed.substr(0, GbkPrefixLength(trimmed, kCodeBytes))));
+}
+
+std::optional<Failure> LoadCodeLines(Table& table, const std::vector<std::string>& lines) {
+  if (lines.empty()) return Failure{TextId::EmptyFileOpen, {}};
+  ResetTable(table);
+  table.SetRowCount(static_cast<int>(lines.size()) + 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    table.SetCell(0, row, std::to_string(row));
+    table.SetCell(kCodeColumn, row, CodeOfLine(lines[i]));
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> CodeListLines(const Table& table) {
+  std::vector<std::string> lines;
+  for (int r = 1; r < table.RowCount(); ++r) lines.push_back(table.Cell(kCodeColumn, r));
+  return lines;
+}
+
+std::string CodeListBytes(const Table& table) { return JoinCrLf(CodeListLines(table)); }
+
+}  // namespace quorvane

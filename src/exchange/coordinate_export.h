@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "exchange/coordinate_layouts.h"
+#include "model/result.h"
+#include "model/table.h"
+
+namespace quorvane {
+
+// One exported point, every value as the text it has in the table.
+struct PointTexts {
+  std::string num;  // the row number cell (layout 5)
+  std::string name;
+  std::string n;
+  std::string e;
+  std::string z;
+  std::string code;
+};
+
+const std::string& FieldOf(const PointTexts& point, CoordField field);
+
+// Every data row of a coordinate table, by its cells.
+std::vector<PointTexts> CoordinatePoints(const Table& table);
+
+// The records of a measurement table that carry a point's coordinates. Rows
+// pair as 1-2, 3-4, ...; a record counts when its trimmed tag starts with
+// "ST", "SS" or "SC". A value row tagged "NEZ" (trimmed) holds N, E, Z;
+// any other holds E first. A point row in the last row has empty values.
+std::vector<PointTexts> MeasurePoints(const Table& table);
+
+// The point's values in the layout's order (list index 0..5), joined by the
+// separator, exactly as they stand; an empty line for any other index.
+std::string PointLine(const PointTexts& point, int layout, char separator);
+
+// The whole file the export writes for data of `kind` with the list item
+// `layout` chosen (kDxfItemIndex: the drawing), each line ended by CR LF.
+// A drawing whose E or N is not a number gives the floating-point
+// conversion error and nothing to write. Kinds other than measurement and
+// coordinate data export no points.
+Result<std::string> ExportFileBytes(const Table& table, int kind, int layout, char separator);
+
+}  // namespace quorvane

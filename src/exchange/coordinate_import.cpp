@@ -1,0 +1,81 @@
+#include "exchange/coordinate_import.h"
+
+#include <array>
+#include <string_view>
+
+#include "exchange/coordinate_layouts.h"
+#include "files/file_probe.h"
+#include "files/measure_file.h"
+#include "files/record_reader.h"
+#include "model/table_ops.h"
+#include "model/text_formats.h"
+
+namespace quorvane {
+namespace {
+
+constexpr std::size_t kMaxFields = 6;
+
+std::array<std::string_view, kMaxFields> SplitFields(std::string_view s, char separator) {
+  std::array<std::string_view, kMaxFields> fields;
+  for (auto& field : fields) {
+    const std::size_t at = s.find(separator);
+    if (at == std::string_view::npos) {
+      field = s;
+      s = {};
+    } else {
+      field = s.substr(0, at);
+      s = s.substr(at + 1);
+    }
+  }
+  return fields;
+}
+
+}  // namespace
+
+std::optional<Failure> ParseCoordinateLines(Table& table, const std::vector<std::string>& lines, int layout,
+                                            char separator) {
+  const int lineCount = static_cast<int>(lines.size());
+  table.SetRowCount(lineCount + 1);
+  const CoordinateLayout* fieldsOf = LayoutAt(layout);
+  for (int i = 0; i < lineCount; ++i) {
+    const int ownRow = i + 1;
+    table.SetCell(0, ownRow, std::to_string(ownRow));
+    if (!fieldsOf) continue;
+    const auto fields = SplitFields(TrimBlanks(lines[static_cast<std::size_t>(i)]), separator);
+
+    int row = ownRow;
+    for (int k = 0; k < fieldsOf->fieldCount; ++k) {
+      if (fieldsOf->fields[static_cast<std::size_t>(k)] != CoordField::Num) continue;
+      auto number = ParseInt32(fields[static_cast<std::size_t>(k)]);
+      if (!number) return number.Error();
+      // A number that names no row keeps the line in its own row rather than losing it.
+      if (number.Value() >= 1 && number.Value() <= lineCount) row = number.Value();
+    }
+    for (int k = 0; k < fieldsOf->fieldCount; ++k) {
+      const auto index = static_cast<std::size_t>(k);
+      table.SetCell(ColumnOf(fieldsOf->fields[index]), row, std::string(fields[index]));
+    }
+  }
+  return std::nullopt;
+}
+
+bool CoordinateImport::TextRead() const { return probe == pkText && !readError; }
+
+CoordinateImport ImportCoordinateFile(Table& table, const std::string& path, int layout, char separator) {
+  CoordinateImport import;
+  import.probe = ProbeFileKind(path);
+  std::vector<std::string> lines;
+  if (import.probe == pkBinary) {
+    import.readResult = LoadCoordBinary(path, lines);
+    if (import.readResult != rrOk) return import;
+    import.parseError = ParseCoordinateLines(table, lines, kBinaryLinesLayout, ',');
+  } else if (import.probe == pkText) {
+    import.readError = LoadCoordText(path, lines);
+    if (import.readError) return import;
+    ResetTable(table);
+    import.parseError = ParseCoordinateLines(table, lines, layout, separator);
+  }
+  return import;
+}
+
+}  // namespace quorvane

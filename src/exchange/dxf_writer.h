@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exchange/coordinate_export.h"
+#include "model/result.h"
+
+namespace quorvane {
+
+// A drawing of points: one ENTITIES section and nothing else. Each entry
+// below is one line of the file and is followed by CR LF when written; the
+// CR LFs inside an entry are its own.
+
+// Ends with the group code that opens the first point block (or the end).
+std::string_view DxfHead();
+std::string_view DxfEnd();
+
+// A circle of radius 0.07 at E, N, Z as they stand, the code as text at
+// (E + 1, N - 1) and the name at (E - 1, N + 1), three decimals, text
+// height 1; ends with the group code of what follows. E or N that is not a
+// number gives the floating-point conversion error; Z, name and code are
+// never converted.
+Result<std::string> DxfPointBlock(const PointTexts& point);
+
+// Head, one block per point, end; the first conversion error stops it.
+Result<std::vector<std::string>> DxfLines(const std::vector<PointTexts>& points);
+
+}  // namespace quorvane

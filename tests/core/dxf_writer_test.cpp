@@ -1,0 +1,111 @@
+#include "exchange/dxf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exchange/coordinate_layouts.h"
+#include "model/table_ops.h"
+#include "model/text_formats.h"
+#include "table_rows.h"
+#include "test_files.h"
+
+namespace quorvane {
+namespace {
+
+Table TwoPoints() {
+  Table table;
+  ApplyTableLayout(table, dkCoordinate, Lang::English);
+  table.SetRowCount(3);
+  const std::vector<std::vector<std::string>> rows = {{"1", "P1", "100.5", "200.25", "10", "TREE"},
+                                                      {"2", "P2", "2.0004", "-1", "5.5", ""}};
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 6; ++c) table.SetCell(c, r + 1, rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+  }
+  return table;
+}
+
+TEST(DxfDrawing, TwoPointsByteForByte) {
+  const auto bytes = ExportFileBytes(TwoPoints(), dkCoordinate, kDxfItemIndex, ',');
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes.Value(), test_files::ReadBytes(test_files::DataFile("two_points.dxf")));
+}
+
+TEST(DxfDrawing, MeasurementRecordsDrawTheirPoints) {
+  // The same two points as station and coordinate records, the second easting first.
+  const Table table = test_rows::MeasureTable({{"STA", "P1", "1.5", "TREE"},
+                                               {"NEZ", "100.5", "200.25", "10"},
+                                               {"SA", "A1", "1.5", "X"},
+                                               {"HV", "1.0000", "2.0000"},
+                                               {"SC", "P2", "1.5", ""},
+                                               {"ENZ", "-1", "2.0004", "5.5"}});
+  const auto bytes = ExportFileBytes(table, dkMeasure, kDxfItemIndex, ' ');
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes.Value(), test_files::ReadBytes(test_files::DataFile("two_points.dxf")));
+
+  const Table anglesOnly = test_rows::MeasureTable({{"SD", "D1"}, {"HVD", "1", "2", "3"}});
+  EXPECT_EQ(ExportFileBytes(anglesOnly, dkMeasure, kDxfItemIndex, ',').Value(),
+            "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+}
+
+TEST(DxfDrawing, TextPositionsHaveThreeDecimals) {
+  const struct {
+    std::string e, n;
+    std::string codeAt, nameAt;  // "x\r\n20\r\ny" of the two texts
+  } cases[] = {
+      {"200.25", "100.5", "201.250\r\n20\r\n99.500", "199.250\r\n20\r\n101.500"},
+      {"0.0006", "-0.0006", "1.001\r\n20\r\n-1.001", "-0.999\r\n20\r\n0.999"},
+      {" 12 ", "+1e3", "13.000\r\n20\r\n999.000", "11.000\r\n20\r\n1001.000"},
+      {"-5.", ".25", "-4.000\r\n20\r\n-0.750", "-6.000\r\n20\r\n1.250"},
+      {"123456789.12345", "0", "123456790.123\r\n20\r\n-1.000", "123456788.123\r\n20\r\n1.000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.e + " " + c.n);
+    const auto block = DxfPointBlock({"1", "P", c.n, c.e, "Z", "C"});
+    ASSERT_TRUE(block);
+    // E and N themselves are written as they stand.
+    EXPECT_NE(block.Value().find("CIRCLE\r\n8\r\nMain\r\n10\r\n" + c.e + "\r\n20\r\n" + c.n + "\r\n30\r\nZ\r\n"),
+              std::string::npos);
+    EXPECT_NE(block.Value().find("Main_NO\r\n10\r\n" + c.codeAt + "\r\n30\r\nZ\r\n40\r\n1\r\n1\r\n C\r\n"),
+              std::string::npos);
+    EXPECT_NE(block.Value().find("Main_H\r\n10\r\n" + c.nameAt + "\r\n30\r\nZ\r\n40\r\n1\r\n1\r\n P\r\n50\r\n0\r\n0"),
+              std::string::npos);
+  }
+}
+
+TEST(DxfDrawing, EOrNNotANumberStopsTheWholeDrawing) {
+  const struct {
+    std::string e, n;
+    std::string bad;
+  } cases[] = {
+      {"", "1", ""},          {"1", "", ""},          {"abc", "x", "abc"}, {"1,5", "1", "1,5"},
+      {"1", "inf", "inf"},    {"nan", "1", "nan"},    {"0x10", "1", "0x10"}, {"1e", "1", "1e"},
+      {"1", "1e999", "1e999"}, {"1\t", "1", "1\t"}, {"-", "1", "-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.e + " / " + c.n);
+    Table table = TwoPoints();
+    table.SetCell(2, 2, c.n);
+    table.SetCell(3, 2, c.e);
+    const auto bytes = ExportFileBytes(table, dkCoordinate, kDxfItemIndex, ',');
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.Error().Message(Lang::English), "'" + c.bad + "' is not a valid floating point value");
+    EXPECT_EQ(bytes.Error().Message(Lang::Chinese), "'" + c.bad + "' is not a valid floating point value");
+  }
+
+  // A blank last row, as a table often ends, stops it too; Z, name and code are never converted.
+  Table blankLast = TwoPoints();
+  blankLast.SetRowCount(4);
+  EXPECT_FALSE(ExportFileBytes(blankLast, dkCoordinate, kDxfItemIndex, ','));
+  Table oddZ = TwoPoints();
+  oddZ.SetCell(4, 1, "high");
+  EXPECT_TRUE(ExportFileBytes(oddZ, dkCoordinate, kDxfItemIndex, ','));
+
+  // A station in the last row has no value row: its empty E stops the drawing.
+  const Table cut = test_rows::MeasureTable({{"STA", "P1", "1.5", "C"}});
+  EXPECT_FALSE(ExportFileBytes(cut, dkMeasure, kDxfItemIndex, ','));
+}
+
+}  // namespace
+}  // namespace quorvane

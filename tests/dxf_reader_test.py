@@ -1,0 +1,79 @@
+"""The drawings quorvane-cli writes load in ezdxf's strict reader with their circles and texts.
+
+Run by ctest with the tool and the test data folder. A missing ezdxf fails the test: the check
+must not pass by being skipped.
+"""
+
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import ezdxf
+
+
+def draw(cli, args, output):
+    subprocess.run([cli, "convert", *args, str(output)], check=True)
+    return ezdxf.readfile(str(output))  # the strict reader, not ezdxf.recover
+
+
+def entities(doc):
+    found = []
+    for e in doc.modelspace():
+        if e.dxftype() == "CIRCLE":
+            found.append(("CIRCLE", e.dxf.layer, tuple(e.dxf.center), e.dxf.radius))
+        elif e.dxftype() == "TEXT":
+            found.append(("TEXT", e.dxf.layer, tuple(e.dxf.insert), e.dxf.height, e.dxf.text, e.dxf.rotation))
+        else:
+            found.append((e.dxftype(),))
+    return found
+
+
+def point(name, code, e, n, z):
+    # Text positions are written with three decimals.
+    return [
+        ("CIRCLE", "Main", (e, n, z), 0.07),
+        ("TEXT", "Main_NO", (round(e + 1, 3), round(n - 1, 3), z), 1.0, " " + code, 0.0),
+        ("TEXT", "Main_H", (round(e - 1, 3), round(n + 1, 3), z), 1.0, " " + name, 0.0),
+    ]
+
+
+def main():
+    cli, data = sys.argv[1], Path(sys.argv[2])
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        out = Path(folder)
+        cases = [
+            (
+                "coordinate text",
+                ["--in-layout", "2", str(data / "two_points.txt")],
+                out / "two.dxf",
+                point("P1", "TREE", 200.25, 100.5, 10.0) + point("P2", "", -1.0, 2.0004, 5.5),
+            ),
+            (
+                "measurement records",
+                [str(data / "mixed_job.mea")],
+                out / "job.dxf",
+                point("P1", "NONAME", 2000.0, 1000.0, 50.0)
+                + point("P2", "BS", 2050.5, 1100.25, -12.5)
+                # The GBK name reaches the reader as bytes in its default code page.
+                + point(b"\xb2\xe2\xb5\xe38".decode("cp1252"), "WALL", 2100.5, 1200.0, 51.0),
+            ),
+        ]
+        for what, args, path, expected in cases:
+            got = entities(draw(cli, args, path))
+            if len(got) != len(expected):
+                failures.append(f"{what}: {len(got)} entities, expected {len(expected)}: {got}")
+                continue
+            for g, x in zip(got, expected):
+                same = g[0] == x[0] and g[1] == x[1] and all(abs(a - b) < 1e-9 for a, b in zip(g[2], x[2]))
+                same = same and g[3:] == x[3:]
+                if not same:
+                    failures.append(f"{what}: got {g}, expected {x}")
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

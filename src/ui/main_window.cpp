@@ -50,6 +50,7 @@ constexpr const char* kBuildText = "May  2 2013";
 TForm1::TForm1(FormDeps deps, QWidget* parent)
     : QMainWindow(parent), deps_(std::move(deps)), codePage_(QStringLiteral("GBK")) {
   if (!deps_.listPorts) deps_.listPorts = ListSerialPorts;
+  if (!deps_.preview) deps_.preview = OpenWithSystemViewer;
   BuildWidgets();
   ConnectSignals();
   FormCreate();

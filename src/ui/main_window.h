@@ -37,7 +37,11 @@ struct FormDeps {
   QString settingsPath;
   Dialogs* dialogs = nullptr;
   std::function<QStringList()> listPorts;  // empty: the system's serial ports
+  std::function<void(const QString& path)> preview;  // empty: the system's viewer for the file
 };
+
+// Opens a file in the program the desktop uses for its type; no shell, no command line.
+void OpenWithSystemViewer(const QString& path);
 
 // The main window: the table beside a page of commands.
 class TForm1 : public QMainWindow {
@@ -69,6 +73,10 @@ class TForm1 : public QMainWindow {
   void CopyBtnClick();
   void PasteBtnClick();
   void ExitBtnClick();
+  void InputBtnClick();
+  void OutputBtnClick();
+  void ImportBtnClick();
+  void ExportBtnClick();
   // The check of a cell's text, run on every change in the cell editor and
   // when it commits; a refused text empties the cell and `editor`.
   void StrGridSetEditText(int col, int row, const QString& text, CellEntry entry = CellEntry::Final,
@@ -84,6 +92,9 @@ class TForm1 : public QMainWindow {
   void FitToScreen();
   void SetKindCommands(TDataKind kind);
   void ShowCurrentRow();
+  char ChosenSeparator() const;
+  void RemoveDrawingItem();
+  void ExportCodeList(const QString& path);
   void FormClose();
   void SetCaptions();
   void SetupPorts(int portIndex, const std::string& portName, int baudCode);

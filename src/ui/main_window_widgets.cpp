@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "exchange/coordinate_layouts.h"
 #include "ui/dialogs.h"
 #include "ui/grid_model.h"
 #include "ui/grid_view.h"
@@ -136,10 +137,7 @@ void TForm1::BuildWidgets() {
     GroupBox1 = Named(new QGroupBox, "GroupBox1");
     ComboBox1 = Named(new QComboBox, "ComboBox1");
     (new QVBoxLayout(GroupBox1))->addWidget(ComboBox1);
-    for (const char* layout : {"1) PT,E,N,Z,PO", "2) PT,N,E,Z,PO", "3) PT,PO,E,N,Z", "4) PT,PO,N,E,Z",
-                               "5) NUM,PT,PO,N,E,Z", "6) PT,N,E,Z(*.ncn)"}) {
-      ComboBox1->addItem(QLatin1String(layout));
-    }
+    for (const CoordinateLayout& layout : CoordinateLayouts()) ComboBox1->addItem(FromUtf8(layout.item));
     GroupBox2 = Named(new QGroupBox, "GroupBox2");
     RadioButton1 = Named(new QRadioButton, "RadioButton1");
     RadioButton2 = Named(new QRadioButton, "RadioButton2");
@@ -217,7 +215,8 @@ void TForm1::ConnectSignals() {
       {NewBtn, &TForm1::NewBtnClick},       {OKBtn, &TForm1::OKBtnClick},         {BitBtn1, &TForm1::BitBtn1Click},
       {AppendBtn, &TForm1::AppendBtnClick}, {InsertBtn, &TForm1::InsertBtnClick}, {DelBtn, &TForm1::DelBtnClick},
       {SearchBtn, &TForm1::SearchBtnClick}, {ClearBtn, &TForm1::ClearBtnClick},   {CopyBtn, &TForm1::CopyBtnClick},
-      {PasteBtn, &TForm1::PasteBtnClick},
+      {PasteBtn, &TForm1::PasteBtnClick},   {InputBtn, &TForm1::InputBtnClick},   {OutputBtn, &TForm1::OutputBtnClick},
+      {ImportBtn, &TForm1::ImportBtnClick}, {ExportBtn, &TForm1::ExportBtnClick},
   };
   for (const auto& [button, handler] : commands) connect(button, &QPushButton::clicked, this, handler);
 }

@@ -1,0 +1,186 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+
+#include "window_fixture.h"
+
+namespace quorvane {
+namespace {
+
+std::string DataFile(const char* name) { return std::string(QUORVANE_TEST_DATA) + "/" + name; }
+
+class ExchangeTest : public WindowTest {
+ protected:
+  TForm1& StartRecordingPreviews() {
+    FormDeps deps;
+    deps.settingsPath = SettingsPath();
+    deps.dialogs = &dialogs;
+    deps.listPorts = [] { return QStringList{QStringLiteral("ttyS0")}; };
+    deps.preview = [this](const QString& path) { previews << path; };
+    form = std::make_unique<TForm1>(deps);
+    return *form;
+  }
+
+  void PickKind(TDataKind kind) {
+    dialogs.answers.push_back(true);
+    form->ComboBox2->setCurrentIndex(kind - 1);
+    form->ComboBox2Change();
+  }
+
+  // Input for coordinate data, then Import of `file` in layout `layout` (0-based).
+  void ImportCoordinates(const std::string& file, int layout) {
+    PickKind(dkCoordinate);
+    form->InputBtnClick();
+    form->ComboBox1->setCurrentIndex(layout);
+    dialogs.openNames.push_back(QString::fromStdString(file));
+    form->ImportBtnClick();
+  }
+
+  QStringList LayoutItems() const {
+    QStringList items;
+    for (int i = 0; i < form->ComboBox1->count(); ++i) items << form->ComboBox1->itemText(i);
+    return items;
+  }
+
+  QStringList previews;
+};
+
+TEST_F(ExchangeTest, ImportThenExportInAnotherLayout) {
+  TForm1& w = StartRecordingPreviews();
+  ImportCoordinates(DataFile("two_points.txt"), 1);
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
+  EXPECT_EQ(w.PanelText(0), QStringLiteral("Entered successfully!"));
+  EXPECT_EQ(w.PanelText(2), QString::fromStdString(DataFile("two_points.txt")));
+  EXPECT_EQ(w.Grid().Cell(1, 1), "P1");
+  EXPECT_EQ(w.Grid().Cell(2, 1), "100.5");  // layout 2 gives N first
+  EXPECT_EQ(w.Grid().Cell(5, 1), "TREE");
+
+  w.OutputBtnClick();
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet3);
+  EXPECT_FALSE(w.ImportBtn->isEnabled());
+  EXPECT_TRUE(w.ExportBtn->isEnabled());
+  EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
+  w.RadioButton3->setChecked(true);
+  const QString out = PathOf(QStringLiteral("out.txt"));
+  dialogs.saveNames.push_back(out);
+  w.CheckBox1->setChecked(true);
+  w.ExportBtnClick();
+  EXPECT_EQ(ReadFile(out), "P1\t200.25\t100.5\t10\tTREE\r\nP2\t-1\t2.0004\t5.5\t\r\n");
+  EXPECT_EQ(previews, QStringList{out});
+  EXPECT_EQ(w.PanelText(0), QStringLiteral("Successfully exported!"));
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
+}
+
+TEST_F(ExchangeTest, DrawingItemAppendedOnceAndRemovedByInputAndReturn) {
+  TForm1& w = StartRecordingPreviews();
+  ImportCoordinates(DataFile("two_points.txt"), 1);
+  w.OutputBtnClick();
+  w.OutputBtnClick();
+  ASSERT_EQ(LayoutItems().count(QStringLiteral("7) *.DXF")), 1);
+  EXPECT_EQ(LayoutItems().size(), 7);
+
+  w.ComboBox1->setCurrentIndex(6);
+  const QString drawing = PathOf(QStringLiteral("points.dxf"));
+  dialogs.saveNames.push_back(drawing);
+  w.ExportBtnClick();
+  EXPECT_EQ(ReadFile(drawing), ReadFile(QString::fromStdString(DataFile("two_points.dxf"))));
+  EXPECT_TRUE(previews.isEmpty());
+  EXPECT_EQ(LayoutItems().size(), 7) << "the export leaves the item";
+
+  w.InputBtnClick();
+  EXPECT_EQ(LayoutItems().size(), 6);
+  EXPECT_EQ(w.ComboBox1->currentIndex(), -1);
+  EXPECT_EQ(w.PanelText(0),
+            QStringLiteral("Choose to import data format and click \"Import\" button to import"));
+  EXPECT_EQ(w.PanelText(1), QString());
+  EXPECT_TRUE(w.ImportBtn->isEnabled());
+  EXPECT_FALSE(w.ExportBtn->isEnabled());
+
+  w.OutputBtnClick();
+  EXPECT_EQ(LayoutItems().size(), 7);
+  w.BitBtn1Click();
+  EXPECT_EQ(LayoutItems().size(), 6);
+}
+
+TEST_F(ExchangeTest, CancelledOrDeclinedExportWritesNothing) {
+  TForm1& w = StartRecordingPreviews();
+  ImportCoordinates(DataFile("two_points.txt"), 1);
+  w.OutputBtnClick();
+  w.ExportBtnClick();  // cancelled: back to the main page, panel 0 empty
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
+  EXPECT_EQ(w.PanelText(0), QString());
+
+  w.OutputBtnClick();
+  const QString existing = PathOf(QStringLiteral("old.txt"));
+  WriteFile(existing, "keep");
+  dialogs.saveNames.push_back(existing);
+  dialogs.answers = {false};
+  w.ExportBtnClick();
+  EXPECT_EQ(ReadFile(existing), "keep");
+  EXPECT_EQ(dialogs.questions.last(), QStringLiteral("File replace: Are you sure you want to replace the current file?"));
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet3);
+}
+
+TEST_F(ExchangeTest, DrawingOfANonNumberStopsBeforeWriting) {
+  TForm1& w = StartRecordingPreviews();
+  PickKind(dkCoordinate);
+  w.StrGridSetEditText(1, 1, QStringLiteral("P1"));
+  w.StrGridSetEditText(2, 1, QStringLiteral("1"));
+  w.OutputBtnClick();
+  w.ComboBox1->setCurrentIndex(6);
+  const QString drawing = PathOf(QStringLiteral("bad.dxf"));
+  dialogs.saveNames.push_back(drawing);
+  w.ExportBtnClick();
+  EXPECT_EQ(dialogs.errors.size(), 1);
+  EXPECT_FALSE(QFile::exists(drawing));
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet3);
+}
+
+TEST_F(ExchangeTest, MeasurementOutputNeedsARecord) {
+  TForm1& w = StartRecordingPreviews();
+  w.OutputBtnClick();
+  EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Unable to export an empty file!")});
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
+}
+
+TEST_F(ExchangeTest, CodeListsInAndOut) {
+  TForm1& w = StartRecordingPreviews();
+  PickKind(dkCode);
+  w.InputBtnClick();  // cancelled: a blank measurement table
+  EXPECT_EQ(w.DataKind(), dkMeasure);
+  EXPECT_EQ(w.Grid().ColCount(), 6);
+
+  const QString list = PathOf(QStringLiteral("codes.cod"));
+  WriteFile(list, "  TREE01  \r\n\r\nABCDEFGH1234\r\n");
+  PickKind(dkCode);
+  dialogs.openNames.push_back(list);
+  w.InputBtnClick();
+  EXPECT_EQ(w.Grid().RowCount(), 4);
+  EXPECT_EQ(w.Grid().Cell(1, 1), "TREE01");
+  EXPECT_EQ(w.Grid().Cell(1, 3), "ABCDEFGH");
+  EXPECT_EQ(w.PanelText(1), QStringLiteral("Total: 3"));
+  EXPECT_EQ(w.PanelText(2), list);
+
+  const QString out = PathOf(QStringLiteral("out.cod"));
+  dialogs.saveNames.push_back(out);
+  w.OutputBtnClick();
+  EXPECT_EQ(ReadFile(out), "TREE01\r\n\r\nABCDEFGH\r\n");
+
+  dialogs.saveNames.push_back(out);
+  dialogs.answers = {false};
+  WriteFile(out, "keep");
+  w.OutputBtnClick();
+  EXPECT_EQ(ReadFile(out), "keep");
+
+  const QString empty = PathOf(QStringLiteral("empty.cod"));
+  WriteFile(empty, "");
+  dialogs.openNames.push_back(empty);
+  w.InputBtnClick();
+  EXPECT_EQ(dialogs.messages.last(), QStringLiteral("Unable to open an empty file!"));
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -209,7 +209,7 @@ constexpr std::array kTexts{
     TextPair{TextId::CliSimulatePressEnter, "press Enter to start the export", "按回车键开始导出"},
     TextPair{TextId::CliSimulateExported, "exported %s lines", "已导出 %s 行"},
     TextPair{TextId::CliSimulateImported, "received %s records", "已接收 %s 条记录"},
-    TextPair{TextId::CliCannotOpenPty, "cannot open a pseudo-terminal: %s", "无法打开伪终端: %s"},
+    TextPair{TextId::PtyCannotOpen, "cannot open a pseudo-terminal: %s", "无法打开伪终端: %s"},
 };
 
 static_assert(kTexts.size() == static_cast<std::size_t>(TextId::Count_), "one pair per text identifier");

@@ -192,7 +192,7 @@ enum class TextId {
   CliSimulatePressEnter,
   CliSimulateExported,
   CliSimulateImported,
-  CliCannotOpenPty,
+  PtyCannotOpen,
 
   Count_
 };

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/transfer_commands.h"
 #include "files/file_probe.h"
 #include "files/gts7_writer.h"
 #include "files/measure_file.h"
@@ -251,6 +252,7 @@ Stop Convert(Options& options) {
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (IsTransferCommand(args)) return RunTransferCommand(args, out, err);
   Options options;
   Stop stop{kExitOk, {}};
   if (auto bad = FindLanguage(args, options.lang)) {
@@ -266,8 +268,6 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   } else if (options.command.empty()) {
     err << Text(TextId::CliUsage, options.lang);
     return kExitUsage;
-  } else if (options.command == "receive" || options.command == "send" || options.command == "simulate") {
-    stop = Usage(options.lang, TextId::CliNotSupported, {options.command});
   } else if (options.unknownOption) {
     stop = *options.unknownOption;
   } else if (options.command == "info") {

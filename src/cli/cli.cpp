@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/transfer_commands.h"
 #include "exchange/code_list.h"
 #include "exchange/coordinate_export.h"
 #include "exchange/coordinate_import.h"
@@ -360,6 +361,7 @@ Stop Convert(Options& options) {
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (IsTransferCommand(args)) return RunTransferCommand(args, out, err);
   Options options;
   Stop stop{kExitOk, {}};
   if (auto bad = FindLanguage(args, options.lang)) {
@@ -375,8 +377,6 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   } else if (options.command.empty()) {
     err << Text(TextId::CliUsage, options.lang);
     return kExitUsage;
-  } else if (options.command == "receive" || options.command == "send" || options.command == "simulate") {
-    stop = Usage(options.lang, TextId::CliNotSupported, {options.command});
   } else if (options.unknownOption) {
     stop = *options.unknownOption;
   } else if (options.command == "info") {

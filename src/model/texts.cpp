@@ -20,6 +20,12 @@ constexpr std::string_view kUsage =
     "                    [--to measure|gts7|coordinate|dxf|code] [--layout N]\n"
     "                    [--sep comma|space|tab] [--keep angle,distance,coordinate]\n"
     "                    [--code-page NAME] [--force] INPUT OUTPUT\n"
+    "       quorvane-cli [--lang en|zh] receive --port DEV [--baud RATE]\n"
+    "                    [--keep angle,distance,coordinate] [--force] OUTPUT\n"
+    "       quorvane-cli [--lang en|zh] send --port DEV [--baud RATE] [--from coordinate|code]\n"
+    "                    [--in-layout N] [--in-sep comma|space|tab] INPUT\n"
+    "       quorvane-cli [--lang en|zh] simulate [--baud RATE] [--delay SECONDS] [--force]\n"
+    "                    (--export FILE | --import OUTPUT)\n"
     "\n"
     "info     tells whether FILE opens as a text or a binary measurement file\n"
     "         and what it holds.\n"
@@ -40,6 +46,19 @@ constexpr std::string_view kUsage =
     "         --layout or --sep alone coordinate output.\n"
     "         --keep chooses the observation groups of a GTS-7 file (default: all\n"
     "         three). An existing OUTPUT is replaced only with --force.\n"
+    "receive  receives measurement data from the instrument on DEV (a port name\n"
+    "         such as ttyUSB0, or a device path): start the export on the\n"
+    "         instrument within 20 s; the transfer ends 2 s after the last line.\n"
+    "         OUTPUT is written as convert writes it.\n"
+    "send     uploads coordinates (INPUT in layout --in-layout, default 1, split\n"
+    "         at --in-sep, default comma) or a code list (--from code, or an INPUT\n"
+    "         ending in \".cod\"; one code a line): one record per request of the\n"
+    "         instrument; start the import on the instrument within 20 s.\n"
+    "simulate plays the instrument on a pseudo-terminal and prints its device\n"
+    "         path: --export sends FILE's records as the instrument's lines after\n"
+    "         Enter (or --delay seconds); --import asks for records until the\n"
+    "         program goes silent and writes them to OUTPUT.\n"
+    "--baud   one of the rates of the window's list (default 115200).\n"
     "--code-page  the code page of the names in the data (default GBK), as the\n"
     "         window's CodePage setting.\n"
     "--lang   the language of the messages (default en).\n";
@@ -244,6 +263,44 @@ constexpr std::array kTexts{
     TextPair{TextId::CliInfoRecords, "records: %s", "记录: %s"},
     TextPair{TextId::CliInfoRecordType, "  type %s %s: %s", "  类型 %s %s: %s"},
     TextPair{TextId::CliInfoLines, "lines: %s", "行数: %s"},
+
+    TextPair{TextId::LinkReceivePortError, "Serial port setting error!", "串口设置错误!"},
+    TextPair{TextId::LinkReceiving, "Sending，If you want to stop, press the stop button",
+             "发送中，如果你想停止, 请按停止按钮!"},
+    TextPair{TextId::LinkRxCount, "Rx: %s", "接收: %s"},
+    TextPair{TextId::LinkEmptyUpload, "Can not upload an empty file to the instrument!", "不能上传空文件到仪器！"},
+    TextPair{TextId::LinkUploadKinds, "Only the coordinate file and code files can be uploaded to the instrument!",
+             "只有坐标文件和代码文件能被上传到仪器！"},
+    TextPair{TextId::LinkSendPortError, "Serial port settings error!", "串口设置错误！"},
+    TextPair{TextId::LinkSendStarted, "Start transferring files!", "开始传输文件！"},
+    TextPair{TextId::LinkTxStart, "Tx: 0", "Tx: 0"},
+    TextPair{TextId::LinkTxCount, "Tx: %s", "接收: %s"},
+    TextPair{TextId::LinkSentOk, "Sent successfully!", "发送成功！"},
+    TextPair{TextId::LinkStopped, "Stop the operation!", "停止操作！"},
+    TextPair{TextId::LinkComplete, "Operation is complete!", "操作完成！"},
+    TextPair{TextId::LinkHintReceive,
+             "Receive data:Click \"Receive\" button within 20 seconds after the instrument click the \"Export\" button",
+             "接收数据: 单击界面中的 \"接收\" 按钮后,20秒内按下仪器上的 \"导出\" 按钮"},
+    TextPair{TextId::LinkHintSend,
+             "Send data:Click \"Send\" button within 20 seconds after the instrument click the \"Import\" button",
+             "发送数据: 单击界面中的 \"发送\" 按钮后,20秒内按下仪器上的 \"导入\" 按钮"},
+    TextPair{TextId::LinkDeviceLost, "The serial port is gone; transfer stopped!", "串口已断开，传输停止！"},
+    TextPair{TextId::LinkWriteFailed, "Writing to the serial port failed; transfer stopped!", "串口写入失败，传输停止！"},
+    TextPair{TextId::PortNotFound, "%s: no such serial port", "%s: 串口不存在"},
+    TextPair{TextId::PortInUse, "%s: the serial port is in use", "%s: 串口已被占用"},
+    TextPair{TextId::PortNoPermission, "%s: no permission to open the serial port", "%s: 无权打开串口"},
+    TextPair{TextId::PortOpenFailed, "%s: cannot open the serial port (%s)", "%s: 无法打开串口 (%s)"},
+
+    TextPair{TextId::CliNothingReceived, "%s: nothing arrived from the instrument within 20 seconds",
+             "%s: 20 秒内未收到仪器的数据"},
+    TextPair{TextId::CliNoRequest, "%s: the instrument asked for nothing within 20 seconds", "%s: 20 秒内仪器未请求数据"},
+    TextPair{TextId::CliSendIncomplete, "%s: the instrument stopped asking after %s of %s records",
+             "%s: 仪器在 %s/%s 条记录后停止请求"},
+    TextPair{TextId::CliSimulateDevice, "%s", "%s"},
+    TextPair{TextId::CliSimulatePressEnter, "press Enter to start the export", "按回车键开始导出"},
+    TextPair{TextId::CliSimulateExported, "exported %s lines", "已导出 %s 行"},
+    TextPair{TextId::CliSimulateImported, "received %s records", "已接收 %s 条记录"},
+    TextPair{TextId::PtyCannotOpen, "cannot open a pseudo-terminal: %s", "无法打开伪终端: %s"},
 };
 
 static_assert(kTexts.size() == static_cast<std::size_t>(TextId::Count_), "one pair per text identifier");

@@ -198,6 +198,40 @@ enum class TextId {
   CliInfoRecordType,
   CliInfoLines,
 
+  // The instrument link: status panels, message boxes and hints.
+  LinkReceivePortError,
+  LinkReceiving,
+  LinkRxCount,
+  LinkEmptyUpload,
+  LinkUploadKinds,
+  LinkSendPortError,
+  LinkSendStarted,
+  LinkTxStart,
+  LinkTxCount,
+  LinkSentOk,
+  LinkStopped,
+  LinkComplete,
+  LinkHintReceive,
+  LinkHintSend,
+  // Port faults during a transfer; the transfer ends and the rows stay.
+  LinkDeviceLost,
+  LinkWriteFailed,
+  // Why a port did not open.
+  PortNotFound,
+  PortInUse,
+  PortNoPermission,
+  PortOpenFailed,
+
+  // The command-line tool's transfers and simulated instrument.
+  CliNothingReceived,
+  CliNoRequest,
+  CliSendIncomplete,
+  CliSimulateDevice,
+  CliSimulatePressEnter,
+  CliSimulateExported,
+  CliSimulateImported,
+  PtyCannotOpen,
+
   Count_
 };
 

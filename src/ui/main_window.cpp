@@ -194,22 +194,28 @@ void TForm1::SetCaptions() {
 }
 
 void TForm1::SetupPorts(int portIndex, const std::string& portName, int baudCode) {
+  const auto followPortChooser = [this] {
+    connect(ComComboBox7, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+      if (!text.isEmpty()) ComPort1->setPortName(text);
+    });
+  };
+  const QString name = QString::fromStdString(portName);
   const QStringList ports = deps_.listPorts();
   if (ports.isEmpty()) {
-    // Nothing to choose from: both choosers stay empty and the port keeps its start settings.
+    // Nothing listed: the baud-rate chooser stays empty and the port keeps its start rate, but a
+    // typed device (a pseudo-terminal, an adapter plugged in later) still names the port.
     deps_.dialogs->Message(Tr(TextId::NoComport));
+    followPortChooser();
+    if (!name.isEmpty()) ComComboBox7->setEditText(name);
     return;
   }
   ComComboBox7->addItems(ports);
   // A saved name beats the saved index: indexes move when adapters come and go.
-  const QString name = QString::fromStdString(portName);
   int index = name.isEmpty() ? portIndex : ComComboBox7->findText(name, Qt::MatchFixedString);
   ComComboBox7->setCurrentIndex(index >= 0 && index < ComComboBox7->count() ? index : -1);
   if (ComComboBox7->currentIndex() < 0 && !name.isEmpty()) ComComboBox7->setEditText(name);
   if (!ComComboBox7->currentText().isEmpty()) ComPort1->setPortName(ComComboBox7->currentText());
-  connect(ComComboBox7, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-    if (!text.isEmpty()) ComPort1->setPortName(text);
-  });
+  followPortChooser();
 
   for (auto text : kBaudTexts) ComComboBox8->addItem(FromUtf8(text));
   ComComboBox8->setCurrentIndex(IsBaudCode(baudCode) ? baudCode : -1);

@@ -147,6 +147,20 @@ TEST_F(StartupTest, MachineWithoutPortsSaysSoOnceAndWritesMinusOne) {
   EXPECT_NE(saved.find("PortName=ttyUSB0"), std::string::npos) << saved;
 }
 
+// Without listed ports the chooser is still the way to name a device: the saved one, or one typed.
+TEST_F(StartupTest, TypedDeviceReachesThePortWithOrWithoutListedPorts) {
+  for (const QStringList& ports : {QStringList{}, QStringList{QStringLiteral("ttyS0")}}) {
+    WriteIni("[Form]\nPortName=/dev/pts/7\n");
+    TForm1& w = Start(ports);
+    EXPECT_EQ(w.ComComboBox7->currentText(), QStringLiteral("/dev/pts/7")) << ports.size();
+    EXPECT_EQ(w.ComPort1->portName(), QStringLiteral("pts/7")) << ports.size();
+    w.ComComboBox7->setEditText(QStringLiteral("/dev/ttyUSB3"));
+    EXPECT_EQ(w.ComPort1->portName(), QStringLiteral("ttyUSB3")) << ports.size();
+    w.close();
+    EXPECT_NE(ReadFile(SettingsPath()).find("PortName=/dev/ttyUSB3"), std::string::npos) << ports.size();
+  }
+}
+
 TEST_F(StartupTest, NoPortsMessageInChinese) {
   WriteIni("[Form]\nEnglish=0\n");
   Start({});

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorvane::cli {
+
+// Whether the command of `args` is receive, send or simulate.
+bool IsTransferCommand(const std::vector<std::string>& args);
+
+// Runs receive, send or simulate: messages to `err`, the simulator's device
+// path to `out`. Gives the tool's exit status.
+int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace quorvane::cli

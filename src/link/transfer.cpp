@@ -1,0 +1,193 @@
+#include "link/transfer.h"
+
+#include <algorithm>
+
+#include "link/send_records.h"
+#include "model/text_formats.h"
+
+namespace quorvane {
+namespace {
+
+// The instrument's tags and the row tags they become, blank-filled to 8.
+std::optional<std::string> MappedTag(std::string_view tag) {
+  if (tag == "DI") return "SD      ";
+  if (tag == "EST") return "STA     ";
+  if (tag == "RE") return "SS      ";
+  if (tag == "ENZ") return "NEZ     ";
+  return std::nullopt;
+}
+
+// Whole seconds to angle text; a field that is no whole number keeps its
+// text, so the row is still written whole and the reception goes on.
+std::string AngleCell(std::string_view field) {
+  auto angle = ConvertAngleText(field);
+  return angle ? angle.Value() : std::string(field);
+}
+
+void MarkRow(LinkOutput& out, int row) {
+  if (out.lastRow < out.firstRow) {
+    out.firstRow = out.lastRow = row;
+  } else {
+    out.firstRow = std::min(out.firstRow, row);
+    out.lastRow = std::max(out.lastRow, row);
+  }
+}
+
+}  // namespace
+
+LinkOutput Transfer::StartReceive(Table& table, Lang lang, const CellEncoder& encode) {
+  LinkOutput out;
+  state_.FLinkBuffer.clear();
+  ApplyTableLayout(table, dkMeasure, lang, encode);
+  out.tableReset = true;
+  state_.FTransferRow = 1;
+  state_.sentAll = false;
+  out.restartTimerMs = kStartTimeoutMs;
+  state_.FLinkMode = kLinkReceiving;
+  out.panel0 = StatusText{TextId::LinkReceiving, {}};
+  out.panel1 = StatusText{TextId::LinkRxCount, "0"};
+  return out;
+}
+
+LinkOutput Transfer::StartSend(Table& table, TDataKind kind) {
+  LinkOutput out;
+  state_.FLinkBuffer.clear();
+  state_.FTransferRow = 0;
+  state_.sendKind = kind;
+  state_.sentAll = false;
+  out.restartTimerMs = kStartTimeoutMs;
+  state_.sendQueue = BuildSendQueue(table, kind);
+  // Cleaning may have rewritten any coordinate cell.
+  if (kind == dkCoordinate && table.RowCount() > 1) {
+    out.firstRow = 1;
+    out.lastRow = table.RowCount() - 1;
+  }
+  state_.FLinkMode = kLinkSending;
+  out.panel0 = StatusText{TextId::LinkSendStarted, {}};
+  out.panel1 = StatusText{TextId::LinkTxStart, {}};
+  return out;
+}
+
+LinkOutput Transfer::Feed(Table& table, std::string_view bytes) {
+  LinkOutput out;
+  state_.FLinkBuffer.append(bytes);
+  switch (state_.FLinkMode) {
+    case kLinkIdle:
+      state_.FLinkBuffer.clear();
+      break;
+    case kLinkReceiving:
+      ParseReceivedLines(table, out);
+      break;
+    case kLinkSending:
+      SendNextLine(out);
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+void Transfer::ParseReceivedLines(Table& table, LinkOutput& out) {
+  std::string& buffer = state_.FLinkBuffer;
+  while (true) {
+    const std::size_t p = buffer.find("\r\n");
+    if (p == std::string::npos) return;
+    if (p == 0) {
+      // An empty line carries nothing; stopping here would strand every later line.
+      buffer.erase(0, 2);
+      continue;
+    }
+    const int r = state_.FTransferRow;
+    table.SetRowCount(r + 1);
+    const std::string line(TrimBlanks(std::string_view(buffer).substr(0, p)));
+    buffer.erase(0, p + 2);
+
+    table.SetCell(0, r, std::to_string(r));
+    const std::string_view tagField = std::string_view(line).substr(0, 8);
+    const std::string_view tag = TrimBlanks(tagField);
+    const auto mapped = MappedTag(tag);
+    table.SetCell(1, r, mapped ? *mapped : std::string(tagField));
+    const bool enz = tag == "ENZ";
+    const std::string_view rowTag = TrimBlanks(table.Cell(1, r));
+    const bool angles = rowTag == "HV" || rowTag == "HVD";
+
+    std::string_view fields = std::string_view(line).substr(tagField.size());
+    bool exhausted = false;
+    for (int c = 2; c <= 4; ++c) {
+      if (exhausted) {
+        table.SetCell(c, r, {});
+        continue;
+      }
+      const std::size_t comma = fields.find(',');
+      if (comma != std::string_view::npos) {
+        const std::string_view field = fields.substr(0, comma);
+        fields.remove_prefix(comma + 1);
+        if (angles && (c == 2 || c == 3)) {
+          table.SetCell(c, r, AngleCell(field));
+        } else if (enz) {
+          // The instrument sends E before N; the table holds N first.
+          table.SetCell(c == 2 ? 3 : c == 3 ? 2 : 4, r, std::string(field));
+        } else {
+          table.SetCell(c, r, std::string(field));
+        }
+      } else {
+        table.SetCell(c, r, angles && c == 3 ? AngleCell(fields) : std::string(fields));
+        exhausted = true;
+      }
+    }
+
+    MarkRow(out, r);
+    ++state_.FTransferRow;
+    out.panel1 = StatusText{TextId::LinkRxCount, std::to_string(state_.FTransferRow / 2)};
+    out.restartTimerMs = kSilenceTimeoutMs;
+  }
+}
+
+void Transfer::SendNextLine(LinkOutput& out) {
+  if (state_.FLinkBuffer.find('\r') != std::string::npos) {
+    const auto count = static_cast<std::int32_t>(state_.sendQueue.size());
+    if (state_.FTransferRow < count) {
+      const std::string& line = state_.sendQueue[static_cast<std::size_t>(state_.FTransferRow)];
+      ++state_.FTransferRow;
+      if (state_.sendKind == dkCoordinate) {
+        out.write += FormatCoordinateLine(line);
+      } else if (state_.sendKind == dkCode) {
+        out.write += FormatCodeLine(line);
+      }
+      out.panel1 = StatusText{TextId::LinkTxCount, std::to_string(state_.FTransferRow)};
+    } else {
+      out.panel0 = StatusText{TextId::LinkSentOk, {}};
+      state_.FLinkMode = kLinkIdle;
+      state_.sentAll = true;
+    }
+    out.restartTimerMs = kSilenceTimeoutMs;
+  }
+  // One record per chunk, however many requests it holds.
+  state_.FLinkBuffer.clear();
+}
+
+LinkOutput Transfer::Stop() {
+  LinkOutput out;
+  state_.FLinkMode = kLinkIdle;
+  state_.FLinkBuffer.clear();
+  out.panel0 = StatusText{TextId::LinkStopped, {}};
+  out.closePort = true;
+  out.ended = true;
+  return out;
+}
+
+LinkOutput Transfer::TimerFired() {
+  LinkOutput out = Stop();
+  out.panel0 = StatusText{TextId::LinkComplete, {}};
+  out.stopTimer = true;
+  return out;
+}
+
+LinkOutput Transfer::PortFailed(TextId why) {
+  LinkOutput out = Stop();
+  out.panel0 = StatusText{why, {}};
+  out.stopTimer = true;
+  return out;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "link/transfer.h"
+#include "model/texts.h"
+
+class QSerialPort;
+class QTimer;
+
+namespace quorvane {
+
+// Why a port did not open.
+enum class PortOpenError { NotFound, InUse, NoPermission, Other };
+
+struct PortOpenFailure {
+  PortOpenError kind;
+  QString device;  // as the user gave it
+  QString detail;  // the system's words, for Other
+
+  TextId Id() const;
+  std::string Message(Lang lang) const;
+};
+
+// What ends a running transfer on the port's side.
+enum class PortFault { DeviceLost, WriteFailed };
+
+TextId FaultText(PortFault fault);
+
+// The instrument's serial line over a QSerialPort: 8 data bits, no parity,
+// one stop bit, no flow control, DTR and RTS off. Shared by the window (over
+// its ComPort1) and the command-line tool.
+class SerialLink : public QObject {
+  Q_OBJECT
+
+ public:
+  // Works on `port` (not owned) when given, else on a port of its own.
+  explicit SerialLink(QSerialPort* port = nullptr, QObject* parent = nullptr);
+
+  QSerialPort* Port() const { return port_; }
+
+  // A name without "/" is a system port name ("ttyUSB0"); anything else is a
+  // device path, used as it is ("/dev/pts/4").
+  void SetPortName(const QString& nameOrPath);
+  // A code of the baud-rate chooser; "Custom" (0) is 9600.
+  void SetBaudCode(int code);
+
+  // Does nothing when the port is open already.
+  std::optional<PortOpenFailure> Open();
+  bool IsOpen() const;
+  void Close();
+
+  // The bytes waiting, without blocking.
+  std::string ReadAll();
+  // Hands the bytes to the port; false when it refuses them.
+  bool Write(std::string_view bytes);
+
+ signals:
+  void BytesArrived();
+  // The port failed while open; it is closed already. Once per opening: a
+  // vanished device keeps raising errors until the port is closed.
+  void Faulted(quorvane::PortFault fault);
+
+ private:
+  void OnError(int error);
+
+  QSerialPort* port_;
+  QString device_;
+  bool faulted_ = false;
+};
+
+// Applies the port's and the timer's part of a transfer step: writes the
+// bytes, restarts or stops the timer, closes the port. A refused write comes
+// back as a fault for Transfer::PortFailed.
+std::optional<PortFault> ApplyLinkOutput(const LinkOutput& out, SerialLink& link, QTimer& timer);
+
+}  // namespace quorvane

@@ -1,0 +1,173 @@
+#include "platform/serial_link.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+#include "platform/pseudo_terminal.h"
+
+namespace quorvane {
+namespace {
+
+// The real QSerialPort over a pseudo-terminal; the test plays the instrument on the master side.
+class SerialLinkTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!QCoreApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "platform_tests";
+      static char* argv[] = {name, nullptr};
+      new QCoreApplication(argc, argv);
+    }
+  }
+
+  void SetUp() override {
+    auto opened = PseudoTerminal::Open();
+    ASSERT_TRUE(opened) << opened.Error().Message(Lang::English);
+    pty.emplace(std::move(opened.Value()));
+    link.SetPortName(QString::fromStdString(pty->SlavePath()));
+    link.SetBaudCode(13);
+  }
+
+  // Runs the event loop until `done` holds or a generous limit passes (the result tells which).
+  static bool SpinUntil(const std::function<bool()>& done, int limitMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > limitMs) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+  }
+
+  std::optional<PseudoTerminal> pty;
+  SerialLink link;
+};
+
+TEST_F(SerialLinkTest, OpensAPseudoTerminalAndMovesBytesBothWays) {
+  int faults = 0;
+  QObject::connect(&link, &SerialLink::Faulted, [&] { ++faults; });
+  const auto failure = link.Open();
+  ASSERT_FALSE(failure) << failure->Message(Lang::English);
+  // DTR and RTS cannot be set on a pseudo-terminal; that is no error.
+  EXPECT_EQ(link.Port()->error(), QSerialPort::NoError);
+  EXPECT_EQ(link.Port()->baudRate(), 115200);
+  EXPECT_EQ(link.Port()->dataBits(), QSerialPort::Data8);
+  EXPECT_EQ(link.Port()->flowControl(), QSerialPort::NoFlowControl);
+  EXPECT_FALSE(link.Open());  // open already: nothing happens
+
+  std::string received;
+  QObject::connect(&link, &SerialLink::BytesArrived, [&] { received += link.ReadAll(); });
+  ASSERT_TRUE(pty->Write("EST     PT1,1.500,ABC\r\n"));
+  EXPECT_TRUE(SpinUntil([&] { return received.size() >= 23; }));
+  EXPECT_EQ(received, "EST     PT1,1.500,ABC\r\n");
+
+  ASSERT_TRUE(link.Write("101 TREE 0 1 2 3 0\r\n"));
+  std::string written;
+  EXPECT_TRUE(SpinUntil([&] {
+    if (auto bytes = pty->Read(10)) written += *bytes;
+    return written.size() >= 20;
+  }));
+  EXPECT_EQ(written, "101 TREE 0 1 2 3 0\r\n");
+  EXPECT_EQ(faults, 0);
+}
+
+TEST_F(SerialLinkTest, AVanishedDeviceEndsWithOneFaultAndTheLinkClosed) {
+  std::vector<PortFault> faults;
+  QObject::connect(&link, &SerialLink::Faulted, [&](PortFault fault) {
+    faults.push_back(fault);
+    EXPECT_FALSE(link.IsOpen());  // closed before anyone hears of it
+  });
+  ASSERT_FALSE(link.Open());
+  pty->CloseMaster();
+  EXPECT_TRUE(SpinUntil([&] { return !faults.empty(); }));
+  // Whatever the port keeps raising after that is not passed on.
+  SpinUntil([] { return false; }, 300);
+  EXPECT_EQ(faults, std::vector<PortFault>{PortFault::DeviceLost});
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_EQ(FaultText(faults.front()), TextId::LinkDeviceLost);
+}
+
+TEST_F(SerialLinkTest, OpenFailuresAreToldApart) {
+  ASSERT_FALSE(link.Open());
+  SerialLink second;
+  second.SetPortName(QString::fromStdString(pty->SlavePath()));
+  const auto inUse = second.Open();
+  ASSERT_TRUE(inUse);
+  EXPECT_EQ(inUse->kind, PortOpenError::InUse);
+  EXPECT_EQ(inUse->Message(Lang::English), pty->SlavePath() + ": the serial port is in use");
+
+  for (const char* missing : {"ttyQUORVANE9", "/dev/quorvane-no-such-port"}) {
+    SerialLink absent;
+    absent.SetPortName(QString::fromLatin1(missing));
+    const auto failure = absent.Open();
+    ASSERT_TRUE(failure) << missing;
+    EXPECT_EQ(failure->kind, PortOpenError::NotFound) << missing;
+    EXPECT_EQ(failure->Message(Lang::English), std::string(missing) + ": no such serial port");
+    EXPECT_EQ(failure->Message(Lang::Chinese), std::string(missing) + ": 串口不存在");
+  }
+}
+
+TEST_F(SerialLinkTest, ADeviceWeMayNotOpen) {
+  // Root opens any device: act as an ordinary user for the open, then take root back.
+  struct ActAsNobody {
+    bool wasRoot = geteuid() == 0;
+    ActAsNobody() {
+      if (wasRoot && seteuid(65534) != 0) ADD_FAILURE() << "cannot act as nobody";
+    }
+    ~ActAsNobody() {
+      if (wasRoot && seteuid(0) != 0) ADD_FAILURE() << "cannot take root back";
+    }
+  };
+  QTemporaryDir dir;
+  // The folder is open to everyone; only the device itself is closed.
+  ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+  const QString path = dir.filePath(QStringLiteral("ttyLOCKED"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  ASSERT_EQ(chmod(path.toLocal8Bit().constData(), 0), 0);
+  SerialLink locked;
+  locked.SetPortName(path);
+  std::optional<PortOpenFailure> failure;
+  {
+    const ActAsNobody nobody;
+    failure = locked.Open();
+  }
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->kind, PortOpenError::NoPermission);
+}
+
+TEST_F(SerialLinkTest, ApplyLinkOutputWritesTimesAndCloses) {
+  ASSERT_FALSE(link.Open());
+  QTimer timer;
+  LinkOutput out;
+  out.write = "A\r\n";
+  out.restartTimerMs = 2000;
+  EXPECT_FALSE(ApplyLinkOutput(out, link, timer));
+  EXPECT_TRUE(timer.isActive());
+  EXPECT_TRUE(timer.isSingleShot());
+  EXPECT_EQ(timer.interval(), 2000);
+
+  LinkOutput end;
+  end.stopTimer = true;
+  end.closePort = true;
+  EXPECT_FALSE(ApplyLinkOutput(end, link, timer));
+  EXPECT_FALSE(timer.isActive());
+  EXPECT_FALSE(link.IsOpen());
+
+  // Bytes for a closed port are a failed write, never silently lost.
+  LinkOutput late;
+  late.write = "B\r\n";
+  EXPECT_EQ(ApplyLinkOutput(late, link, timer), PortFault::WriteFailed);
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -7,12 +7,16 @@
 
 namespace quorvane {
 
-GridModel::GridModel(Table& table, const CodePage& codePage, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), codePage_(codePage) {}
+namespace {
 
-int GridModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : std::max(table_.RowCount() - 1, 0);
-}
+int DataRowsOf(const Table& table) { return std::max(table.RowCount() - 1, 0); }
+
+}  // namespace
+
+GridModel::GridModel(Table& table, const CodePage& codePage, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), codePage_(codePage), shownRows_(DataRowsOf(table)) {}
+
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shownRows_; }
 
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : table_.ColCount(); }
 
@@ -64,7 +68,24 @@ void GridModel::SetCellBytes(int col, int row, std::string bytes) {
 void GridModel::Rebuild(const std::function<void(Table&)>& change) {
   beginResetModel();
   change(table_);
+  shownRows_ = DataRowsOf(table_);
   endResetModel();
+}
+
+void GridModel::ShowRows(int firstRow, int lastRow) {
+  const int rows = DataRowsOf(table_);
+  if (rows > shownRows_) {
+    beginInsertRows({}, shownRows_, rows - 1);
+    shownRows_ = rows;
+    endInsertRows();
+  } else if (rows < shownRows_) {
+    beginRemoveRows({}, rows, shownRows_ - 1);
+    shownRows_ = rows;
+    endRemoveRows();
+  }
+  const int first = std::max(firstRow, 1) - 1;
+  const int last = std::min(lastRow, rows) - 1;
+  if (first <= last) emit dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::DisplayRole, Qt::EditRole});
 }
 
 }  // namespace quorvane

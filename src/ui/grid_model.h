@@ -37,6 +37,11 @@ class GridModel : public QAbstractTableModel {
   // Writes one cell's bytes (row 1 is the first data row) and refreshes it.
   void SetCellBytes(int col, int row, std::string bytes);
 
+  // Shows rows firstRow..lastRow that changed in the table, inserting the
+  // view's rows for those beyond the rows shown so far (no reset, so a
+  // growing table keeps its scroll position and current cell).
+  void ShowRows(int firstRow, int lastRow);
+
  signals:
   // A typed text the code page cannot hold; the cell keeps its old bytes.
   void EncodeRefused(const QString& text);
@@ -45,6 +50,8 @@ class GridModel : public QAbstractTableModel {
   Table& table_;
   const CodePage& codePage_;
   bool editable_ = false;
+  // The data rows the view knows of; the table may be ahead until ShowRows or Rebuild.
+  int shownRows_ = 0;
 };
 
 }  // namespace quorvane

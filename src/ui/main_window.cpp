@@ -18,6 +18,7 @@
 #include <QSerialPort>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QScreen>
@@ -53,6 +54,7 @@ TForm1::TForm1(FormDeps deps, QWidget* parent)
   if (!deps_.preview) deps_.preview = OpenWithSystemViewer;
   BuildWidgets();
   ConnectSignals();
+  ConnectLink();
   FormCreate();
 }
 
@@ -96,7 +98,6 @@ void TForm1::FormCreate() {
 
   ApplyTableLayout(dkMeasure);
   FDataKind = dkMeasure;
-  FLinkMode = 0;
   PageControl1->setCurrentWidget(TabSheet1);
 
   setWindowTitle(FormatTitle());
@@ -241,6 +242,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
+  // The port closes before the settings are written, also in the middle of a transfer.
+  Timer1->stop();
   if (ComPort1->isOpen()) ComPort1->close();
   Settings settings;
   settings.port = ComComboBox7->currentIndex();

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/data_kind.h"
 #include "model/table.h"
 #include "model/table_edit.h"
 #include "model/table_ops.h"
+#include "link/transfer.h"
 #include "model/texts.h"
 #include "platform/code_page.h"
 
@@ -24,6 +27,7 @@ class QPushButton;
 class QRadioButton;
 class QSerialPort;
 class QStackedWidget;
+class QTimer;
 class QWidget;
 
 namespace quorvane {
@@ -31,6 +35,8 @@ namespace quorvane {
 class Dialogs;
 class GridModel;
 class GridView;
+class SerialLink;
+struct PortOpenFailure;
 
 // What the main window needs from outside; tests replace each part.
 struct FormDeps {
@@ -77,6 +83,12 @@ class TForm1 : public QMainWindow {
   void OutputBtnClick();
   void ImportBtnClick();
   void ExportBtnClick();
+  void ReceiveBtnClick();
+  void SendBtnClick();
+  void StopBtnClick();
+  void Timer1Timer();
+  void ComPort1RxChar();
+  const LinkState& Link() const { return transfer_.State(); }
   // The check of a cell's text, run on every change in the cell editor and
   // when it commits; a refused text empties the cell and `editor`.
   void StrGridSetEditText(int col, int row, const QString& text, CellEntry entry = CellEntry::Final,
@@ -84,6 +96,7 @@ class TForm1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildWidgets();
@@ -95,6 +108,12 @@ class TForm1 : public QMainWindow {
   char ChosenSeparator() const;
   void RemoveDrawingItem();
   void ExportCodeList(const QString& path);
+  void ConnectLink();
+  std::optional<PortOpenFailure> OpenPort();
+  void LockForTransfer(bool receiving);
+  void UnlockAfterTransfer();
+  void ApplyTransferStep(const LinkOutput& out);
+  void ShowTransferHint(QPushButton* button, QPoint at);
   void FormClose();
   void SetCaptions();
   void SetupPorts(int portIndex, const std::string& portName, int baudCode);
@@ -111,7 +130,9 @@ class TForm1 : public QMainWindow {
   std::string savedPortName_;
 
   TDataKind FDataKind = dkMeasure;
-  std::uint8_t FLinkMode = 0;  // 0 idle, 1 receiving, 2 sending
+  // The link's FLinkMode, FTransferRow and FLinkBuffer live in the transfer.
+  Transfer transfer_;
+  SerialLink* link_ = nullptr;
 
  public:
   // Controls, by the names users and tests know them.
@@ -122,6 +143,7 @@ class TForm1 : public QMainWindow {
   QWidget* TabSheet3 = nullptr;
   QLabel* StatusPanels[3] = {};
   QSerialPort* ComPort1 = nullptr;
+  QTimer* Timer1 = nullptr;
 
   QGroupBox* GroupBox4 = nullptr;
   QLabel* Label11 = nullptr;

@@ -13,12 +13,30 @@ namespace {
 class GridModelTest : public ::testing::Test {
  protected:
   GridModelTest() : codePage(QStringLiteral("GBK")), model(table, codePage) {
-    LoadMeasureLines(table, dkMeasure, {"STA     ,\xB2\xE2\xB5\xE3,1.5,C", "NEZ     ,1,2,3"}, Lang::English);
+    model.Rebuild([](Table& t) {
+      LoadMeasureLines(t, dkMeasure, {"STA     ,\xB2\xE2\xB5\xE3,1.5,C", "NEZ     ,1,2,3"}, Lang::English);
+    });
   }
   Table table;
   CodePage codePage;
   GridModel model;
 };
+
+TEST_F(GridModelTest, RowsArrivingAreInsertedWithoutAReset) {
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+  table.SetRowCount(5);
+  table.SetCell(1, 3, "HV");
+  table.SetCell(1, 4, "SD");
+  EXPECT_EQ(model.rowCount(), 2) << "the view learns of rows when they are shown";
+  model.ShowRows(3, 4);
+  EXPECT_EQ(model.rowCount(), 4);
+  ASSERT_EQ(inserted.size(), 1);
+  EXPECT_EQ(inserted[0][1].toInt(), 2);
+  EXPECT_EQ(inserted[0][2].toInt(), 3);
+  EXPECT_EQ(reset.size(), 0);
+  EXPECT_EQ(model.data(model.index(3, 1), Qt::DisplayRole), QStringLiteral("SD"));
+}
 
 TEST_F(GridModelTest, ShowsRowZeroAsHeaderAndDecodesCells) {
   EXPECT_EQ(model.rowCount(), 2);

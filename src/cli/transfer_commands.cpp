@@ -15,6 +15,9 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "exchange/code_list.h"
+#include "exchange/coordinate_import.h"
+#include "exchange/coordinate_layouts.h"
 #include "files/file_probe.h"
 #include "files/gts7_writer.h"
 #include "files/record_reader.h"
@@ -50,7 +53,8 @@ struct Options {
 };
 
 constexpr std::string_view kWithValue[] = {"--lang",      "--port",   "--baud",   "--keep",  "--from",
-                                           "--in-layout", "--in-sep", "--export", "--import", "--delay"};
+                                           "--in-layout", "--in-sep", "--export", "--import", "--delay",
+                                           "--code-page"};
 
 Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args) {
   return {kExitUsage, FormatText(id, lang, args)};
@@ -197,9 +201,8 @@ std::optional<Stop> OpenPort(const Options& options, SerialLink& serial) {
 }
 
 // The job name in the table's code page, as the window writes it.
-std::string JobNameCells(const std::string& output) {
+std::string JobNameCells(const std::string& output, const CodePage& codePage) {
   const std::string job = JobNameOf(output);
-  const CodePage codePage(QStringLiteral("GBK"));
   auto cells = codePage.Encode(QString::fromLocal8Bit(job.data(), static_cast<qsizetype>(job.size())));
   return cells ? *cells : job;
 }
@@ -227,12 +230,15 @@ std::optional<Stop> ParseKeep(const Options& options, std::uint32_t& mask) {
 
 Stop Receive(const Options& options) {
   const Lang lang = options.lang;
-  if (auto stop = OnlyOptions(options, {"--port", "--baud", "--keep", "--force"})) return *stop;
+  if (auto stop = OnlyOptions(options, {"--port", "--baud", "--keep", "--force", "--code-page"})) return *stop;
   if (options.operands.size() != 1 || !options.values.contains("--port"))
     return Usage(lang, TextId::CliExpectedOperands, {"receive", "--port DEV OUTPUT"});
   const std::string& output = options.operands[0];
   std::uint32_t keep = 0;
   if (auto stop = ParseKeep(options, keep)) return *stop;
+  const std::string codePageName = ValueOf(options, "--code-page", "GBK");
+  const CodePage codePage(QString::fromStdString(codePageName));
+  if (!codePage.IsValid()) return Usage(lang, TextId::CliInvalidValue, {"--code-page", codePageName});
   // Refused before the instrument sends anything, not after.
   if (auto stop = RefuseExisting(options, output)) return *stop;
 
@@ -251,49 +257,10 @@ Stop Receive(const Options& options) {
   }
   // What arrived before a port fault is saved too; the status still says the transfer broke off.
   const std::vector<std::string> rows =
-      IsGts7Path(output) ? Gts7Lines(table, keep, JobNameCells(output)) : MeasureTextLines(table);
+      IsGts7Path(output) ? Gts7Lines(table, keep, JobNameCells(output, codePage)) : MeasureTextLines(table);
   if (auto failure = WriteFileAtomically(output, JoinCrLf(rows))) return Stop{kExitFailed, failure->Message(lang)};
   if (auto fault = session.Fault()) return Stop{kExitFailed, port + ": " + std::string(Text(FaultText(*fault), lang))};
   return {kExitOk, {}};
-}
-
-// How coordinate lines are split: table columns 1 (name), 2 (N), 3 (E),
-// 4 (Z), 5 (code) for the file's fields in order, each field going to the
-// column the layout names it by.
-struct CoordinateFormat {
-  std::vector<int> columns;
-  char separator = ',';
-};
-
-std::optional<Stop> ParseCoordinateFormat(const Options& options, CoordinateFormat& format) {
-  static const std::map<std::string, std::vector<int>> kLayouts = {
-      {"1", {1, 3, 2, 4, 5}}, {"2", {1, 2, 3, 4, 5}}, {"3", {1, 5, 3, 2, 4}},
-      {"4", {1, 5, 2, 3, 4}}, {"6", {1, 2, 3, 4}},
-  };
-  const std::string layoutName = ValueOf(options, "--in-layout", "1");
-  if (layoutName == "5") return Usage(options.lang, TextId::CliNotSupported, {"--in-layout 5"});
-  const auto layout = kLayouts.find(layoutName);
-  if (layout == kLayouts.end()) return Usage(options.lang, TextId::CliInvalidValue, {"--in-layout", layoutName});
-  const std::string sepName = ValueOf(options, "--in-sep", "comma");
-  const char separator = sepName == "comma" ? ',' : sepName == "space" ? ' ' : sepName == "tab" ? '\t' : '\0';
-  if (separator == '\0') return Usage(options.lang, TextId::CliInvalidValue, {"--in-sep", sepName});
-  format = {layout->second, separator};
-  return std::nullopt;
-}
-
-void ReadCoordinates(const CoordinateFormat& format, const std::vector<std::string>& lines, Table& table) {
-  ApplyTableLayout(table, dkCoordinate, Lang::English);
-  table.SetRowCount(static_cast<int>(lines.size()) + 1);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int row = static_cast<int>(i) + 1;
-    table.SetCell(0, row, std::to_string(row));
-    std::string_view rest = TrimBlanks(lines[i]);
-    for (int column : format.columns) {
-      const std::size_t at = rest.find(format.separator);
-      table.SetCell(column, row, std::string(rest.substr(0, at)));
-      rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
-    }
-  }
 }
 
 Stop Send(const Options& options) {
@@ -304,24 +271,27 @@ Stop Send(const Options& options) {
   const std::string& input = options.operands[0];
   const std::string from = ValueOf(options, "--from", input.ends_with(".cod") ? "code" : "coordinate");
   if (from != "coordinate" && from != "code") return Usage(lang, TextId::CliInvalidValue, {"--from", from});
-  CoordinateFormat format;
-  if (from == "coordinate") {
-    if (auto stop = ParseCoordinateFormat(options, format)) return *stop;
-  }
+  const std::string layoutName = ValueOf(options, "--in-layout", "1");
+  const int layout = layoutName.size() == 1 && layoutName[0] >= '1' && layoutName[0] <= '6' ? layoutName[0] - '1' : -1;
+  if (layout < 0) return Usage(lang, TextId::CliInvalidValue, {"--in-layout", layoutName});
+  const std::string sepName = ValueOf(options, "--in-sep", "comma");
+  const auto separator = SeparatorNamed(sepName);
+  if (!separator) return Usage(lang, TextId::CliInvalidValue, {"--in-sep", sepName});
 
-  auto lines = ReadTextLines(input);
-  if (!lines) return Stop{kExitFailed, lines.Error().Message(lang)};
+  // The file is read as the window's Import and Input read it.
   Table table;
   const TDataKind kind = from == "code" ? dkCode : dkCoordinate;
+  ApplyTableLayout(table, kind, Lang::English);
   if (kind == dkCoordinate) {
-    ReadCoordinates(format, lines.Value(), table);
+    const CoordinateImport import = ImportCoordinateFile(table, input, layout, SeparatorChar(*separator));
+    if (import.probe < 0) return Stop{kExitFailed, input + ": " + std::string(ProbeErrorText(import.probe, lang))};
+    if (import.readResult != 0) return Stop{kExitFailed, input + ": " + std::string(LoadErrorText(import.readResult, lang))};
+    if (import.readError) return Stop{kExitFailed, import.readError->Message(lang)};
+    if (import.parseError) return Stop{kExitFailed, input + ": " + import.parseError->Message(lang)};
   } else {
-    ApplyTableLayout(table, dkCode, Lang::English);
-    table.SetRowCount(static_cast<int>(lines.Value().size()) + 1);
-    for (std::size_t i = 0; i < lines.Value().size(); ++i) {
-      table.SetCell(0, static_cast<int>(i) + 1, std::to_string(i + 1));
-      table.SetCell(1, static_cast<int>(i) + 1, std::string(TrimBlanks(lines.Value()[i])));
-    }
+    auto lines = ReadTextLines(input);
+    if (!lines) return Stop{kExitFailed, lines.Error().Message(lang)};
+    if (auto failure = LoadCodeLines(table, lines.Value())) return Stop{kExitFailed, input + ": " + failure->Message(lang)};
   }
   if (auto refused = CheckUpload(table, kind)) return Stop{kExitFailed, input + ": " + std::string(Text(*refused, lang))};
 

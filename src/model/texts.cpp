@@ -20,7 +20,7 @@ constexpr std::string_view kUsage =
     "                    [--to measure|gts7|coordinate|dxf|code] [--layout N]\n"
     "                    [--sep comma|space|tab] [--keep angle,distance,coordinate]\n"
     "                    [--code-page NAME] [--force] INPUT OUTPUT\n"
-    "       quorvane-cli [--lang en|zh] receive --port DEV [--baud RATE]\n"
+    "       quorvane-cli [--lang en|zh] receive --port DEV [--baud RATE] [--code-page NAME]\n"
     "                    [--keep angle,distance,coordinate] [--force] OUTPUT\n"
     "       quorvane-cli [--lang en|zh] send --port DEV [--baud RATE] [--from coordinate|code]\n"
     "                    [--in-layout N] [--in-sep comma|space|tab] INPUT\n"

@@ -131,7 +131,7 @@ TEST_F(TransferTest, FailuresBeforeAnyTransfer) {
       {{"send", "--port", "ttyQUORVANE9", "empty.txt"},
        1,
        "quorvane-cli: empty.txt: Can not upload an empty file to the instrument!\n"},
-      {{"send", "--port", "ttyQUORVANE9", "missing.txt"}, 1, "quorvane-cli: Cannot open file missing.txt\n"},
+      {{"send", "--port", "ttyQUORVANE9", "missing.txt"}, 1, "quorvane-cli: missing.txt: unable to open file\n"},
       {{"receive", "--port", "ttyQUORVANE9", "exists.txt"},
        1,
        "quorvane-cli: exists.txt exists; use --force to replace it\n"},

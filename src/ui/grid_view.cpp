@@ -18,6 +18,11 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
   return editor;
 }
 
+void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  if (view_.liveEdit_) return;
+  QStyledItemDelegate::setEditorData(editor, index);
+}
+
 void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
   if (auto* line = qobject_cast<QLineEdit*>(editor)) view_.EditText(index, line->text(), true, line);
 }
@@ -81,7 +86,11 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 }
 
 void GridView::EditText(const QModelIndex& index, const QString& text, bool final, QLineEdit* editor) {
-  if (onEditText_) onEditText_(index.column(), index.row() + 1, text, final, editor);
+  if (!onEditText_) return;
+  const bool outer = liveEdit_;
+  liveEdit_ = true;
+  onEditText_(index.column(), index.row() + 1, text, final, editor);
+  liveEdit_ = outer;
 }
 
 }  // namespace quorvane

@@ -42,6 +42,9 @@ class GridView : public QTableView {
 
   GridModel& model_;
   EditTextHandler onEditText_;
+  // Set while the handler runs for the editor's own text: the cell changes
+  // under the editor, which must not be rewritten from inside its key handling.
+  bool liveEdit_ = false;
   QPersistentModelIndex editing_;
   std::string before_;
 };
@@ -53,6 +56,7 @@ class CellDelegate : public QStyledItemDelegate {
   explicit CellDelegate(GridView& view) : QStyledItemDelegate(&view), view_(view) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
  private:

@@ -2,6 +2,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 
@@ -107,23 +109,32 @@ void TForm1::ClearBtnClick() {
 void TForm1::StrGridSetEditText(int col, int row, const QString& text, CellEntry entry, QLineEdit* editor) {
   if (col <= 0 || row <= 0) return;
   auto bytes = codePage_.Encode(text);
+  std::optional<QString> editorText;
+  QString message;
   if (!bytes) {
     // The cell keeps what it held; the editor shows it again.
-    if (editor) {
-      const QSignalBlocker quiet(editor);
-      editor->setText(codePage_.Decode(table_.Cell(col, row)));
-    }
-    deps_.dialogs->Message(FromUtf8(FormatText(TextId::CannotEncode, Language(), codePage_.Name().toStdString())));
+    editorText = codePage_.Decode(table_.Cell(col, row));
+    message = FromUtf8(FormatText(TextId::CannotEncode, Language(), codePage_.Name().toStdString()));
+  } else {
+    const auto refused = CheckCellText(col, *bytes, entry);
+    model_->SetCellBytes(col, row, refused ? std::string() : std::move(*bytes));
+    if (!refused) return;
+    editorText = QString();
+    message = Tr(*refused);
+  }
+  if (!editor) {
+    deps_.dialogs->Message(message);
     return;
   }
-  const auto refused = CheckCellText(col, *bytes, entry);
-  model_->SetCellBytes(col, row, refused ? std::string() : std::move(*bytes));
-  if (!refused) return;
-  if (editor) {
-    const QSignalBlocker quiet(editor);
-    editor->clear();
-  }
-  deps_.dialogs->Message(Tr(*refused));
+  // Called from inside the editor's key handling: the editor is changed, and the message box shown, once
+  // that handling is over (a modal box here would close and delete the editor under its own feet).
+  QTimer::singleShot(0, this, [this, target = QPointer<QLineEdit>(editor), editorText, message] {
+    if (target) {
+      const QSignalBlocker quiet(target);
+      target->setText(*editorText);
+    }
+    deps_.dialogs->Message(message);
+  });
 }
 
 void TForm1::CopyBtnClick() { QGuiApplication::clipboard()->setText(codePage_.Decode(CopyLines(table_))); }

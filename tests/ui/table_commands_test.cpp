@@ -211,10 +211,10 @@ void TypeKeys(TForm1& w, const QString& keys) {
   for (QChar key : keys) QTest::keyClick(KeyTarget(w), key.toLatin1());
 }
 
-// The editor commits Enter through the event loop.
+// The editor commits Enter, and a refusal is shown, through the event loop.
 void PressEnter(TForm1& w) {
   QTest::keyClick(KeyTarget(w), Qt::Key_Return);
-  QCoreApplication::processEvents();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
 TEST_F(TableCommandsTest, TypingANegativeNumberSignFirstThenEnterMovesOn) {
@@ -233,6 +233,16 @@ TEST_F(TableCommandsTest, TypingANegativeNumberSignFirstThenEnterMovesOn) {
   PressEnter(w);
   EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Illegal data type!")});
   EXPECT_EQ(w.Grid().Cell(3, 1), "");
+
+  // A refused key empties the cell and the editor; the user starts the value again.
+  w.StrGrid->SetCurrentCell(4, 1);
+  TypeKeys(w, QStringLiteral("1x"));
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs.messages.value(1), QStringLiteral("Illegal data type!"));
+  EXPECT_EQ(w.Grid().Cell(4, 1), "");
+  TypeKeys(w, QStringLiteral("7"));
+  EXPECT_EQ(w.Grid().Cell(4, 1), "7");
+  PressEnter(w);
 
   // Escape gives the cell its text back.
   w.StrGrid->SetCurrentCell(2, 1);

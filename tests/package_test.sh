@@ -29,7 +29,9 @@ version=$(dpkg-deb -f "$deb" Version)
 
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"
 for path in ./usr/bin/quorvane ./usr/bin/quorvane-cli ./usr/share/applications/quorvane.desktop \
-            ./usr/share/icons/hicolor/scalable/apps/quorvane.svg ./usr/share/man/man1/quorvane-cli.1.gz; do
+            ./usr/share/icons/hicolor/scalable/apps/quorvane.svg ./usr/share/man/man1/quorvane-cli.1.gz \
+            ./usr/share/doc/quorvane/README.md ./usr/share/doc/quorvane/examples/job.mea \
+            ./usr/share/doc/quorvane/examples/points.txt ./usr/share/doc/quorvane/examples/codes.cod; do
   grep -qxF "$path" "$work/contents" || fail "$path is not in the package"
 done
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing need, but only those missing,
 # so a second run neither touches the package lists nor reinstalls anything.
+# Packages named as arguments are installed too (other scripts ask for their own tools).
 #   QUORVANE_SETUP_DRY_RUN=1  show the commands instead of running them
 set -euo pipefail
 
@@ -18,6 +19,9 @@ packages=(
   xvfb xauth socat
   # A real DXF reader for the drawing test, run by /usr/bin/python3.
   python3-ezdxf
+  # The package test checks the desktop entry and reads the man page.
+  desktop-file-utils man-db
+  "$@"
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/command_help.h"
 #include "cli/transfer_commands.h"
 #include "exchange/code_list.h"
 #include "exchange/coordinate_export.h"
@@ -65,6 +66,7 @@ struct Options {
   bool force = false;
   bool help = false;
   bool version = false;
+  bool man = false;  // not in the help: the build makes the man page with it
   std::optional<Stop> unknownOption;
 };
 
@@ -179,8 +181,11 @@ std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options
       }
       continue;
     }
-    if (arg == "--force" || arg == "--help" || arg == "--version") {
-      (arg == "--force" ? options.force : arg == "--help" ? options.help : options.version) = true;
+    if (arg == "--force" || arg == "--help" || arg == "--version" || arg == "--man") {
+      (arg == "--force"     ? options.force
+       : arg == "--help"    ? options.help
+       : arg == "--version" ? options.version
+                            : options.man) = true;
       continue;
     }
     const std::size_t equals = arg.find('=');
@@ -358,6 +363,18 @@ Stop Convert(Options& options) {
   return {kExitOk, {}};
 }
 
+// The overview, or the help of the command `name`.
+Stop Help(const Options& options, std::string_view name, std::ostream& out) {
+  if (name.empty()) {
+    out << OverviewHelp(options.lang);
+    return {kExitOk, {}};
+  }
+  const CommandHelp* command = FindCommand(name);
+  if (!command) return Usage(options.lang, TextId::CliUnknownCommand, {name});
+  out << Text(command->help, options.lang);
+  return {kExitOk, {}};
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -368,17 +385,22 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     stop = *bad;
   } else if (auto bad = ParseArguments(args, options)) {
     stop = *bad;
-  } else if (options.help) {
-    out << Text(TextId::CliUsage, options.lang);
+  } else if (options.man) {
+    out << ManPage(QUORVANE_VERSION_TEXT);
     return kExitOk;
+  } else if (options.help) {
+    stop = Help(options, options.command == "help" ? std::string_view() : options.command, out);
   } else if (options.version) {
     out << "quorvane-cli " << QUORVANE_VERSION_TEXT << '\n';
     return kExitOk;
   } else if (options.command.empty()) {
-    err << Text(TextId::CliUsage, options.lang);
-    return kExitUsage;
+    stop = Usage(options.lang, TextId::CliMissingCommand, {});
   } else if (options.unknownOption) {
     stop = *options.unknownOption;
+  } else if (options.command == "help") {
+    stop = options.operands.size() > 1
+               ? Usage(options.lang, TextId::CliExpectedOperands, {"help", "COMMAND"})
+               : Help(options, options.operands.empty() ? std::string_view() : options.operands[0], out);
   } else if (options.command == "info") {
     stop = Info(options, out);
   } else if (options.command == "convert") {

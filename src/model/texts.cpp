@@ -12,56 +12,173 @@ struct TextPair {
   std::string_view chinese;
 };
 
+// The help of the command-line tool. The man page is made from these texts too, so they keep a
+// fixed shape: a "usage:" block, paragraphs at the margin, headings ending in ':', options indented
+// by two blanks with their description indented by eight, and examples indented by two.
 constexpr std::string_view kUsage =
     "usage: quorvane-cli --version | --help\n"
-    "       quorvane-cli [--lang en|zh] info FILE\n"
-    "       quorvane-cli [--lang en|zh] convert [--from measure|coordinate|code]\n"
+    "       quorvane-cli help COMMAND\n"
+    "       quorvane-cli [--lang en|zh] COMMAND [OPTION]... ARGUMENT...\n"
+    "\n"
+    "Moves survey data between files and a total station on a serial port, as the\n"
+    "Quorvane window does, for scripts and for machines without a display. Files\n"
+    "are read and written byte for byte as the window reads and writes them.\n";
+
+constexpr std::string_view kHelpMore = "Run 'quorvane-cli help COMMAND' for the options of a command.\n";
+
+constexpr std::string_view kHelpFooter =
+    "options:\n"
+    "  --lang en|zh\n"
+    "        the language of the messages: en English (the default), zh Chinese.\n"
+    "  --help\n"
+    "        show the help of the command, or this help, and do nothing else.\n"
+    "  --version\n"
+    "        show the version and do nothing else.\n"
+    "\n"
+    "exit status:\n"
+    "0 on success, 1 when the work failed, 2 for wrong arguments. Messages go to\n"
+    "standard error, one line each. The tool never asks questions: an existing\n"
+    "output file is replaced only with --force.\n";
+
+constexpr std::string_view kHelpInfo =
+    "usage: quorvane-cli [--lang en|zh] info FILE\n"
+    "\n"
+    "Tells whether FILE opens as a text or a binary measurement file, as the\n"
+    "window's Open command sees it, and what it holds: the records of each type\n"
+    "of a binary file and the number of lines the table gets.\n"
+    "\n"
+    "examples:\n"
+    "  quorvane-cli info job.mea\n";
+
+constexpr std::string_view kHelpConvert =
+    "usage: quorvane-cli [--lang en|zh] convert [--from measure|coordinate|code]\n"
     "                    [--in-layout N] [--in-sep comma|space|tab]\n"
     "                    [--to measure|gts7|coordinate|dxf|code] [--layout N]\n"
     "                    [--sep comma|space|tab] [--keep angle,distance,coordinate]\n"
     "                    [--code-page NAME] [--force] INPUT OUTPUT\n"
-    "       quorvane-cli [--lang en|zh] receive --port DEV [--baud RATE] [--code-page NAME]\n"
-    "                    [--keep angle,distance,coordinate] [--force] OUTPUT\n"
-    "       quorvane-cli [--lang en|zh] send --port DEV [--baud RATE] [--from coordinate|code]\n"
-    "                    [--in-layout N] [--in-sep comma|space|tab] INPUT\n"
-    "       quorvane-cli [--lang en|zh] simulate [--baud RATE] [--delay SECONDS] [--force]\n"
-    "                    (--export FILE | --import OUTPUT)\n"
     "\n"
-    "info     tells whether FILE opens as a text or a binary measurement file\n"
-    "         and what it holds.\n"
-    "convert  reads INPUT as Open or Input does and writes OUTPUT as Save,\n"
-    "         Export or Output does.\n"
-    "         --from measure (the default): a binary record file or measurement\n"
-    "         text. --from coordinate: a binary record file, or text in layout\n"
-    "         --in-layout (1 to 6, default 1) with the separator --in-sep\n"
-    "         (default comma). --from code: a code list.\n"
-    "         --to defaults from OUTPUT's name: \".gt7\" gts7, \".dxf\" dxf,\n"
-    "         \".cod\" code, \".ncn\" coordinate layout 6, \".dat\" coordinate\n"
-    "         layout 4; any other name gets measurement text from measurement\n"
-    "         input, coordinate text from coordinate input and a code list from\n"
-    "         code input. Coordinate text is written in layout --layout (1 to 6,\n"
-    "         default 1) with the separator --sep (default comma); measurement\n"
-    "         input gives the points of its station, backsight and coordinate\n"
-    "         records. --in-layout or --in-sep alone means --from coordinate,\n"
-    "         --layout or --sep alone coordinate output.\n"
-    "         --keep chooses the observation groups of a GTS-7 file (default: all\n"
-    "         three). An existing OUTPUT is replaced only with --force.\n"
-    "receive  receives measurement data from the instrument on DEV (a port name\n"
-    "         such as ttyUSB0, or a device path): start the export on the\n"
-    "         instrument within 20 s; the transfer ends 2 s after the last line.\n"
-    "         OUTPUT is written as convert writes it.\n"
-    "send     uploads coordinates (INPUT in layout --in-layout, default 1, split\n"
-    "         at --in-sep, default comma) or a code list (--from code, or an INPUT\n"
-    "         ending in \".cod\"; one code a line): one record per request of the\n"
-    "         instrument; start the import on the instrument within 20 s.\n"
-    "simulate plays the instrument on a pseudo-terminal and prints its device\n"
-    "         path: --export sends FILE's records as the instrument's lines after\n"
-    "         Enter (or --delay seconds); --import asks for records until the\n"
-    "         program goes silent and writes them to OUTPUT.\n"
-    "--baud   one of the rates of the window's list (default 115200).\n"
-    "--code-page  the code page of the names in the data (default GBK), as the\n"
-    "         window's CodePage setting.\n"
-    "--lang   the language of the messages (default en).\n";
+    "Reads INPUT as the window's Open, Import or Input command reads it and writes\n"
+    "OUTPUT as Save, Export or Output writes it. Measurement data can be written\n"
+    "as measurement text, a GTS-7 file, coordinate text or a drawing; coordinates\n"
+    "as coordinate text or a drawing; codes as a code list.\n"
+    "\n"
+    "options:\n"
+    "  --from measure|coordinate|code\n"
+    "        what INPUT holds. measure (the default): a binary record file or\n"
+    "        measurement text. coordinate: a binary record file, or text in the\n"
+    "        layout --in-layout. code: a code list, one code a line.\n"
+    "  --in-layout N\n"
+    "        the coordinate layout of INPUT, 1 to 6 (default 1); alone it means\n"
+    "        --from coordinate.\n"
+    "  --in-sep comma|space|tab\n"
+    "        the separator of INPUT's fields (default comma); alone it means\n"
+    "        --from coordinate.\n"
+    "  --to measure|gts7|coordinate|dxf|code\n"
+    "        what to write. The default comes from OUTPUT's name: .gt7 gts7,\n"
+    "        .dxf dxf, .cod code, .ncn coordinate layout 6, .dat coordinate\n"
+    "        layout 4; any other name gets the kind of INPUT. Coordinates of\n"
+    "        measurement data are its stations, backsights and coordinate records.\n"
+    "  --layout N\n"
+    "        the coordinate layout of OUTPUT, 1 to 6 (default 1, or as the name\n"
+    "        says); alone it means --to coordinate.\n"
+    "  --sep comma|space|tab\n"
+    "        the separator of OUTPUT's fields (default comma); alone it means\n"
+    "        --to coordinate.\n"
+    "  --keep angle,distance,coordinate\n"
+    "        the observation groups a GTS-7 file keeps (default all three).\n"
+    "  --code-page NAME\n"
+    "        the code page of the names in the data (default GBK), as the\n"
+    "        window's CodePage setting; a GTS-7 file's job name is written in it.\n"
+    "  --force\n"
+    "        replace an existing OUTPUT.\n"
+    "\n"
+    "examples:\n"
+    "  quorvane-cli convert job.mea job.gt7\n"
+    "  quorvane-cli convert --keep angle,distance job.mea job.gt7\n"
+    "  quorvane-cli convert job.mea points.dxf\n"
+    "  quorvane-cli convert --in-layout 2 --in-sep tab points.txt points.ncn\n"
+    "  quorvane-cli convert --from code codes.txt codes.cod\n";
+
+constexpr std::string_view kHelpReceive =
+    "usage: quorvane-cli [--lang en|zh] receive --port DEV [--baud RATE]\n"
+    "                    [--keep angle,distance,coordinate] [--code-page NAME]\n"
+    "                    [--force] OUTPUT\n"
+    "\n"
+    "Receives measurement data from the instrument as the window's Receive button\n"
+    "does: start the export on the instrument within 20 seconds; the transfer ends\n"
+    "2 seconds after the last line. OUTPUT is written as convert writes it: a\n"
+    "GTS-7 file when its name ends in .gt7, measurement text otherwise. On a\n"
+    "terminal the count of received lines is shown while they arrive.\n"
+    "\n"
+    "options:\n"
+    "  --port DEV\n"
+    "        the serial port: a name such as ttyUSB0, or a device path such as\n"
+    "        /dev/ttyUSB0 or /dev/pts/3.\n"
+    "  --baud RATE\n"
+    "        one of the rates of the window's list (default 115200).\n"
+    "  --keep angle,distance,coordinate\n"
+    "        the observation groups a GTS-7 file keeps (default all three).\n"
+    "  --code-page NAME\n"
+    "        the code page of the names in the data (default GBK).\n"
+    "  --force\n"
+    "        replace an existing OUTPUT.\n"
+    "\n"
+    "examples:\n"
+    "  quorvane-cli receive --port ttyUSB0 job.gt7\n";
+
+constexpr std::string_view kHelpSend =
+    "usage: quorvane-cli [--lang en|zh] send --port DEV [--baud RATE]\n"
+    "                    [--from coordinate|code] [--in-layout N]\n"
+    "                    [--in-sep comma|space|tab] INPUT\n"
+    "\n"
+    "Uploads coordinates or a code list to the instrument as the window's Send\n"
+    "button does: start the import on the instrument within 20 seconds; one record\n"
+    "goes out for each request of the instrument.\n"
+    "\n"
+    "options:\n"
+    "  --port DEV\n"
+    "        the serial port, as for receive.\n"
+    "  --baud RATE\n"
+    "        one of the rates of the window's list (default 115200).\n"
+    "  --from coordinate|code\n"
+    "        what INPUT holds: coordinates (the default; also a binary record\n"
+    "        file) or a code list, one code a line (the default for a name ending\n"
+    "        in .cod).\n"
+    "  --in-layout N\n"
+    "        the coordinate layout of INPUT, 1 to 6 (default 1).\n"
+    "  --in-sep comma|space|tab\n"
+    "        the separator of INPUT's fields (default comma).\n"
+    "\n"
+    "examples:\n"
+    "  quorvane-cli send --port ttyUSB0 --in-layout 2 points.txt\n"
+    "  quorvane-cli send --port ttyUSB0 codes.cod\n";
+
+constexpr std::string_view kHelpSimulate =
+    "usage: quorvane-cli [--lang en|zh] simulate [--baud RATE] [--delay SECONDS]\n"
+    "                    [--force] (--export FILE | --import OUTPUT)\n"
+    "\n"
+    "Plays the instrument on a pseudo-terminal, to try the program without one. It\n"
+    "prints the terminal's device path, for the window's port chooser or for\n"
+    "--port, and starts when Enter is pressed (or after --delay): with --export it\n"
+    "sends FILE's measurement records as the instrument's export lines; with\n"
+    "--import it asks for records until the program goes silent and writes them\n"
+    "to OUTPUT. Start the program's Receive or Send first, then press Enter.\n"
+    "\n"
+    "options:\n"
+    "  --export FILE\n"
+    "        the measurement file to export.\n"
+    "  --import OUTPUT\n"
+    "        the file the uploaded records are written to.\n"
+    "  --delay SECONDS\n"
+    "        start after this many seconds (0 to 3600), not when Enter is pressed.\n"
+    "  --baud RATE\n"
+    "        pace the export as at this rate (default 115200).\n"
+    "  --force\n"
+    "        replace an existing OUTPUT.\n"
+    "\n"
+    "examples:\n"
+    "  quorvane-cli simulate --export job.mea\n"
+    "  quorvane-cli simulate --import upload.txt\n";
 
 // Texts the instrument's users know character for character; keep them as
 // they are, punctuation included.
@@ -301,6 +418,27 @@ constexpr std::array kTexts{
     TextPair{TextId::CliSimulateExported, "exported %s lines", "已导出 %s 行"},
     TextPair{TextId::CliSimulateImported, "received %s records", "已接收 %s 条记录"},
     TextPair{TextId::PtyCannotOpen, "cannot open a pseudo-terminal: %s", "无法打开伪终端: %s"},
+
+    TextPair{TextId::CliMissingCommand, "missing command (see --help)", "缺少命令（参见 --help）"},
+    TextPair{TextId::CliHelpMore, kHelpMore, kHelpMore},
+    TextPair{TextId::CliHelpFooter, kHelpFooter, kHelpFooter},
+    TextPair{TextId::CliSummaryTool, "move survey data between files and a total station",
+             "move survey data between files and a total station"},
+    TextPair{TextId::CliSummaryInfo, "tell what a measurement file is and what it holds",
+             "tell what a measurement file is and what it holds"},
+    TextPair{TextId::CliHelpInfo, kHelpInfo, kHelpInfo},
+    TextPair{TextId::CliSummaryConvert, "read a file as the window does and write it in another format",
+             "read a file as the window does and write it in another format"},
+    TextPair{TextId::CliHelpConvert, kHelpConvert, kHelpConvert},
+    TextPair{TextId::CliSummaryReceive, "receive measurement data from the instrument",
+             "receive measurement data from the instrument"},
+    TextPair{TextId::CliHelpReceive, kHelpReceive, kHelpReceive},
+    TextPair{TextId::CliSummarySend, "upload coordinates or codes to the instrument",
+             "upload coordinates or codes to the instrument"},
+    TextPair{TextId::CliHelpSend, kHelpSend, kHelpSend},
+    TextPair{TextId::CliSummarySimulate, "play the instrument on a pseudo-terminal",
+             "play the instrument on a pseudo-terminal"},
+    TextPair{TextId::CliHelpSimulate, kHelpSimulate, kHelpSimulate},
 };
 
 static_assert(kTexts.size() == static_cast<std::size_t>(TextId::Count_), "one pair per text identifier");

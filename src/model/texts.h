@@ -232,6 +232,23 @@ enum class TextId {
   CliSimulateImported,
   PtyCannotOpen,
 
+  // Help of the command-line tool: the overview's parts, then a summary and a
+  // help text per command. English in both languages, as the man page is.
+  CliMissingCommand,
+  CliHelpMore,
+  CliHelpFooter,
+  CliSummaryTool,
+  CliSummaryInfo,
+  CliHelpInfo,
+  CliSummaryConvert,
+  CliHelpConvert,
+  CliSummaryReceive,
+  CliHelpReceive,
+  CliSummarySend,
+  CliHelpSend,
+  CliSummarySimulate,
+  CliHelpSimulate,
+
   Count_
 };
 

@@ -5,23 +5,41 @@
 #include <QMessageBox>
 #include <QTranslator>
 #include <exception>
+#include <memory>
 
 #include "platform/settings.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/ok_bottom_dlg.h"
 
+namespace {
+
+// --help and --version need no window, so they answer also where there is no display.
+bool OnlyAsksAboutTheProgram(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray arg(argv[i]);
+    if (arg == "--help" || arg == "-h" || arg == "--help-all" || arg == "--version" || arg == "-v") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("quorvane"));
+  std::unique_ptr<QCoreApplication> app = OnlyAsksAboutTheProgram(argc, argv)
+                                              ? std::make_unique<QCoreApplication>(argc, argv)
+                                              : std::make_unique<QApplication>(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("quorvane"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION_TEXT));
   // No display name: Qt would append it to every window title, and the titles are the program's own.
 
   QCommandLineParser parser;
   parser.addHelpOption();
+  parser.addVersionOption();
   const QCommandLineOption settingsOption(QStringLiteral("settings"), QStringLiteral("Use FILE as the settings file."),
                                           QStringLiteral("FILE"));
   parser.addOption(settingsOption);
-  parser.process(app);
+  parser.process(*app);
 
   // Whatever escapes start-up or the event loop is shown before the program ends.
   try {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -292,15 +293,84 @@ TEST_F(CliTest, HelpVersionAndUsage) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with("usage: quorvane-cli --version | --help\n")) << help.out;
+  EXPECT_EQ(Run({"help"}).out, help.out);
+  EXPECT_EQ(Run({"--lang", "zh", "help"}).out, help.out);
 
   const RunResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("quorvane-cli V")) << version.out;
 
+  // Without a command: one line that says what is wrong, as for any wrong argument.
   const RunResult bare = Run({});
   EXPECT_EQ(bare.status, 2);
   EXPECT_EQ(bare.out, "");
-  EXPECT_EQ(bare.err, help.out);
+  EXPECT_EQ(bare.err, "quorvane-cli: missing command (see --help)\n");
+}
+
+TEST_F(CliTest, EveryCommandHasItsHelp) {
+  const std::string overview = Run({"--help"}).out;
+  for (const std::string command : {"info", "convert", "receive", "send", "simulate"}) {
+    SCOPED_TRACE(command);
+    // Listed in the overview, at the start of a line.
+    EXPECT_NE(overview.find("\n  " + command + " "), std::string::npos) << overview;
+
+    const RunResult help = Run({"help", command});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(help.out.starts_with("usage: quorvane-cli [--lang en|zh] " + command + " ")) << help.out;
+    EXPECT_NE(help.out.find("\nexamples:\n  quorvane-cli " + command + " "), std::string::npos) << help.out;
+
+    // --help after the command, with or without other arguments, shows the same and does nothing else.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{command, "--help"},
+                                                 {"--help", command},
+                                                 {command, "--port", "/dev/quorvane-no-such-port", "x", "--help"}}) {
+      const RunResult same = Run(args);
+      EXPECT_EQ(same.status, 0);
+      EXPECT_EQ(same.out, help.out);
+      EXPECT_EQ(same.err, "");
+    }
+  }
+  EXPECT_FALSE(Exists("x"));
+}
+
+TEST_F(CliTest, HelpOfWhatIsNotThereIsAUsageError) {
+  const FailureCase cases[] = {
+      {{"help", "frob"}, 2, "quorvane-cli: unknown command 'frob' (see --help)\n"},
+      {{"frob", "--help"}, 2, "quorvane-cli: unknown command 'frob' (see --help)\n"},
+      {{"help", "info", "convert"}, 2, "quorvane-cli: help: expected COMMAND\n"},
+      {{"--lang", "zh"}, 2, "quorvane-cli: 缺少命令（参见 --help）\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// The man page is made from the help: every command's help is in it, and no line of it can be
+// mistaken for a roff request.
+TEST_F(CliTest, ManPageHoldsTheHelp) {
+  const RunResult man = Run({"--man"});
+  EXPECT_EQ(man.status, 0);
+  EXPECT_EQ(man.err, "");
+  EXPECT_TRUE(man.out.starts_with(".TH QUORVANE\\-CLI 1 ")) << man.out;
+  for (const std::string command : {"info", "convert", "receive", "send", "simulate"}) {
+    EXPECT_NE(man.out.find("\n.SS " + command + "\n.nf\nquorvane\\-cli [\\-\\-lang en|zh] " + command + " "),
+              std::string::npos)
+        << command;
+  }
+  const std::string requests[] = {".TH", ".SH", ".SS", ".PP", ".TP", ".B", ".nf", ".fi", ".RS", ".RE"};
+  std::size_t at = 0;
+  while (at < man.out.size()) {
+    const std::size_t end = man.out.find('\n', at);
+    const std::string line = man.out.substr(at, end - at);
+    at = end == std::string::npos ? man.out.size() : end + 1;
+    if (!line.starts_with('.') && !line.starts_with('\'')) continue;
+    const std::string request = line.substr(0, line.find(' '));
+    EXPECT_NE(std::find(std::begin(requests), std::end(requests), request), std::end(requests)) << line;
+  }
 }
 
 }  // namespace

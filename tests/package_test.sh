@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder and checks what a user gets from it: the program,
+# the tool, the menu entry, the icon and the man page, Debian's Qt 6 runtime and the CJK font as
+# dependencies, and one version everywhere.
+#   package_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log" >&2
+  fail "cpack did not make the package"
+  exit 1
+}
+debs=("$work"/out/*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { fail "expected one .deb, got: ${debs[*]}"; exit 1; }
+deb=${debs[0]}
+
+version=$(dpkg-deb -f "$deb" Version)
+[[ $(basename "$deb") == "quorvane_${version}_$(dpkg --print-architecture).deb" ]] ||
+  fail "package file name $(basename "$deb")"
+
+dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"
+for path in ./usr/bin/quorvane ./usr/bin/quorvane-cli ./usr/share/applications/quorvane.desktop \
+            ./usr/share/icons/hicolor/scalable/apps/quorvane.svg ./usr/share/man/man1/quorvane-cli.1.gz \
+            ./usr/share/doc/quorvane/README.md ./usr/share/doc/quorvane/examples/job.mea \
+            ./usr/share/doc/quorvane/examples/points.txt ./usr/share/doc/quorvane/examples/codes.cod; do
+  grep -qxF "$path" "$work/contents" || fail "$path is not in the package"
+done
+
+# Each dependency by name, whatever version it asks for.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 fonts-wqy-microhei; do
+  grep -qE "(^|, )$package( \(|,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+usr=$work/root/usr
+
+# One version: the package's, the tool's and the window's.
+cli_version=$("$usr/bin/quorvane-cli" --version)
+[[ $cli_version == "quorvane-cli V$version" ]] || fail "quorvane-cli --version says '$cli_version', package $version"
+gui_version=$(QT_QPA_PLATFORM=offscreen "$usr/bin/quorvane" --version)
+[[ $gui_version == "quorvane V$version" ]] || fail "quorvane --version says '$gui_version', package $version"
+
+desktop=$usr/share/applications/quorvane.desktop
+desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
+for key in Name 'Name\[zh_CN\]' Exec Icon Categories; do
+  grep -qE "^$key=." "$desktop" || fail "the desktop entry has no $key"
+done
+grep -qx "Exec=quorvane" "$desktop" || fail "the desktop entry does not start quorvane"
+grep -qx "Icon=quorvane" "$desktop" || fail "the desktop entry names another icon"
+
+# The man page renders without a warning and holds every command's help.
+man_page=$usr/share/man/man1/quorvane-cli.1.gz
+warnings=$(LC_ALL=C MANWIDTH=80 man --warnings=all -l "$man_page" 2>&1 >"$work/man.txt") || fail "man cannot show the page"
+[[ -z $warnings ]] || fail "man warns: $warnings"
+for command in info convert receive send simulate; do
+  grep -q "quorvane-cli \[--lang en|zh\] $command" "$work/man.txt" || fail "the man page lacks $command"
+done
+
+if [[ $failures -ne 0 ]]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "package $(basename "$deb") holds what it should"

@@ -20,10 +20,15 @@ constexpr std::string_view kUsage =
     "                    [--to measure|gts7|coordinate|dxf|code] [--layout N]\n"
     "                    [--sep comma|space|tab] [--keep angle,distance,coordinate]\n"
     "                    [--code-page NAME] [--force] INPUT OUTPUT\n"
-    "       quorvane-cli [--lang en|zh] receive --port DEV [--baud RATE] [--code-page NAME]\n"
+    "       quorvane-cli [--lang en|zh] receive --port DEV [--baud RATE] [FRAMING]\n"
+    "                    [--capture FILE] [--code-page NAME]\n"
     "                    [--keep angle,distance,coordinate] [--force] OUTPUT\n"
-    "       quorvane-cli [--lang en|zh] send --port DEV [--baud RATE] [--from coordinate|code]\n"
+    "       quorvane-cli [--lang en|zh] send --port DEV [--baud RATE] [FRAMING]\n"
+    "                    [--capture FILE] [--from coordinate|code]\n"
     "                    [--in-layout N] [--in-sep comma|space|tab] INPUT\n"
+    "       quorvane-cli [--lang en|zh] replay [--code-page NAME]\n"
+    "                    [--keep angle,distance,coordinate] [--force] CAPTURE OUTPUT\n"
+    "       quorvane-cli [--lang en|zh] transfers\n"
     "       quorvane-cli [--lang en|zh] simulate [--baud RATE] [--delay SECONDS] [--force]\n"
     "                    (--export FILE | --import OUTPUT)\n"
     "\n"
@@ -58,6 +63,15 @@ constexpr std::string_view kUsage =
     "         path: --export sends FILE's records as the instrument's lines after\n"
     "         Enter (or --delay seconds); --import asks for records until the\n"
     "         program goes silent and writes them to OUTPUT.\n"
+    "replay   runs a reception again over the bytes it captured (CAPTURE, a\n"
+    "         .raw file) and writes OUTPUT as receive wrote it.\n"
+    "transfers  lists the recorded transfers, newest first.\n"
+    "\n"
+    "Every receive and send keeps the bytes received (a .raw file) and a log of\n"
+    "the transfer (a .log file) in the transfers folder of the user's data\n"
+    "folder; with --capture FILE, in FILE and FILE.log instead.\n"
+    "FRAMING  --data-bits 7|8 (default 8), --parity none|even|odd (default\n"
+    "         none), --stop-bits 1|2 (default 1).\n"
     "--baud   one of the rates of the window's list (default 115200).\n"
     "--code-page  the code page of the names in the data (default GBK), as the\n"
     "         window's CodePage setting.\n"
@@ -288,7 +302,10 @@ constexpr std::array kTexts{
     TextPair{TextId::LinkWriteFailed, "Writing to the serial port failed; transfer stopped!", "串口写入失败，传输停止！"},
     TextPair{TextId::PortNotFound, "%s: no such serial port", "%s: 串口不存在"},
     TextPair{TextId::PortInUse, "%s: the serial port is in use", "%s: 串口已被占用"},
-    TextPair{TextId::PortNoPermission, "%s: no permission to open the serial port", "%s: 无权打开串口"},
+    TextPair{TextId::PortNoPermission,
+             "%s: no permission to open the serial port; on Linux, add your user to the group dialout "
+             "(sudo usermod -aG dialout $USER) and log in again",
+             "%s: 无权打开串口；在 Linux 上请把用户加入 dialout 组 (sudo usermod -aG dialout $USER)，然后重新登录"},
     TextPair{TextId::PortOpenFailed, "%s: cannot open the serial port (%s)", "%s: 无法打开串口 (%s)"},
 
     TextPair{TextId::CliNothingReceived, "%s: nothing arrived from the instrument within 20 seconds",
@@ -301,6 +318,48 @@ constexpr std::array kTexts{
     TextPair{TextId::CliSimulateExported, "exported %s lines", "已导出 %s 行"},
     TextPair{TextId::CliSimulateImported, "received %s records", "已接收 %s 条记录"},
     TextPair{TextId::PtyCannotOpen, "cannot open a pseudo-terminal: %s", "无法打开伪终端: %s"},
+
+    TextPair{TextId::CaptureIncomplete, "%s (the capture of this transfer is incomplete)", "%s（本次传输的记录不完整）"},
+    TextPair{TextId::MenuTransfers, "&Transfers", "传输(&T)"},
+    TextPair{TextId::ActionHistory, "Transfer &history...", "传输记录(&H)..."},
+    TextPair{TextId::ActionPortSettings, "&Port settings...", "串口参数(&P)..."},
+    TextPair{TextId::HistoryTitle, "Transfer history", "传输记录"},
+    TextPair{TextId::HistoryColTime, "Time", "时间"},
+    TextPair{TextId::HistoryColDirection, "Direction", "方向"},
+    TextPair{TextId::HistoryColPort, "Port", "串口"},
+    TextPair{TextId::HistoryColBytes, "Bytes", "字节"},
+    TextPair{TextId::HistoryColCount, "Lines/records", "行/记录"},
+    TextPair{TextId::HistoryColEnding, "Ended", "结束方式"},
+    TextPair{TextId::HistoryOpen, "&Open", "打开(&O)"},
+    TextPair{TextId::HistoryClose, "Close", "关闭"},
+    TextPair{TextId::HistoryEmpty, "No transfer has been recorded yet.", "尚无传输记录。"},
+    TextPair{TextId::DirectionReceive, "receive", "接收"},
+    TextPair{TextId::DirectionSend, "send", "发送"},
+    TextPair{TextId::EndingComplete, "complete", "完成"},
+    TextPair{TextId::EndingStopped, "stopped", "已停止"},
+    TextPair{TextId::EndingDeviceLost, "port gone", "串口断开"},
+    TextPair{TextId::EndingWriteFailed, "write failed", "写入失败"},
+    TextPair{TextId::EndingRestarted, "started again", "重新开始"},
+    TextPair{TextId::EndingClosed, "window closed", "窗口关闭"},
+    TextPair{TextId::EndingUnfinished, "cut off", "中断"},
+    TextPair{TextId::HistoryLines, "%s lines", "%s 行"},
+    TextPair{TextId::HistoryRecords, "%s of %s records", "%s / %s 条记录"},
+    TextPair{TextId::HistoryCaptureIncomplete, "%s, capture incomplete", "%s，记录不完整"},
+    TextPair{TextId::ReplayDone, "Replayed the transfer of %s", "已重放 %s 的传输"},
+    TextPair{TextId::ReplayCannotRead, "Cannot read the capture %s", "无法读取传输记录 %s"},
+    TextPair{TextId::PortSettingsTitle, "Port settings", "串口参数"},
+    TextPair{TextId::LabelDataBits, "Data bits", "数据位"},
+    TextPair{TextId::LabelParity, "Parity", "校验位"},
+    TextPair{TextId::LabelStopBits, "Stop bits", "停止位"},
+    TextPair{TextId::ParityNone, "None", "无"},
+    TextPair{TextId::ParityEven, "Even", "偶校验"},
+    TextPair{TextId::ParityOdd, "Odd", "奇校验"},
+    TextPair{TextId::BtnOk, "OK", "确定"},
+    TextPair{TextId::BtnCancel, "Cancel", "取消"},
+    TextPair{TextId::CliCaptureCannotCreate, "%s: cannot create the capture file (%s)", "%s: 无法创建传输记录文件 (%s)"},
+    TextPair{TextId::CliCaptureIncomplete, "warning: the capture %s is incomplete", "警告: 传输记录 %s 不完整"},
+    TextPair{TextId::CliReplayNothing, "%s: the capture holds no complete line", "%s: 传输记录中没有完整的行"},
+    TextPair{TextId::CliTransfersNone, "no transfer recorded in %s", "%s 中没有传输记录"},
 };
 
 static_assert(kTexts.size() == static_cast<std::size_t>(TextId::Count_), "one pair per text identifier");

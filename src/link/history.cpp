@@ -75,6 +75,23 @@ std::optional<TransferSummary> SummarizeCaptureLog(std::string_view stem, std::s
   return summary;
 }
 
+HistoryRow HistoryRowOf(const TransferSummary& summary, Lang lang) {
+  const bool send = summary.direction == TransferDirection::Send;
+  HistoryRow row;
+  row.time = summary.start;
+  row.direction = Text(send ? TextId::DirectionSend : TextId::DirectionReceive, lang);
+  row.port = summary.port + " " + std::to_string(summary.baudRate) + " " + summary.framing;
+  row.bytes = std::to_string(send ? summary.bytesSent : summary.bytesReceived);
+  row.count = send ? FormatText(TextId::HistoryRecords, lang, {std::to_string(summary.count), std::to_string(summary.queued)})
+                   : FormatText(TextId::HistoryLines, lang, std::to_string(summary.count));
+  static constexpr TextId kEndings[] = {TextId::EndingComplete,  TextId::EndingStopped,   TextId::EndingDeviceLost,
+                                        TextId::EndingWriteFailed, TextId::EndingRestarted, TextId::EndingClosed,
+                                        TextId::EndingUnfinished};
+  row.ending = Text(kEndings[static_cast<int>(summary.ending)], lang);
+  if (summary.incomplete) row.ending = FormatText(TextId::HistoryCaptureIncomplete, lang, row.ending);
+  return row;
+}
+
 std::vector<std::string> TransfersToDelete(std::vector<std::string> fileNames, int keep) {
   std::set<std::string> stems;
   for (const auto& name : fileNames) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/capture.h"
+#include "model/texts.h"
 
 namespace quorvane {
 
@@ -35,6 +36,12 @@ struct TransferSummary {
 // A log read back: unknown or damaged lines are passed over, a log cut off
 // without its end line is Unfinished. nullopt when the text is no capture log.
 std::optional<TransferSummary> SummarizeCaptureLog(std::string_view stem, std::string_view log);
+
+// A summary as the history's columns show it, in `lang`.
+struct HistoryRow {
+  std::string time, direction, port, bytes, count, ending;
+};
+HistoryRow HistoryRowOf(const TransferSummary& summary, Lang lang);
 
 // The files to delete so that only the newest `keep` transfers stay, given the
 // names of a folder's files. Names that are not capture files are never

@@ -123,6 +123,34 @@ TEST(CaptureLog, AnUploadReadBack) {
   EXPECT_EQ(summary->ending, CaptureEnding::Complete);
 }
 
+TEST(CaptureLog, HistoryRowsInBothLanguages) {
+  TransferSummary s;
+  s.start = "2024-05-01 09:08:07";
+  s.direction = TransferDirection::Send;
+  s.port = "ttyUSB0";
+  s.baudRate = 9600;
+  s.framing = "7E2";
+  s.bytesReceived = 9;
+  s.bytesSent = 120;
+  s.count = 2;
+  s.queued = 5;
+  s.ending = CaptureEnding::DeviceLost;
+  const HistoryRow en = HistoryRowOf(s, Lang::English);
+  EXPECT_EQ(en.direction, "send");
+  EXPECT_EQ(en.port, "ttyUSB0 9600 7E2");
+  EXPECT_EQ(en.bytes, "120");
+  EXPECT_EQ(en.count, "2 of 5 records");
+  EXPECT_EQ(en.ending, "port gone");
+  s.direction = TransferDirection::Receive;
+  s.incomplete = true;
+  s.ending = CaptureEnding::Unfinished;
+  const HistoryRow zh = HistoryRowOf(s, Lang::Chinese);
+  EXPECT_EQ(zh.direction, "接收");
+  EXPECT_EQ(zh.bytes, "9");
+  EXPECT_EQ(zh.count, "2 行");
+  EXPECT_EQ(zh.ending, "中断，记录不完整");
+}
+
 TEST(CaptureLog, HowEachStepEndsATransfer) {
   Transfer link;
   EXPECT_EQ(EndingOfStep(link.TimerFired()), CaptureEnding::Complete);

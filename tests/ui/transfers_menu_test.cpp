@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,6 +55,19 @@ TEST_F(TransfersMenuTest, TheMenuInBothLanguages) {
               english ? QStringLiteral("Transfer &history...") : QStringLiteral("传输记录(&H)..."));
     EXPECT_EQ(w.PortSettingsAction->text(), english ? QStringLiteral("&Port settings...") : QStringLiteral("串口参数(&P)..."));
     EXPECT_TRUE(w.PortRefreshTimer->isActive());
+  }
+}
+
+TEST_F(TransfersMenuTest, TheMenuBarLeavesTheMainPageWhole) {
+  for (const bool english : {true, false}) {
+    WriteIni(english ? "[Form]\nEnglish=1\n" : "[Form]\nEnglish=0\n");
+    TForm1& w = Start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect exit(w.ExitBtn->mapTo(w.TabSheet1, QPoint(0, 0)), w.ExitBtn->size());
+    EXPECT_TRUE(w.TabSheet1->rect().contains(exit)) << english;
+    EXPECT_GE(w.ExitBtn->height(), w.ExitBtn->minimumSizeHint().height()) << english;
+    EXPECT_GE(w.GroupBox5->height(), w.GroupBox5->minimumSizeHint().height()) << english;
   }
 }
 

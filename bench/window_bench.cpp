@@ -22,6 +22,8 @@ class OpenOnly : public Dialogs {
   std::optional<QString> OpenFileName(const QString&) override { return path; }
   std::optional<QString> SaveFileName(const QString&, const QString&) override { return std::nullopt; }
   std::optional<std::uint32_t> AskSaveMask(Lang) override { return std::nullopt; }
+  std::optional<Framing> AskPortSettings(const Framing&, Lang) override { return std::nullopt; }
+  std::optional<int> ChooseTransfer(const std::vector<RecordedTransfer>&, Lang) override { return std::nullopt; }
 };
 
 void BM_WindowOpenBinaryJob(benchmark::State& state) {

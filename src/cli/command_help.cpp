@@ -13,6 +13,8 @@ constexpr std::array kCommands{
     CommandHelp{"convert", TextId::CliSummaryConvert, TextId::CliHelpConvert},
     CommandHelp{"receive", TextId::CliSummaryReceive, TextId::CliHelpReceive},
     CommandHelp{"send", TextId::CliSummarySend, TextId::CliHelpSend},
+    CommandHelp{"replay", TextId::CliSummaryReplay, TextId::CliHelpReplay},
+    CommandHelp{"transfers", TextId::CliSummaryTransfers, TextId::CliHelpTransfers},
     CommandHelp{"simulate", TextId::CliSummarySimulate, TextId::CliHelpSimulate},
 };
 

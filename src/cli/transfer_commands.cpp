@@ -25,7 +25,11 @@
 #include "files/measure_text_writer.h"
 #include "files/text_lines.h"
 #include "link/baud_rates.h"
+#include "link/capture.h"
+#include "link/framing.h"
+#include "link/history.h"
 #include "link/instrument_lines.h"
+#include "link/replay.h"
 #include "link/send_records.h"
 #include "link/transfer.h"
 #include "model/table_ops.h"
@@ -33,6 +37,7 @@
 #include "platform/code_page.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_link.h"
+#include "platform/transfer_recorder.h"
 
 namespace quorvane::cli {
 namespace {
@@ -52,9 +57,10 @@ struct Options {
   bool force = false;
 };
 
-constexpr std::string_view kWithValue[] = {"--lang",      "--port",   "--baud",   "--keep",  "--from",
-                                           "--in-layout", "--in-sep", "--export", "--import", "--delay",
-                                           "--code-page"};
+constexpr std::string_view kWithValue[] = {"--lang",      "--port",      "--baud",      "--keep",
+                                           "--from",      "--in-layout", "--in-sep",    "--export",
+                                           "--import",    "--delay",     "--code-page", "--capture",
+                                           "--data-bits", "--parity",    "--stop-bits"};
 
 Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args) {
   return {kExitUsage, FormatText(id, lang, args)};
@@ -142,10 +148,16 @@ void EnsureApplication() {
 // steps the window takes, with the counter on a terminal's stderr.
 class Session {
  public:
-  Session(SerialLink& serial, Table& table, Lang lang) : serial_(serial), table_(table), lang_(lang) {
+  Session(SerialLink& serial, Table& table, Lang lang, TransferRecorder& recorder)
+      : serial_(serial), table_(table), lang_(lang), recorder_(recorder) {
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Apply(link_.TimerFired()); });
-    QObject::connect(&serial_, &SerialLink::BytesArrived, [this] { Apply(link_.Feed(table_, serial_.ReadAll())); });
+    QObject::connect(&serial_, &SerialLink::BytesArrived, [this] {
+      // Kept before the parser sees them.
+      const std::string bytes = serial_.ReadAll();
+      recorder_.Received(bytes);
+      Apply(link_.Feed(table_, bytes));
+    });
     QObject::connect(&serial_, &SerialLink::Faulted, [this](PortFault fault) {
       fault_ = fault;
       Apply(link_.PortFailed(FaultText(fault)));
@@ -164,6 +176,7 @@ class Session {
 
  private:
   void Apply(const LinkOutput& out) {
+    recorder_.Step(out, link_);
     if (auto fault = ApplyLinkOutput(out, serial_, timer_)) {
       fault_ = fault;
       Apply(link_.PortFailed(FaultText(*fault)));
@@ -183,6 +196,7 @@ class Session {
   SerialLink& serial_;
   Table& table_;
   Lang lang_;
+  TransferRecorder& recorder_;
   Transfer link_;
   QTimer timer_;
   QEventLoop loop_;
@@ -191,13 +205,61 @@ class Session {
   bool counted_ = false;
 };
 
-std::optional<Stop> OpenPort(const Options& options, SerialLink& serial) {
-  int code = kDefaultBaudCode;
+std::optional<Stop> ParseFraming(const Options& options, Framing& framing) {
+  const std::string dataBits = ValueOf(options, "--data-bits", "8");
+  const std::string parity = ValueOf(options, "--parity", "none");
+  const std::string stopBits = ValueOf(options, "--stop-bits", "1");
+  const auto bits = ParseDataBits(dataBits);
+  if (!bits) return Usage(options.lang, TextId::CliInvalidValue, {"--data-bits", dataBits});
+  const auto p = ParseParity(parity);
+  if (!p) return Usage(options.lang, TextId::CliInvalidValue, {"--parity", parity});
+  const auto stops = ParseStopBits(stopBits);
+  if (!stops) return Usage(options.lang, TextId::CliInvalidValue, {"--stop-bits", stopBits});
+  framing = {*bits, *p, *stops};
+  return std::nullopt;
+}
+
+// The port's settings, checked before anything is read or opened.
+std::optional<Stop> PortSettings(const Options& options, int& code, Framing& framing) {
   if (auto stop = BaudCode(options, code)) return stop;
+  return ParseFraming(options, framing);
+}
+
+std::optional<Stop> OpenPort(const Options& options, SerialLink& serial, int code, const Framing& framing) {
   serial.SetPortName(QString::fromLocal8Bit(ValueOf(options, "--port")));
   serial.SetBaudCode(code);
+  serial.SetFraming(framing);
   if (auto failure = serial.Open()) return Stop{kExitFailed, failure->Message(options.lang)};
   return std::nullopt;
+}
+
+// The capture goes to --capture FILE, else to the transfers folder; only a named file that
+// cannot be made stops the command, before the instrument is asked for anything.
+std::optional<Stop> StartCapture(const Options& options, TransferRecorder& recorder, const CaptureStart& start) {
+  const std::string named = ValueOf(options, "--capture");
+  if (named.empty()) {
+    recorder.Begin(DefaultTransfersFolder(), start, kDefaultKeepTransfers);
+    return std::nullopt;
+  }
+  if (auto why = recorder.BeginAt(QString::fromLocal8Bit(named), start, options.force))
+    return Stop{kExitFailed, FormatText(TextId::CliCaptureCannotCreate, options.lang, {named, why->toStdString()})};
+  return std::nullopt;
+}
+
+CaptureStart CaptureOf(const Options& options, TransferDirection direction, int code, const Framing& framing) {
+  CaptureStart start;
+  start.time = CaptureTimeNow();
+  start.direction = direction;
+  start.port = ValueOf(options, "--port");
+  start.baudRate = BaudRateOfCode(code);
+  start.framing = framing;
+  return start;
+}
+
+void WarnIncompleteCapture(const Options& options, const TransferRecorder& recorder, std::ostream& err) {
+  if (!recorder.Incomplete()) return;
+  const std::string where = recorder.RawPath().isEmpty() ? ValueOf(options, "--capture") : recorder.RawPath().toStdString();
+  err << kProgram << FormatText(TextId::CliCaptureIncomplete, options.lang, {where}) << '\n';
 }
 
 // The job name in the table's code page, as the window writes it.
@@ -228,26 +290,60 @@ std::optional<Stop> ParseKeep(const Options& options, std::uint32_t& mask) {
   }
 }
 
-Stop Receive(const Options& options) {
+// What receive and replay write: the options of a saved reception, checked before anything runs.
+struct ReceptionOutput {
+  std::string path;
+  std::uint32_t keep = 0;
+  std::optional<CodePage> codePage;
+};
+
+std::optional<Stop> ParseReceptionOutput(const Options& options, const std::string& path, ReceptionOutput& output) {
+  output.path = path;
+  if (auto stop = ParseKeep(options, output.keep)) return stop;
+  const std::string codePageName = ValueOf(options, "--code-page", "GBK");
+  output.codePage.emplace(QString::fromStdString(codePageName));
+  if (!output.codePage->IsValid()) return Usage(options.lang, TextId::CliInvalidValue, {"--code-page", codePageName});
+  // Refused before the instrument sends anything, not after.
+  return RefuseExisting(options, path);
+}
+
+std::optional<Stop> WriteReception(const Options& options, const Table& table, const ReceptionOutput& output) {
+  const std::vector<std::string> rows = IsGts7Path(output.path)
+                                            ? Gts7Lines(table, output.keep, JobNameCells(output.path, *output.codePage))
+                                            : MeasureTextLines(table);
+  if (auto failure = WriteFileAtomically(output.path, JoinCrLf(rows)))
+    return Stop{kExitFailed, failure->Message(options.lang)};
+  return std::nullopt;
+}
+
+Stop Receive(const Options& options, std::ostream& err) {
   const Lang lang = options.lang;
-  if (auto stop = OnlyOptions(options, {"--port", "--baud", "--keep", "--force", "--code-page"})) return *stop;
+  if (auto stop = OnlyOptions(options, {"--port", "--baud", "--keep", "--force", "--code-page", "--capture",
+                                        "--data-bits", "--parity", "--stop-bits"}))
+    return *stop;
   if (options.operands.size() != 1 || !options.values.contains("--port"))
     return Usage(lang, TextId::CliExpectedOperands, {"receive", "--port DEV OUTPUT"});
-  const std::string& output = options.operands[0];
-  std::uint32_t keep = 0;
-  if (auto stop = ParseKeep(options, keep)) return *stop;
-  const std::string codePageName = ValueOf(options, "--code-page", "GBK");
-  const CodePage codePage(QString::fromStdString(codePageName));
-  if (!codePage.IsValid()) return Usage(lang, TextId::CliInvalidValue, {"--code-page", codePageName});
-  // Refused before the instrument sends anything, not after.
-  if (auto stop = RefuseExisting(options, output)) return *stop;
+  ReceptionOutput output;
+  if (auto stop = ParseReceptionOutput(options, options.operands[0], output)) return *stop;
+  int code = kDefaultBaudCode;
+  Framing framing;
+  if (auto stop = PortSettings(options, code, framing)) return *stop;
+  if (options.values.contains("--capture")) {
+    if (auto stop = RefuseExisting(options, ValueOf(options, "--capture"))) return *stop;
+  }
 
   EnsureApplication();
   SerialLink serial;
-  if (auto stop = OpenPort(options, serial)) return *stop;
+  if (auto stop = OpenPort(options, serial, code, framing)) return *stop;
+  TransferRecorder recorder;
+  if (auto stop = StartCapture(options, recorder, CaptureOf(options, TransferDirection::Receive, code, framing))) {
+    serial.Close();
+    return *stop;
+  }
   Table table;
-  Session session(serial, table, lang);
+  Session session(serial, table, lang, recorder);
   session.Run(session.Link().StartReceive(table, Lang::English));
+  WarnIncompleteCapture(options, recorder, err);
 
   const int lines = session.Link().LinesReceived();
   const std::string port = ValueOf(options, "--port");
@@ -256,16 +352,49 @@ Stop Receive(const Options& options) {
     return Stop{kExitFailed, FormatText(TextId::CliNothingReceived, lang, {port})};
   }
   // What arrived before a port fault is saved too; the status still says the transfer broke off.
-  const std::vector<std::string> rows =
-      IsGts7Path(output) ? Gts7Lines(table, keep, JobNameCells(output, codePage)) : MeasureTextLines(table);
-  if (auto failure = WriteFileAtomically(output, JoinCrLf(rows))) return Stop{kExitFailed, failure->Message(lang)};
+  if (auto stop = WriteReception(options, table, output)) return *stop;
   if (auto fault = session.Fault()) return Stop{kExitFailed, port + ": " + std::string(Text(FaultText(*fault), lang))};
   return {kExitOk, {}};
 }
 
-Stop Send(const Options& options) {
+// A reception run again over its capture, with receive's own steps and writer.
+Stop Replay(const Options& options) {
   const Lang lang = options.lang;
-  if (auto stop = OnlyOptions(options, {"--port", "--baud", "--from", "--in-layout", "--in-sep"})) return *stop;
+  if (auto stop = OnlyOptions(options, {"--keep", "--force", "--code-page"})) return *stop;
+  if (options.operands.size() != 2) return Usage(lang, TextId::CliExpectedOperands, {"replay", "CAPTURE OUTPUT"});
+  const std::string& capture = options.operands[0];
+  ReceptionOutput output;
+  if (auto stop = ParseReceptionOutput(options, options.operands[1], output)) return *stop;
+  const auto bytes = ReadCapture(QString::fromLocal8Bit(capture));
+  if (!bytes) return Stop{kExitFailed, FormatText(TextId::ReplayCannotRead, lang, {capture})};
+  Table table;
+  Transfer link;
+  if (ReplayReception(link, table, *bytes, Lang::English).lines == 0)
+    return Stop{kExitFailed, FormatText(TextId::CliReplayNothing, lang, {capture})};
+  if (auto stop = WriteReception(options, table, output)) return *stop;
+  return {kExitOk, {}};
+}
+
+// The history, newest first: one transfer a line, its fields split by tabs, the capture last.
+Stop Transfers(const Options& options, std::ostream& out) {
+  if (auto stop = OnlyOptions(options, {})) return *stop;
+  if (!options.operands.empty()) return Usage(options.lang, TextId::CliExpectedOperands, {"transfers", "no operand"});
+  const QString folder = DefaultTransfersFolder();
+  const auto transfers = ListTransfers(folder);
+  if (transfers.empty()) return Stop{kExitOk, FormatText(TextId::CliTransfersNone, options.lang, {folder.toStdString()})};
+  for (const RecordedTransfer& transfer : transfers) {
+    const HistoryRow row = HistoryRowOf(transfer.summary, options.lang);
+    out << row.time << '\t' << row.direction << '\t' << row.port << '\t' << row.bytes << '\t' << row.count << '\t'
+        << row.ending << '\t' << QFile::encodeName(transfer.rawPath).toStdString() << '\n';
+  }
+  return {kExitOk, {}};
+}
+
+Stop Send(const Options& options, std::ostream& err) {
+  const Lang lang = options.lang;
+  if (auto stop = OnlyOptions(options, {"--port", "--baud", "--from", "--in-layout", "--in-sep", "--capture",
+                                        "--data-bits", "--parity", "--stop-bits", "--force"}))
+    return *stop;
   if (options.operands.size() != 1 || !options.values.contains("--port"))
     return Usage(lang, TextId::CliExpectedOperands, {"send", "--port DEV INPUT"});
   const std::string& input = options.operands[0];
@@ -277,6 +406,12 @@ Stop Send(const Options& options) {
   const std::string sepName = ValueOf(options, "--in-sep", "comma");
   const auto separator = SeparatorNamed(sepName);
   if (!separator) return Usage(lang, TextId::CliInvalidValue, {"--in-sep", sepName});
+  int code = kDefaultBaudCode;
+  Framing framing;
+  if (auto stop = PortSettings(options, code, framing)) return *stop;
+  if (options.values.contains("--capture")) {
+    if (auto stop = RefuseExisting(options, ValueOf(options, "--capture"))) return *stop;
+  }
 
   // The file is read as the window's Import and Input read it.
   Table table;
@@ -297,9 +432,18 @@ Stop Send(const Options& options) {
 
   EnsureApplication();
   SerialLink serial;
-  if (auto stop = OpenPort(options, serial)) return *stop;
-  Session session(serial, table, lang);
-  session.Run(session.Link().StartSend(table, kind));
+  if (auto stop = OpenPort(options, serial, code, framing)) return *stop;
+  TransferRecorder recorder;
+  Session session(serial, table, lang, recorder);
+  const LinkOutput start = session.Link().StartSend(table, kind);
+  CaptureStart capture = CaptureOf(options, TransferDirection::Send, code, framing);
+  capture.queued = static_cast<int>(session.Link().State().sendQueue.size());
+  if (auto stop = StartCapture(options, recorder, capture)) {
+    serial.Close();
+    return *stop;
+  }
+  session.Run(start);
+  WarnIncompleteCapture(options, recorder, err);
 
   const LinkState& state = session.Link().State();
   const std::string port = ValueOf(options, "--port");
@@ -405,7 +549,8 @@ bool IsTransferCommand(const std::vector<std::string>& args) {
       continue;
     }
     if (args[i].starts_with("--")) continue;
-    return args[i] == "receive" || args[i] == "send" || args[i] == "simulate";
+    return args[i] == "receive" || args[i] == "send" || args[i] == "simulate" || args[i] == "replay" ||
+           args[i] == "transfers";
   }
   return false;
 }
@@ -416,9 +561,13 @@ int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, 
   if (auto bad = Parse(args, options)) {
     stop = *bad;
   } else if (options.command == "receive") {
-    stop = Receive(options);
+    stop = Receive(options, err);
   } else if (options.command == "send") {
-    stop = Send(options);
+    stop = Send(options, err);
+  } else if (options.command == "replay") {
+    stop = Replay(options);
+  } else if (options.command == "transfers") {
+    stop = Transfers(options, out);
   } else {
     stop = Simulate(options, out, err);
   }

@@ -6,11 +6,11 @@
 
 namespace quorvane::cli {
 
-// Whether the command of `args` is receive, send or simulate.
+// Whether the command of `args` is receive, send, simulate, replay or transfers.
 bool IsTransferCommand(const std::vector<std::string>& args);
 
-// Runs receive, send or simulate: messages to `err`, the simulator's device
-// path to `out`. Gives the tool's exit status.
+// Runs a transfer command: messages to `err`; the simulator's device path and
+// the history to `out`. Gives the tool's exit status.
 int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace quorvane::cli

@@ -100,9 +100,9 @@ constexpr std::string_view kHelpConvert =
     "  quorvane-cli convert --from code codes.txt codes.cod\n";
 
 constexpr std::string_view kHelpReceive =
-    "usage: quorvane-cli [--lang en|zh] receive --port DEV [--baud RATE]\n"
-    "                    [--keep angle,distance,coordinate] [--code-page NAME]\n"
-    "                    [--force] OUTPUT\n"
+    "usage: quorvane-cli [--lang en|zh] receive --port DEV [--baud RATE] [FRAMING]\n"
+    "                    [--capture FILE] [--keep angle,distance,coordinate]\n"
+    "                    [--code-page NAME] [--force] OUTPUT\n"
     "\n"
     "Receives measurement data from the instrument as the window's Receive button\n"
     "does: start the export on the instrument within 20 seconds; the transfer ends\n"
@@ -116,20 +116,27 @@ constexpr std::string_view kHelpReceive =
     "        /dev/ttyUSB0 or /dev/pts/3.\n"
     "  --baud RATE\n"
     "        one of the rates of the window's list (default 115200).\n"
+    "  --data-bits 7|8, --parity none|even|odd, --stop-bits 1|2\n"
+    "        the framing of the serial line (default 8, none, 1).\n"
+    "  --capture FILE\n"
+    "        keep the bytes received in FILE and the transfer's log in FILE.log\n"
+    "        (default: a new pair of files in the transfers folder of the user's\n"
+    "        data folder, which keeps the newest 200 transfers).\n"
     "  --keep angle,distance,coordinate\n"
     "        the observation groups a GTS-7 file keeps (default all three).\n"
     "  --code-page NAME\n"
     "        the code page of the names in the data (default GBK).\n"
     "  --force\n"
-    "        replace an existing OUTPUT.\n"
+    "        replace an existing OUTPUT (and capture FILE).\n"
     "\n"
     "examples:\n"
-    "  quorvane-cli receive --port ttyUSB0 job.gt7\n";
+    "  quorvane-cli receive --port ttyUSB0 job.gt7\n"
+    "  quorvane-cli receive --port ttyUSB0 --baud 2400 --data-bits 7 --parity even --stop-bits 2 job.txt\n";
 
 constexpr std::string_view kHelpSend =
-    "usage: quorvane-cli [--lang en|zh] send --port DEV [--baud RATE]\n"
-    "                    [--from coordinate|code] [--in-layout N]\n"
-    "                    [--in-sep comma|space|tab] INPUT\n"
+    "usage: quorvane-cli [--lang en|zh] send --port DEV [--baud RATE] [FRAMING]\n"
+    "                    [--capture FILE] [--force] [--from coordinate|code]\n"
+    "                    [--in-layout N] [--in-sep comma|space|tab] INPUT\n"
     "\n"
     "Uploads coordinates or a code list to the instrument as the window's Send\n"
     "button does: start the import on the instrument within 20 seconds; one record\n"
@@ -140,6 +147,14 @@ constexpr std::string_view kHelpSend =
     "        the serial port, as for receive.\n"
     "  --baud RATE\n"
     "        one of the rates of the window's list (default 115200).\n"
+    "  --data-bits 7|8, --parity none|even|odd, --stop-bits 1|2\n"
+    "        the framing of the serial line (default 8, none, 1).\n"
+    "  --capture FILE\n"
+    "        keep the bytes received in FILE and the transfer's log in FILE.log\n"
+    "        (default: a new pair of files in the transfers folder of the user's\n"
+    "        data folder, which keeps the newest 200 transfers).\n"
+    "  --force\n"
+    "        replace an existing capture FILE.\n"
     "  --from coordinate|code\n"
     "        what INPUT holds: coordinates (the default; also a binary record\n"
     "        file) or a code list, one code a line (the default for a name ending\n"
@@ -152,6 +167,36 @@ constexpr std::string_view kHelpSend =
     "examples:\n"
     "  quorvane-cli send --port ttyUSB0 --in-layout 2 points.txt\n"
     "  quorvane-cli send --port ttyUSB0 codes.cod\n";
+
+constexpr std::string_view kHelpReplay =
+    "usage: quorvane-cli [--lang en|zh] replay [--keep angle,distance,coordinate]\n"
+    "                    [--code-page NAME] [--force] CAPTURE OUTPUT\n"
+    "\n"
+    "Runs a reception again over the bytes it captured (CAPTURE, the .raw file of\n"
+    "a transfer) and writes OUTPUT exactly as receive wrote it from the same bytes:\n"
+    "a transfer that was cut short or saved wrongly can be recovered.\n"
+    "\n"
+    "options:\n"
+    "  --keep angle,distance,coordinate\n"
+    "        the observation groups a GTS-7 file keeps (default all three).\n"
+    "  --code-page NAME\n"
+    "        the code page of the names in the data (default GBK).\n"
+    "  --force\n"
+    "        replace an existing OUTPUT.\n"
+    "\n"
+    "examples:\n"
+    "  quorvane-cli transfers\n"
+    "  quorvane-cli replay ~/.local/share/quorvane/transfers/20240501-090807-006-receive.raw job.txt\n";
+
+constexpr std::string_view kHelpTransfers =
+    "usage: quorvane-cli [--lang en|zh] transfers\n"
+    "\n"
+    "Lists the recorded transfers of the window and of this tool, newest first, one\n"
+    "a line: start time, direction, port, bytes, lines or records, how it ended,\n"
+    "and the capture file, separated by tabs.\n"
+    "\n"
+    "examples:\n"
+    "  quorvane-cli transfers\n";
 
 constexpr std::string_view kHelpSimulate =
     "usage: quorvane-cli [--lang en|zh] simulate [--baud RATE] [--delay SECONDS]\n"
@@ -405,7 +450,10 @@ constexpr std::array kTexts{
     TextPair{TextId::LinkWriteFailed, "Writing to the serial port failed; transfer stopped!", "串口写入失败，传输停止！"},
     TextPair{TextId::PortNotFound, "%s: no such serial port", "%s: 串口不存在"},
     TextPair{TextId::PortInUse, "%s: the serial port is in use", "%s: 串口已被占用"},
-    TextPair{TextId::PortNoPermission, "%s: no permission to open the serial port", "%s: 无权打开串口"},
+    TextPair{TextId::PortNoPermission,
+             "%s: no permission to open the serial port; on Linux, add your user to the group dialout "
+             "(sudo usermod -aG dialout $USER) and log in again",
+             "%s: 无权打开串口；在 Linux 上请把用户加入 dialout 组 (sudo usermod -aG dialout $USER)，然后重新登录"},
     TextPair{TextId::PortOpenFailed, "%s: cannot open the serial port (%s)", "%s: 无法打开串口 (%s)"},
 
     TextPair{TextId::CliNothingReceived, "%s: nothing arrived from the instrument within 20 seconds",
@@ -439,6 +487,53 @@ constexpr std::array kTexts{
     TextPair{TextId::CliSummarySimulate, "play the instrument on a pseudo-terminal",
              "play the instrument on a pseudo-terminal"},
     TextPair{TextId::CliHelpSimulate, kHelpSimulate, kHelpSimulate},
+    TextPair{TextId::CliSummaryReplay, "run a captured reception again and write its output",
+             "run a captured reception again and write its output"},
+    TextPair{TextId::CliHelpReplay, kHelpReplay, kHelpReplay},
+    TextPair{TextId::CliSummaryTransfers, "list the recorded transfers", "list the recorded transfers"},
+    TextPair{TextId::CliHelpTransfers, kHelpTransfers, kHelpTransfers},
+
+    TextPair{TextId::CaptureIncomplete, "%s (the capture of this transfer is incomplete)", "%s（本次传输的记录不完整）"},
+    TextPair{TextId::MenuTransfers, "&Transfers", "传输(&T)"},
+    TextPair{TextId::ActionHistory, "Transfer &history...", "传输记录(&H)..."},
+    TextPair{TextId::ActionPortSettings, "&Port settings...", "串口参数(&P)..."},
+    TextPair{TextId::HistoryTitle, "Transfer history", "传输记录"},
+    TextPair{TextId::HistoryColTime, "Time", "时间"},
+    TextPair{TextId::HistoryColDirection, "Direction", "方向"},
+    TextPair{TextId::HistoryColPort, "Port", "串口"},
+    TextPair{TextId::HistoryColBytes, "Bytes", "字节"},
+    TextPair{TextId::HistoryColCount, "Lines/records", "行/记录"},
+    TextPair{TextId::HistoryColEnding, "Ended", "结束方式"},
+    TextPair{TextId::HistoryOpen, "&Open", "打开(&O)"},
+    TextPair{TextId::HistoryClose, "Close", "关闭"},
+    TextPair{TextId::HistoryEmpty, "No transfer has been recorded yet.", "尚无传输记录。"},
+    TextPair{TextId::DirectionReceive, "receive", "接收"},
+    TextPair{TextId::DirectionSend, "send", "发送"},
+    TextPair{TextId::EndingComplete, "complete", "完成"},
+    TextPair{TextId::EndingStopped, "stopped", "已停止"},
+    TextPair{TextId::EndingDeviceLost, "port gone", "串口断开"},
+    TextPair{TextId::EndingWriteFailed, "write failed", "写入失败"},
+    TextPair{TextId::EndingRestarted, "started again", "重新开始"},
+    TextPair{TextId::EndingClosed, "window closed", "窗口关闭"},
+    TextPair{TextId::EndingUnfinished, "cut off", "中断"},
+    TextPair{TextId::HistoryLines, "%s lines", "%s 行"},
+    TextPair{TextId::HistoryRecords, "%s of %s records", "%s / %s 条记录"},
+    TextPair{TextId::HistoryCaptureIncomplete, "%s, capture incomplete", "%s，记录不完整"},
+    TextPair{TextId::ReplayDone, "Replayed the transfer of %s", "已重放 %s 的传输"},
+    TextPair{TextId::ReplayCannotRead, "Cannot read the capture %s", "无法读取传输记录 %s"},
+    TextPair{TextId::PortSettingsTitle, "Port settings", "串口参数"},
+    TextPair{TextId::LabelDataBits, "Data bits", "数据位"},
+    TextPair{TextId::LabelParity, "Parity", "校验位"},
+    TextPair{TextId::LabelStopBits, "Stop bits", "停止位"},
+    TextPair{TextId::ParityNone, "None", "无"},
+    TextPair{TextId::ParityEven, "Even", "偶校验"},
+    TextPair{TextId::ParityOdd, "Odd", "奇校验"},
+    TextPair{TextId::BtnOk, "OK", "确定"},
+    TextPair{TextId::BtnCancel, "Cancel", "取消"},
+    TextPair{TextId::CliCaptureCannotCreate, "%s: cannot create the capture file (%s)", "%s: 无法创建传输记录文件 (%s)"},
+    TextPair{TextId::CliCaptureIncomplete, "warning: the capture %s is incomplete", "警告: 传输记录 %s 不完整"},
+    TextPair{TextId::CliReplayNothing, "%s: the capture holds no complete line", "%s: 传输记录中没有完整的行"},
+    TextPair{TextId::CliTransfersNone, "no transfer recorded in %s", "%s 中没有传输记录"},
 };
 
 static_assert(kTexts.size() == static_cast<std::size_t>(TextId::Count_), "one pair per text identifier");

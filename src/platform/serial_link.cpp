@@ -52,9 +52,11 @@ void SerialLink::SetBaudCode(int code) { port_->setBaudRate(BaudRateOfCode(code)
 
 std::optional<PortOpenFailure> SerialLink::Open() {
   if (port_->isOpen()) return std::nullopt;
-  port_->setDataBits(QSerialPort::Data8);
-  port_->setParity(QSerialPort::NoParity);
-  port_->setStopBits(QSerialPort::OneStop);
+  port_->setDataBits(framing_.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
+  port_->setParity(framing_.parity == Parity::Even  ? QSerialPort::EvenParity
+                   : framing_.parity == Parity::Odd ? QSerialPort::OddParity
+                                                    : QSerialPort::NoParity);
+  port_->setStopBits(framing_.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
   port_->setFlowControl(QSerialPort::NoFlowControl);
   faulted_ = false;
   if (!port_->open(QIODevice::ReadWrite)) {

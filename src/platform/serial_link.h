@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/framing.h"
 #include "link/transfer.h"
 #include "model/texts.h"
 
@@ -32,7 +33,7 @@ enum class PortFault { DeviceLost, WriteFailed };
 TextId FaultText(PortFault fault);
 
 // The instrument's serial line over a QSerialPort: 8 data bits, no parity,
-// one stop bit, no flow control, DTR and RTS off. Shared by the window (over
+// one stop bit unless told otherwise, no flow control, DTR and RTS off. Shared by the window (over
 // its ComPort1) and the command-line tool.
 class SerialLink : public QObject {
   Q_OBJECT
@@ -48,6 +49,11 @@ class SerialLink : public QObject {
   void SetPortName(const QString& nameOrPath);
   // A code of the baud-rate chooser; "Custom" (0) is 9600.
   void SetBaudCode(int code);
+  // Applied at the next Open.
+  void SetFraming(const Framing& framing) { framing_ = framing; }
+  const Framing& CurrentFraming() const { return framing_; }
+  // The port as the user named it.
+  const QString& Device() const { return device_; }
 
   // Does nothing when the port is open already.
   std::optional<PortOpenFailure> Open();
@@ -70,6 +76,7 @@ class SerialLink : public QObject {
 
   QSerialPort* port_;
   QString device_;
+  Framing framing_;
   bool faulted_ = false;
 };
 

@@ -208,6 +208,13 @@ Settings ParseSettings(std::string_view text) {
   s.baudrate = ReadInt(text, "Baudrate", s.baudrate);
   s.portName = FindIniValue(text, kSection, "PortName").value_or(s.portName);
   if (auto codePage = FindIniValue(text, kSection, "CodePage"); codePage && !codePage->empty()) s.codePage = *codePage;
+  // Values outside the few a port takes keep the defaults.
+  if (auto bits = ParseDataBits(FindIniValue(text, kSection, "DataBits").value_or(""))) s.framing.dataBits = *bits;
+  std::string parity = FindIniValue(text, kSection, "Parity").value_or("");
+  for (char& c : parity) c = Lower(c);
+  if (auto p = ParseParity(parity)) s.framing.parity = *p;
+  if (auto bits = ParseStopBits(FindIniValue(text, kSection, "StopBits").value_or(""))) s.framing.stopBits = *bits;
+  if (const int keep = ReadInt(text, "KeepTransfers", s.keepTransfers); keep >= 1) s.keepTransfers = keep;
   return s;
 }
 
@@ -222,7 +229,11 @@ std::string FormatSettings(std::string_view existing, const Settings& s) {
                        {"Tab", flag(s.tab)},
                        {"Review", flag(s.review)},
                        {"English", flag(s.english)},
-                       {"PortName", s.portName}});
+                       {"PortName", s.portName},
+                       {"DataBits", std::to_string(s.framing.dataBits)},
+                       {"Parity", std::string(ParityName(s.framing.parity))},
+                       {"StopBits", std::to_string(s.framing.stopBits)},
+                       {"KeepTransfers", std::to_string(s.keepTransfers)}});
 }
 
 Settings ReadSettings(const QString& path) {

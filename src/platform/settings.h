@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "link/framing.h"
+#include "link/history.h"
 #include "model/result.h"
 
 namespace quorvane {
@@ -23,6 +25,10 @@ struct Settings {
   std::string portName;
   // The code page of cell text; read only, the user sets it by editing the file.
   std::string codePage = "GBK";
+  // Keys DataBits, Parity and StopBits, for instruments that do not speak 8N1.
+  Framing framing;
+  // How many recorded transfers stay in the transfers folder.
+  int keepTransfers = kDefaultKeepTransfers;
 
   bool operator==(const Settings&) const = default;
 };

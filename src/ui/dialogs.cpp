@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include "ui/ok_bottom_dlg.h"
+#include "ui/port_settings_dlg.h"
+#include "ui/transfer_history_dlg.h"
 
 namespace quorvane {
 
@@ -107,6 +109,18 @@ std::optional<std::uint32_t> QtDialogs::AskSaveMask(Lang lang) {
   TOKBottomDlg dialog(lang);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.GetSaveMask();
+}
+
+std::optional<Framing> QtDialogs::AskPortSettings(const Framing& current, Lang lang) {
+  PortSettingsDlg dialog(current, lang, parent_);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Chosen();
+}
+
+std::optional<int> QtDialogs::ChooseTransfer(const std::vector<RecordedTransfer>& transfers, Lang lang) {
+  TransferHistoryDlg dialog(transfers, lang, parent_);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Chosen();
 }
 
 }  // namespace quorvane

@@ -3,8 +3,11 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "link/framing.h"
 #include "model/texts.h"
+#include "platform/transfer_recorder.h"
 
 class QWidget;
 
@@ -27,6 +30,10 @@ class Dialogs {
   virtual std::optional<QString> SaveFileName(const QString& filter, const QString& defaultSuffix) = 0;
   // The GTS-7 options dialog; nullopt unless confirmed.
   virtual std::optional<std::uint32_t> AskSaveMask(Lang lang) = 0;
+  // Data bits, parity and stop bits; nullopt when cancelled.
+  virtual std::optional<Framing> AskPortSettings(const Framing& current, Lang lang) = 0;
+  // The transfer history; the index of the reception to open, nullopt when closed.
+  virtual std::optional<int> ChooseTransfer(const std::vector<RecordedTransfer>& transfers, Lang lang) = 0;
 };
 
 // The real dialogs, parented to `parent`.
@@ -41,6 +48,8 @@ class QtDialogs : public Dialogs {
   std::optional<QString> OpenFileName(const QString& filter) override;
   std::optional<QString> SaveFileName(const QString& filter, const QString& defaultSuffix) override;
   std::optional<std::uint32_t> AskSaveMask(Lang lang) override;
+  std::optional<Framing> AskPortSettings(const Framing& current, Lang lang) override;
+  std::optional<int> ChooseTransfer(const std::vector<RecordedTransfer>& transfers, Lang lang) override;
 
  private:
   QWidget* parent_;

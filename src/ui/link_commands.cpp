@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -6,6 +7,7 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include "link/replay.h"
 #include "link/send_records.h"
 #include "link/transfer.h"
 #include "platform/serial_link.h"
@@ -24,6 +26,10 @@ void TForm1::ConnectLink() {
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setSingleShot(true);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  PortRefreshTimer = new QTimer(this);
+  PortRefreshTimer->setObjectName(QStringLiteral("PortRefreshTimer"));
+  PortRefreshTimer->setInterval(3000);
+  connect(PortRefreshTimer, &QTimer::timeout, this, &TForm1::RefreshPorts);
   connect(link_, &SerialLink::BytesArrived, this, &TForm1::ComPort1RxChar);
   connect(link_, &SerialLink::Faulted, this,
           [this](PortFault fault) { ApplyTransferStep(transfer_.PortFailed(FaultText(fault))); });
@@ -39,6 +45,7 @@ void TForm1::ConnectLink() {
 std::optional<PortOpenFailure> TForm1::OpenPort() {
   // The chooser's text is a port name or a device path; a typed path works whether or not ports are listed.
   if (!ComComboBox7->currentText().isEmpty()) link_->SetPortName(ComComboBox7->currentText());
+  link_->SetFraming(framing_);
   return link_->Open();
 }
 
@@ -47,6 +54,8 @@ void TForm1::LockForTransfer(bool receiving) {
     w->setEnabled(false);
   }
   for (QWidget* group : std::initializer_list<QWidget*>{GroupBox3, GroupBox4, GroupBox5}) group->setEnabled(false);
+  // Replay would replace the rows arriving, and the framing is the port's, like the port settings group.
+  for (QAction* action : {HistoryAction, PortSettingsAction}) action->setEnabled(false);
 }
 
 void TForm1::UnlockAfterTransfer() {
@@ -55,16 +64,39 @@ void TForm1::UnlockAfterTransfer() {
   for (QWidget* w : std::initializer_list<QWidget*>{OpenBtn, SaveBtn, ReceiveBtn}) w->setEnabled(measure);
   for (QWidget* w : std::initializer_list<QWidget*>{InputBtn, SendBtn, NewBtn}) w->setEnabled(!measure);
   OutputBtn->setEnabled(true);
+  for (QAction* action : {HistoryAction, PortSettingsAction}) action->setEnabled(true);
+}
+
+QString TForm1::TransfersFolder() const {
+  return deps_.transfersFolder.isEmpty() ? DefaultTransfersFolder() : deps_.transfersFolder;
+}
+
+void TForm1::BeginCapture(TransferDirection direction, int queued) {
+  CaptureStart start;
+  start.time = CaptureTimeNow();
+  start.direction = direction;
+  start.port = link_->Device().toStdString();
+  start.baudRate = static_cast<int>(ComPort1->baudRate());
+  start.framing = framing_;
+  start.queued = queued;
+  recorder_.Begin(TransfersFolder(), start, keepTransfers_);
 }
 
 void TForm1::ApplyTransferStep(const LinkOutput& out) {
+  // Logged before the port gets the bytes; the end is logged with the step that ends the transfer.
+  recorder_.Step(out, transfer_);
   const auto fault = ApplyLinkOutput(out, *link_, *Timer1);
   if (out.tableReset) {
     model_->Rebuild([](Table&) {});
   } else if (out.lastRow >= out.firstRow) {
     model_->ShowRows(out.firstRow, out.lastRow);
   }
-  if (out.panel0) SetPanel(0, FromUtf8(out.panel0->Text(Language())));
+  if (out.panel0) {
+    std::string text = out.panel0->Text(Language());
+    // The transfer went on without a full capture; the user learns it at its end.
+    if (out.ended && recorder_.Incomplete()) text = FormatText(TextId::CaptureIncomplete, Language(), text);
+    SetPanel(0, FromUtf8(text));
+  }
   if (out.panel1) SetPanel(1, FromUtf8(out.panel1->Text(Language())));
   if (out.ended) UnlockAfterTransfer();
   if (fault) ApplyTransferStep(transfer_.PortFailed(FaultText(*fault)));
@@ -80,7 +112,10 @@ void TForm1::ReceiveBtnClick() {
   }
   LockForTransfer(true);
   FDataKind = NormalizeKind(ComboBox2->currentIndex() + 1);
-  ApplyTransferStep(transfer_.StartReceive(table_, Language(), [this](std::string_view s) { return ToCells(s); }));
+  const LinkOutput start =
+      transfer_.StartReceive(table_, Language(), [this](std::string_view s) { return ToCells(s); });
+  BeginCapture(TransferDirection::Receive, 0);
+  ApplyTransferStep(start);
 }
 
 void TForm1::SendBtnClick() {
@@ -95,14 +130,58 @@ void TForm1::SendBtnClick() {
   }
   FDataKind = NormalizeKind(ComboBox2->currentIndex() + 1);
   LockForTransfer(false);
-  ApplyTransferStep(transfer_.StartSend(table_, FDataKind));
+  const LinkOutput start = transfer_.StartSend(table_, FDataKind);
+  BeginCapture(TransferDirection::Send, static_cast<int>(transfer_.State().sendQueue.size()));
+  ApplyTransferStep(start);
 }
 
 void TForm1::StopBtnClick() { ApplyTransferStep(transfer_.Stop()); }
 
 void TForm1::Timer1Timer() { ApplyTransferStep(transfer_.TimerFired()); }
 
-void TForm1::ComPort1RxChar() { ApplyTransferStep(transfer_.Feed(table_, link_->ReadAll())); }
+void TForm1::ComPort1RxChar() {
+  // On disk before the parser sees them.
+  const std::string bytes = link_->ReadAll();
+  recorder_.Received(bytes);
+  ApplyTransferStep(transfer_.Feed(table_, bytes));
+}
+
+void TForm1::TransferHistoryClick() {
+  if (transfer_.State().FLinkMode != kLinkIdle || ComPort1->isOpen()) return;
+  const std::vector<RecordedTransfer> transfers = ListTransfers(TransfersFolder());
+  const auto chosen = deps_.dialogs->ChooseTransfer(transfers, Language());
+  if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(transfers.size())) return;
+  const RecordedTransfer& transfer = transfers[static_cast<std::size_t>(*chosen)];
+  if (transfer.summary.direction != TransferDirection::Receive) return;
+  ReplayTransfer(transfer.rawPath, transfer.summary.start);
+}
+
+void TForm1::ReplayTransfer(const QString& rawPath, const std::string& startText) {
+  const auto bytes = ReadCapture(rawPath);
+  if (!bytes) {
+    deps_.dialogs->Message(FromUtf8(FormatText(TextId::ReplayCannotRead, Language(), rawPath.toStdString())));
+    return;
+  }
+  // The capture holds measurement data, as a reception does.
+  if (FDataKind != dkMeasure) {
+    if (!deps_.dialogs->Ask(Tr(TextId::ChangeKindCaption), Tr(TextId::ChangeKindQuestion))) return;
+    const QSignalBlocker quiet(ComboBox2);
+    ComboBox2->setCurrentIndex(dkMeasure - 1);
+    FDataKind = dkMeasure;
+    SetKindCommands(FDataKind);
+    ApplyTableLayout(FDataKind);
+  }
+  ReplayResult result;
+  model_->Rebuild([&](Table& t) {
+    result = ReplayReception(transfer_, t, *bytes, Language(), [this](std::string_view s) { return ToCells(s); });
+  });
+  SetPanel(1, FromUtf8(result.counter.Text(Language())));
+  SetPanel(0, FromUtf8(FormatText(TextId::ReplayDone, Language(), startText)));
+}
+
+void TForm1::PortSettingsClick() {
+  if (auto chosen = deps_.dialogs->AskPortSettings(framing_, Language())) framing_ = *chosen;
+}
 
 void TForm1::ShowTransferHint(QPushButton* button, QPoint at) {
   // Inside the button the rule of the link is shown; the Stop button clears it.

@@ -12,7 +12,10 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPort>
@@ -105,8 +108,12 @@ void TForm1::FormCreate() {
   SetPanel(0, FromUtf8(Text(TextId::StatusWelcome, Lang::English)));
   SetPanel(1, FromUtf8(Text(TextId::StatusStartTotal, Lang::English)));
 
+  framing_ = settings.framing;
+  keepTransfers_ = settings.keepTransfers;
+  savedBaudCode_ = settings.baudrate;
   SetupPorts(settings.port, settings.portName, settings.baudrate);
   savedPortName_ = settings.portName;
+  PortRefreshTimer->start();
 
   ComboBox2->blockSignals(true);
   ComboBox2->setCurrentIndex(0);
@@ -192,6 +199,10 @@ void TForm1::SetCaptions() {
 
   ComboBox2->clear();
   for (TextId id : {TextId::KindMeasure, TextId::KindCoordinate, TextId::KindCode}) ComboBox2->addItem(Tr(id));
+
+  TransfersMenu->setTitle(Tr(TextId::MenuTransfers));
+  HistoryAction->setText(Tr(TextId::ActionHistory));
+  PortSettingsAction->setText(Tr(TextId::ActionPortSettings));
 }
 
 void TForm1::SetupPorts(int portIndex, const std::string& portName, int baudCode) {
@@ -210,6 +221,7 @@ void TForm1::SetupPorts(int portIndex, const std::string& portName, int baudCode
     if (!name.isEmpty()) ComComboBox7->setEditText(name);
     return;
   }
+  FillBaudChooser(baudCode);
   ComComboBox7->addItems(ports);
   // A saved name beats the saved index: indexes move when adapters come and go.
   int index = name.isEmpty() ? portIndex : ComComboBox7->findText(name, Qt::MatchFixedString);
@@ -217,13 +229,41 @@ void TForm1::SetupPorts(int portIndex, const std::string& portName, int baudCode
   if (ComComboBox7->currentIndex() < 0 && !name.isEmpty()) ComComboBox7->setEditText(name);
   if (!ComComboBox7->currentText().isEmpty()) ComPort1->setPortName(ComComboBox7->currentText());
   followPortChooser();
+}
 
+void TForm1::FillBaudChooser(int baudCode) {
   for (auto text : kBaudTexts) ComComboBox8->addItem(FromUtf8(text));
   ComComboBox8->setCurrentIndex(IsBaudCode(baudCode) ? baudCode : -1);
   if (IsBaudCode(baudCode)) ComPort1->setBaudRate(BaudRateOfCode(baudCode));
   connect(ComComboBox8, &QComboBox::currentIndexChanged, this, [this](int code) {
     if (IsBaudCode(code)) ComPort1->setBaudRate(BaudRateOfCode(code));
   });
+}
+
+void TForm1::RefreshPorts() {
+  if (transfer_.State().FLinkMode != kLinkIdle || ComPort1->isOpen() || !GroupBox4->isEnabled()) return;
+  // Never pull the list from under an open popup.
+  if (ComComboBox7->view()->isVisible()) return;
+  const QStringList ports = deps_.listPorts();
+  QStringList shown;
+  for (int i = 0; i < ComComboBox7->count(); ++i) shown << ComComboBox7->itemText(i);
+  if (ports == shown) return;
+  // The chosen port stays chosen by its name; a typed path stays as typed.
+  const QString text = ComComboBox7->currentText();
+  QLineEdit* edit = ComComboBox7->lineEdit();
+  const int cursor = edit ? edit->cursorPosition() : 0;
+  {
+    const QSignalBlocker quiet(ComComboBox7);
+    ComComboBox7->clear();
+    ComComboBox7->addItems(ports);
+    const int index = text.isEmpty() ? -1 : ComComboBox7->findText(text, Qt::MatchFixedString);
+    ComComboBox7->setCurrentIndex(index);
+    if (index < 0) ComComboBox7->setEditText(text);
+    if (edit) edit->setCursorPosition(cursor);
+  }
+  if (!ComComboBox7->currentText().isEmpty()) ComPort1->setPortName(ComComboBox7->currentText());
+  // Started without any port: the first adapter brings the baud rates.
+  if (ComComboBox8->count() == 0 && !ports.isEmpty()) FillBaudChooser(savedBaudCode_);
 }
 
 void TForm1::ApplyTableLayout(TDataKind kind) {
@@ -244,7 +284,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormClose() {
   // The port closes before the settings are written, also in the middle of a transfer.
   Timer1->stop();
+  PortRefreshTimer->stop();
   if (ComPort1->isOpen()) ComPort1->close();
+  recorder_.End(CaptureEnding::Closed);
   Settings settings;
   settings.port = ComComboBox7->currentIndex();
   settings.baudrate = ComComboBox8->currentIndex();
@@ -257,6 +299,8 @@ void TForm1::FormClose() {
   const QString typed = ComComboBox7->currentText();
   settings.portName = typed.isEmpty() ? savedPortName_ : typed.toStdString();
   settings.codePage = codePage_.Name().toStdString();
+  settings.framing = framing_;
+  settings.keepTransfers = keepTransfers_;
   // The window closes even when the settings cannot be kept; the user is told.
   if (auto failure = WriteSettings(deps_.settingsPath, settings))
     deps_.dialogs->Error(FromUtf8(failure->Message(Language())));

@@ -13,16 +13,20 @@
 #include "model/table.h"
 #include "model/table_edit.h"
 #include "model/table_ops.h"
+#include "link/framing.h"
 #include "link/transfer.h"
 #include "model/texts.h"
 #include "platform/code_page.h"
+#include "platform/transfer_recorder.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSerialPort;
@@ -44,6 +48,7 @@ struct FormDeps {
   Dialogs* dialogs = nullptr;
   std::function<QStringList()> listPorts;  // empty: the system's serial ports
   std::function<void(const QString& path)> preview;  // empty: the system's viewer for the file
+  QString transfersFolder;  // empty: the transfers folder of the user's data location
 };
 
 // Opens a file in the program the desktop uses for its type; no shell, no command line.
@@ -88,7 +93,16 @@ class TForm1 : public QMainWindow {
   void StopBtnClick();
   void Timer1Timer();
   void ComPort1RxChar();
+  // The Transfers menu: the history with replay, and the port's framing.
+  void TransferHistoryClick();
+  void PortSettingsClick();
+  // Fills the table from a reception's capture as the live reception did.
+  void ReplayTransfer(const QString& rawPath, const std::string& startText);
+  // Follows adapters plugged in and pulled while no transfer runs.
+  void RefreshPorts();
   const LinkState& Link() const { return transfer_.State(); }
+  const Framing& PortFraming() const { return framing_; }
+  QString TransfersFolder() const;
   // The check of a cell's text, run on every change in the cell editor and
   // when it commits; a refused text empties the cell and `editor`.
   void StrGridSetEditText(int col, int row, const QString& text, CellEntry entry = CellEntry::Final,
@@ -113,6 +127,8 @@ class TForm1 : public QMainWindow {
   void LockForTransfer(bool receiving);
   void UnlockAfterTransfer();
   void ApplyTransferStep(const LinkOutput& out);
+  void BeginCapture(TransferDirection direction, int queued);
+  void FillBaudChooser(int baudCode);
   void ShowTransferHint(QPushButton* button, QPoint at);
   void FormClose();
   void SetCaptions();
@@ -133,6 +149,10 @@ class TForm1 : public QMainWindow {
   // The link's FLinkMode, FTransferRow and FLinkBuffer live in the transfer.
   Transfer transfer_;
   SerialLink* link_ = nullptr;
+  TransferRecorder recorder_;
+  Framing framing_;
+  int keepTransfers_ = 0;
+  int savedBaudCode_ = 0;
 
  public:
   // Controls, by the names users and tests know them.
@@ -144,6 +164,10 @@ class TForm1 : public QMainWindow {
   QLabel* StatusPanels[3] = {};
   QSerialPort* ComPort1 = nullptr;
   QTimer* Timer1 = nullptr;
+  QTimer* PortRefreshTimer = nullptr;
+  QMenu* TransfersMenu = nullptr;
+  QAction* HistoryAction = nullptr;
+  QAction* PortSettingsAction = nullptr;
 
   QGroupBox* GroupBox4 = nullptr;
   QLabel* Label11 = nullptr;

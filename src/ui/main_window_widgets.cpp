@@ -8,6 +8,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPort>
@@ -170,6 +172,11 @@ void TForm1::BuildWidgets() {
   }
   main->setSpacing(2);
 
+  // The history and the framing live in a menu, so the main page keeps its layout.
+  TransfersMenu = Named(menuBar()->addMenu(QString()), "TransfersMenu");
+  HistoryAction = Named(TransfersMenu->addAction(QString()), "HistoryAction");
+  PortSettingsAction = Named(TransfersMenu->addAction(QString()), "PortSettingsAction");
+
   auto* status = Named(new QStatusBar, "StatusBar1");
   status->setSizeGripEnabled(false);
   status->setFixedHeight(25);
@@ -209,6 +216,8 @@ void TForm1::ConnectSignals() {
   });
   connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(); });
   connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::SearchBtnClick);
+  connect(HistoryAction, &QAction::triggered, this, &TForm1::TransferHistoryClick);
+  connect(PortSettingsAction, &QAction::triggered, this, &TForm1::PortSettingsClick);
 
   const std::pair<QPushButton*, void (TForm1::*)()> commands[] = {
       {ExitBtn, &TForm1::ExitBtnClick},     {OpenBtn, &TForm1::OpenBtnClick},     {SaveBtn, &TForm1::SaveBtnClick},

@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,8 +28,10 @@ std::string Quoted(const std::string& arg) {
   return quoted + "'";
 }
 
+// The user's data folder is moved into the test's folder: captures never land in the real one.
 std::string CommandLine(const fs::path& dir, const std::vector<std::string>& args) {
-  std::string command = "cd " + Quoted(dir.string()) + " && " + Quoted(QUORVANE_CLI);
+  std::string command = "cd " + Quoted(dir.string()) + " && XDG_DATA_HOME=" + Quoted((dir / "data").string()) + " " +
+                        Quoted(QUORVANE_CLI);
   for (const auto& arg : args) command += " " + Quoted(arg);
   return command;
 }
@@ -36,6 +39,7 @@ std::string CommandLine(const fs::path& dir, const std::vector<std::string>& arg
 struct RunResult {
   int status = -1;
   std::string err;
+  std::string out;
 };
 
 int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
@@ -75,9 +79,10 @@ class TransferTest : public ::testing::Test {
   }
 
   RunResult Run(const std::vector<std::string>& args) {
-    const int raw = std::system((CommandLine(dir_, args) + " 2>stderr.log </dev/null >/dev/null").c_str());
-    RunResult result{ExitStatus(raw), ReadBytes(dir_ / "stderr.log")};
+    const int raw = std::system((CommandLine(dir_, args) + " 2>stderr.log </dev/null >stdout.log").c_str());
+    RunResult result{ExitStatus(raw), ReadBytes(dir_ / "stderr.log"), ReadBytes(dir_ / "stdout.log")};
     fs::remove(dir_ / "stderr.log");
+    fs::remove(dir_ / "stdout.log");
     return result;
   }
 
@@ -100,15 +105,54 @@ TEST_F(TransferTest, ReceiveFromTheSimulatedInstrument) {
   EXPECT_EQ(Read("job.txt"), ReadBytes(DataFile("mixed_job.txt")));
 }
 
+// The capture of a reception, taken from the history, replays to the same file, byte for byte; a
+// framing other than 8N1 is taken and logged.
+TEST_F(TransferTest, AReceptionReplaysFromItsCapture) {
+  const std::string device = StartSimulator({"--export", DataFile("mixed_job.mea"), "--delay", "1"});
+  ASSERT_FALSE(device.empty());
+  const RunResult run =
+      Run({"receive", "--port", device, "--data-bits", "7", "--parity", "even", "--stop-bits", "2", "job.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(WaitForSimulator(), 0);
+  ASSERT_EQ(Read("job.txt"), ReadBytes(DataFile("mixed_job.txt")));
+
+  const RunResult history = Run({"transfers"});
+  EXPECT_EQ(history.status, 0);
+  EXPECT_EQ(history.err, "");
+  const fs::path folder = dir_ / "data" / "quorvane" / "transfers";
+  ASSERT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 1) << history.out;
+  const std::string fields = history.out.substr(history.out.find('\t'));
+  const std::string raw = history.out.substr(history.out.rfind('\t') + 1, history.out.size() - history.out.rfind('\t') - 2);
+  EXPECT_EQ(fields.substr(0, fields.rfind('\t') + 1),
+            "\treceive\t" + device + " 115200 7E2\t" + std::to_string(fs::file_size(raw)) + "\t16 lines\tcomplete\t");
+  EXPECT_EQ(fs::path(raw).parent_path(), folder);
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(raw).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  EXPECT_EQ(Run({"replay", raw, "again.txt"}).status, 0);
+  EXPECT_EQ(Read("again.txt"), Read("job.txt"));
+  EXPECT_EQ(Run({"replay", "--keep", "angle", raw, "mixed_keep1.gt7"}).status, 0);
+  EXPECT_EQ(Read("mixed_keep1.gt7"), ReadBytes(DataFile("mixed_keep1.gt7")));
+}
+
 TEST_F(TransferTest, SendToTheSimulatedInstrument) {
   const std::string device = StartSimulator({"--import", "records.txt", "--delay", "1"});
   ASSERT_FALSE(device.empty());
-  const RunResult run = Run({"send", "--port", device, "--in-layout", "1", DataFile("upload_points.txt")});
+  const RunResult run =
+      Run({"send", "--port", device, "--in-layout", "1", "--capture", "upload.raw", DataFile("upload_points.txt")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(WaitForSimulator(), 0);
   EXPECT_EQ(Read("simulator.log"), "received 5 records\n");
   EXPECT_EQ(Read("records.txt"), ReadBytes(DataFile("upload_points.records")));
+  // The named capture: the instrument's requests as they came, the records in the log.
+  EXPECT_EQ(Read("upload.raw").substr(0, 18), "OK\rOK\rOK\rOK\rOK\rOK\r");
+  const std::string log = Read("upload.raw.log");
+  EXPECT_NE(log.find("direction send\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("queue 5\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("records 5\n"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "quorvane" / "transfers")) << "a named capture only";
 }
 
 struct FailureCase {
@@ -120,6 +164,7 @@ struct FailureCase {
 TEST_F(TransferTest, FailuresBeforeAnyTransfer) {
   std::ofstream(dir_ / "empty.txt") << ",1,2,3,C\r\nP2,1,2,3,C\r\n";
   std::ofstream(dir_ / "exists.txt") << "keep";
+  std::ofstream(dir_ / "half.raw") << "\r\nEST     P1,1.5";
   const FailureCase cases[] = {
       {{"receive", "--port", "/dev/quorvane-no-such-port", "out.txt"},
        1,
@@ -148,6 +193,20 @@ TEST_F(TransferTest, FailuresBeforeAnyTransfer) {
       {{"simulate", "--export", "a.mea", "--import", "b.txt"},
        2,
        "quorvane-cli: simulate: expected --export FILE | --import OUTPUT\n"},
+      {{"receive", "--port", "ttyS0", "--data-bits", "6", "out.txt"}, 2, "quorvane-cli: --data-bits: invalid value '6'\n"},
+      {{"receive", "--port", "ttyS0", "--parity", "mark", "out.txt"}, 2, "quorvane-cli: --parity: invalid value 'mark'\n"},
+      {{"send", "--port", "ttyS0", "--stop-bits", "1.5", DataFile("upload_points.txt")},
+       2,
+       "quorvane-cli: --stop-bits: invalid value '1.5'\n"},
+      {{"receive", "--port", "ttyQUORVANE9", "--capture", "exists.txt", "out.txt"},
+       1,
+       "quorvane-cli: exists.txt exists; use --force to replace it\n"},
+      {{"replay", "missing.raw", "out.txt"}, 1, "quorvane-cli: Cannot read the capture missing.raw\n"},
+      {{"replay", "half.raw", "out.txt"}, 1, "quorvane-cli: half.raw: the capture holds no complete line\n"},
+      {{"replay", "half.raw", "exists.txt"}, 1, "quorvane-cli: exists.txt exists; use --force to replace it\n"},
+      {{"replay", "half.raw"}, 2, "quorvane-cli: replay: expected CAPTURE OUTPUT\n"},
+      {{"replay", "--port", "ttyS0", "half.raw", "out.txt"}, 2, "quorvane-cli: unknown option '--port' (see --help)\n"},
+      {{"transfers"}, 0, "quorvane-cli: no transfer recorded in " + (dir_ / "data/quorvane/transfers").string() + "\n"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -159,6 +218,7 @@ TEST_F(TransferTest, FailuresBeforeAnyTransfer) {
     EXPECT_FALSE(fs::exists(dir_ / "out.txt"));
   }
   EXPECT_EQ(Read("exists.txt"), "keep");
+  EXPECT_FALSE(fs::exists(dir_ / "data")) << "no capture of a transfer that never started";
 }
 
 }  // namespace

@@ -145,6 +145,29 @@ TEST_F(SerialLinkTest, ADeviceWeMayNotOpen) {
   EXPECT_EQ(failure->kind, PortOpenError::NoPermission);
 }
 
+TEST(PortOpenFailureText, EachReasonInPlainWords) {
+  struct Case {
+    PortOpenError kind;
+    const char* english;
+    const char* chinese;
+  };
+  const Case cases[] = {
+      {PortOpenError::NotFound, "ttyUSB0: no such serial port", "ttyUSB0: 串口不存在"},
+      {PortOpenError::InUse, "ttyUSB0: the serial port is in use", "ttyUSB0: 串口已被占用"},
+      {PortOpenError::NoPermission,
+       "ttyUSB0: no permission to open the serial port; on Linux, add your user to the group dialout "
+       "(sudo usermod -aG dialout $USER) and log in again",
+       "ttyUSB0: 无权打开串口；在 Linux 上请把用户加入 dialout 组 (sudo usermod -aG dialout $USER)，然后重新登录"},
+      {PortOpenError::Other, "ttyUSB0: cannot open the serial port (Unknown error)",
+       "ttyUSB0: 无法打开串口 (Unknown error)"},
+  };
+  for (const auto& c : cases) {
+    const PortOpenFailure failure{c.kind, QStringLiteral("ttyUSB0"), QStringLiteral("Unknown error")};
+    EXPECT_EQ(failure.Message(Lang::English), c.english);
+    EXPECT_EQ(failure.Message(Lang::Chinese), c.chinese);
+  }
+}
+
 TEST_F(SerialLinkTest, ApplyLinkOutputWritesTimesAndCloses) {
   ASSERT_FALSE(link.Open());
   QTimer timer;

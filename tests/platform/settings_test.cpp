@@ -104,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"no section", "English=0\n", Settings{}},
         ParseCase{"CR LF and byte order mark", "\xEF\xBB\xBF[Form]\r\nFormat=4\r\nPortName=/dev/pts/4\r\n",
                   With([](Settings& s) { s.format = 4, s.portName = "/dev/pts/4"; })},
+        ParseCase{"framing and history", "[Form]\nDataBits=7\nParity=Odd\nStopBits=2\nKeepTransfers=5\n",
+                  With([](Settings& s) { s.framing = {7, Parity::Odd, 2}, s.keepTransfers = 5; })},
+        ParseCase{"framing a port does not take",
+                  "[Form]\nDataBits=6\nParity=mark\nStopBits=1.5\nKeepTransfers=0\n", Settings{}},
         ParseCase{"last line without line end", "[Form]\nTab=1", With([](Settings& s) { s.tab = true; })}),
     [](const auto& info) {
       std::string name;
@@ -123,10 +127,12 @@ TEST_F(SettingsFile, NewFileHoldsOurKeysInOrder) {
   Settings s = With([](Settings& v) {
     v.port = 2, v.baudrate = -1, v.format = 3, v.comma = false, v.space = true, v.review = true, v.english = false;
     v.portName = "ttyUSB0", v.codePage = "GB18030";
+    v.framing = {7, Parity::Even, 2}, v.keepTransfers = 50;
   });
   ASSERT_EQ(WriteSettings(Path(), s), std::nullopt);
   EXPECT_EQ(ReadBytes(Path()),
-            "[Form]\nPort=2\nBaudrate=-1\nFormat=3\nComma=0\nSpace=1\nTab=0\nReview=1\nEnglish=0\nPortName=ttyUSB0\n");
+            "[Form]\nPort=2\nBaudrate=-1\nFormat=3\nComma=0\nSpace=1\nTab=0\nReview=1\nEnglish=0\nPortName=ttyUSB0\n"
+            "DataBits=7\nParity=even\nStopBits=2\nKeepTransfers=50\n");
 
   // CodePage is the user's to set; we never write it, so it reads back as the default.
   s.codePage = "GBK";
@@ -144,7 +150,8 @@ TEST_F(SettingsFile, ExistingFileKeepsWhatElseItHolds) {
   ASSERT_EQ(WriteSettings(Path(), With([](Settings& s) { s.english = false; })), std::nullopt);
   EXPECT_EQ(ReadBytes(Path()),
             "; written by hand\n[Other]\nPort=9\n\n[Form]\nCodePage=GB18030\nEnglish=0\nPort=0\nBaudrate=13\n"
-            "Format=0\nComma=1\nSpace=0\nTab=0\nReview=0\nPortName=\n\n[Last]\nx=1\n");
+            "Format=0\nComma=1\nSpace=0\nTab=0\nReview=0\nPortName=\nDataBits=8\nParity=none\nStopBits=1\n"
+            "KeepTransfers=200\n\n[Last]\nx=1\n");
   EXPECT_EQ(ReadSettings(Path()).codePage, "GB18030");
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "ui/dialogs.h"
 
@@ -32,10 +33,23 @@ class ScriptedDialogs : public Dialogs {
     return Next(masks, std::optional<std::uint32_t>());
   }
 
+  std::optional<Framing> AskPortSettings(const Framing& current, Lang) override {
+    framingsShown.push_back(current);
+    return Next(framings, std::optional<Framing>());
+  }
+  std::optional<int> ChooseTransfer(const std::vector<RecordedTransfer>& transfers, Lang) override {
+    historyShown.push_back(transfers);
+    return Next(transferChoices, std::optional<int>());
+  }
+
   std::deque<bool> answers;
   std::deque<std::optional<QString>> openNames;
   std::deque<std::optional<QString>> saveNames;
   std::deque<std::optional<std::uint32_t>> masks;
+  std::deque<std::optional<Framing>> framings;
+  std::deque<std::optional<int>> transferChoices;
+  std::vector<Framing> framingsShown;
+  std::vector<std::vector<RecordedTransfer>> historyShown;
 
   QStringList messages, errors, questions, filters, suffixes;
   int maskQuestions = 0;

@@ -41,7 +41,7 @@ TEST_F(StartupTest, FirstStartIsEnglishWithDefaultsAndWritesEveryKeyAtClose) {
   w.close();
   EXPECT_EQ(ReadFile(SettingsPath()),
             "[Form]\nPort=0\nBaudrate=13\nFormat=0\nComma=1\nSpace=0\nTab=0\nReview=0\nEnglish=1\n"
-            "PortName=ttyS0\n");
+            "PortName=ttyS0\nDataBits=8\nParity=none\nStopBits=1\nKeepTransfers=200\n");
 }
 
 TEST_F(StartupTest, ControlsStartEnabledAsTheCommandsAllow) {

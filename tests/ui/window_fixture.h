@@ -19,6 +19,8 @@ class WindowTest : public ::testing::Test {
  protected:
   QString SettingsPath() const { return dir.filePath(QStringLiteral("quorvane.INI")); }
   QString PathOf(const QString& name) const { return dir.filePath(name); }
+  // Captures of the window's transfers go here, never into the user's data folder.
+  QString TransfersFolder() const { return dir.filePath(QStringLiteral("transfers")); }
 
   void WriteIni(const std::string& text) { WriteFile(SettingsPath(), text); }
   static void WriteFile(const QString& path, const std::string& bytes) {
@@ -37,6 +39,7 @@ class WindowTest : public ::testing::Test {
     deps.settingsPath = SettingsPath();
     deps.dialogs = &dialogs;
     deps.listPorts = [ports] { return ports; };
+    deps.transfersFolder = TransfersFolder();
     form = std::make_unique<TForm1>(deps);
     return *form;
   }

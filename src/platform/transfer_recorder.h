@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "link/capture.h"
+#include "link/history.h"
+#include "link/transfer.h"
+
+namespace quorvane {
+
+// Where the window and the command-line tool keep their captures: "transfers" in the program's
+// folder of the user's data location (XDG_DATA_HOME moves it, as tests do).
+QString DefaultTransfersFolder();
+
+CaptureTime CaptureTimeNow();
+
+// Writes the capture of one transfer as it runs: the received bytes go to the .raw file before
+// the parser sees them, each chunk handed to the system at once, so a killed program or a pulled
+// cable leaves everything that came. A capture that cannot be written never stops the transfer:
+// it is marked incomplete and the caller says so at the end.
+class TransferRecorder {
+ public:
+  TransferRecorder() = default;
+  TransferRecorder(const TransferRecorder&) = delete;
+  TransferRecorder& operator=(const TransferRecorder&) = delete;
+  ~TransferRecorder();
+
+  // A capture in `folder` (made readable by the user only), named by the start; afterwards only
+  // the newest `keep` transfers stay there.
+  void Begin(const QString& folder, const CaptureStart& start, int keep);
+  // A capture into `rawPath`, its log into `rawPath` + ".log"; an existing file is replaced only when `replace`.
+  // Gives the system's words when the files cannot be made.
+  std::optional<QString> BeginAt(const QString& rawPath, const CaptureStart& start, bool replace);
+
+  // Bytes from the port, before they are fed to the transfer.
+  void Received(std::string_view bytes);
+  // A step of `transfer`, before its output is applied: sent bytes, the lines or records so far,
+  // and the end when the step ended the transfer.
+  void Step(const LinkOutput& out, const Transfer& transfer);
+  // Ends a running capture (a no-op otherwise).
+  void End(CaptureEnding ending);
+
+  bool Active() const { return active_; }
+  // Something of the current or last capture could not be written.
+  bool Incomplete() const { return incomplete_; }
+  QString RawPath() const { return raw_.fileName(); }
+
+ private:
+  bool Open(const QString& rawPath, const QString& logPath, bool replace, QString& why);
+  void WriteLog(std::string_view text);
+  std::int64_t Elapsed() const { return clock_.isValid() ? clock_.elapsed() : 0; }
+
+  QFile raw_;
+  QFile log_;
+  QElapsedTimer clock_;
+  TransferDirection direction_ = TransferDirection::Receive;
+  int lastCount_ = 0;
+  bool active_ = false;
+  bool incomplete_ = false;
+  bool rawBroken_ = false;
+};
+
+// A recorded transfer as the history shows it.
+struct RecordedTransfer {
+  TransferSummary summary;
+  QString rawPath;
+};
+
+// The transfers kept in `folder`, newest first. A .raw file shorter than its log counted is
+// marked incomplete.
+std::vector<RecordedTransfer> ListTransfers(const QString& folder);
+
+// The captured bytes of a transfer; nullopt when the file cannot be read.
+std::optional<std::string> ReadCapture(const QString& rawPath);
+
+}  // namespace quorvane

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/command_help.h"
+#include "cli/cli_common.h"
 #include "cli/transfer_commands.h"
 #include "exchange/code_list.h"
 #include "exchange/coordinate_export.h"
@@ -102,24 +103,9 @@ std::optional<Stop> FindLanguage(const std::vector<std::string>& args, Lang& lan
 }
 
 std::optional<Stop> ParseKeep(std::string_view list, Options& options) {
-  std::uint32_t mask = 0;
-  std::string_view rest = list;
-  while (true) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view word = rest.substr(0, comma);
-    if (word == "angle") {
-      mask |= smAngle;
-    } else if (word == "distance") {
-      mask |= smDistance;
-    } else if (word == "coordinate") {
-      mask |= smCoordinate;
-    } else {
-      return Usage(options.lang, TextId::CliInvalidValue, {"--keep", list});
-    }
-    if (comma == std::string_view::npos) break;
-    rest = rest.substr(comma + 1);
-  }
-  options.keep = mask;
+  const auto mask = KeepMaskOf(list);
+  if (!mask) return Usage(options.lang, TextId::CliInvalidValue, {"--keep", list});
+  options.keep = *mask;
   return std::nullopt;
 }
 
@@ -283,14 +269,6 @@ std::optional<Stop> ResolveKinds(Options& options, const std::string& output) {
   if (possible) return std::nullopt;
   return Usage(options.lang, TextId::CliCannotWrite,
                {kInputNames[static_cast<std::size_t>(from)], kOutputNames[static_cast<std::size_t>(to)]});
-}
-
-// The job name goes into the file in the table's code page, as the window writes it; a name the code
-// page cannot hold keeps its bytes, as in the window.
-std::string JobNameCells(const std::string& output, const CodePage& codePage) {
-  const std::string job = JobNameOf(output);
-  auto cells = codePage.Encode(QString::fromLocal8Bit(job.data(), static_cast<qsizetype>(job.size())));
-  return cells ? *cells : job;
 }
 
 // The table INPUT gives as the window's Open or Input command loads it.

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "cli/cli_common.h"
 #include "exchange/code_list.h"
 #include "exchange/coordinate_import.h"
 #include "exchange/coordinate_layouts.h"
@@ -262,32 +263,12 @@ void WarnIncompleteCapture(const Options& options, const TransferRecorder& recor
   err << kProgram << FormatText(TextId::CliCaptureIncomplete, options.lang, {where}) << '\n';
 }
 
-// The job name in the table's code page, as the window writes it.
-std::string JobNameCells(const std::string& output, const CodePage& codePage) {
-  const std::string job = JobNameOf(output);
-  auto cells = codePage.Encode(QString::fromLocal8Bit(job.data(), static_cast<qsizetype>(job.size())));
-  return cells ? *cells : job;
-}
-
 std::optional<Stop> ParseKeep(const Options& options, std::uint32_t& mask) {
   const std::string list = ValueOf(options, "--keep", "angle,distance,coordinate");
-  mask = 0;
-  std::string_view rest = list;
-  while (true) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view word = rest.substr(0, comma);
-    if (word == "angle") {
-      mask |= smAngle;
-    } else if (word == "distance") {
-      mask |= smDistance;
-    } else if (word == "coordinate") {
-      mask |= smCoordinate;
-    } else {
-      return Usage(options.lang, TextId::CliInvalidValue, {"--keep", list});
-    }
-    if (comma == std::string_view::npos) return std::nullopt;
-    rest = rest.substr(comma + 1);
-  }
+  const auto parsed = KeepMaskOf(list);
+  if (!parsed) return Usage(options.lang, TextId::CliInvalidValue, {"--keep", list});
+  mask = *parsed;
+  return std::nullopt;
 }
 
 // What receive and replay write: the options of a saved reception, checked before anything runs.

@@ -11,22 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "cli_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string DataFile(const std::string& name) { return std::string(QUORVANE_TEST_DATA) + "/" + name; }
-
-std::string Quoted(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using quorvane::cli_test::DataFile;
+using quorvane::cli_test::Quoted;
+using quorvane::cli_test::ReadBytes;
 
 // The user's data folder is moved into the test's folder: captures never land in the real one.
 std::string CommandLine(const fs::path& dir, const std::vector<std::string>& args) {

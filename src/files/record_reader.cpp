@@ -136,7 +136,7 @@ template <class Reader>
 int ReadFile(const std::string& path, std::vector<std::string>& lines, Reader reader) {
   std::string bytes;
   const int io = ReadFileBytes(path, bytes);
-  if (io == rrCannotOpen) return io;
+  if (io == rrCannotOpen || io == rrTooLarge) return io;
   return ResultAfterRead(io, reader(bytes, lines));
 }
 
@@ -173,7 +173,7 @@ RecordCensus CountRecords(std::string_view bytes) {
 RecordCensus CountRecordsInFile(const std::string& path) {
   std::string bytes;
   const int io = ReadFileBytes(path, bytes);
-  if (io == rrCannotOpen) return RecordCensus{io, {}};
+  if (io == rrCannotOpen || io == rrTooLarge) return RecordCensus{io, {}};
   RecordCensus census = CountRecords(bytes);
   census.result = ResultAfterRead(io, census.result);
   return census;

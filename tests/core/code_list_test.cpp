@@ -40,7 +40,7 @@ TEST(LoadCodeLines, OneRowPerLineEmptyLinesCounted) {
   table.SetCell(1, 4, "OLD");
   ASSERT_FALSE(LoadCodeLines(table, SplitTextLines("  TREE01  \r\n\r\nABCDEFGH1234\n")));
   EXPECT_EQ(table.RowCount(), 4);
-  const Lines numbers = {table.Cell(0, 1), table.Cell(0, 2), table.Cell(0, 3)};
+  const Lines numbers = {std::string(table.Cell(0, 1)), std::string(table.Cell(0, 2)), std::string(table.Cell(0, 3))};
   EXPECT_EQ(numbers, (Lines{"1", "2", "3"}));
   EXPECT_EQ(CodeListLines(table), (Lines{"TREE01", "", "ABCDEFGH"}));
   EXPECT_EQ(table.Cell(1, 0), "PCODE");

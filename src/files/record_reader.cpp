@@ -1,5 +1,6 @@
 #include "files/record_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -65,8 +66,12 @@ int WalkRecords(std::string_view bytes, OnRecord&& onRecord) {
 }
 
 // "%-8s" followed by each field after a comma.
-std::string TaggedLine(std::string_view tag, std::initializer_list<std::string> fields) {
-  std::string line(tag);
+std::string TaggedLine(std::string_view tag, std::initializer_list<std::string_view> fields) {
+  std::size_t size = std::max<std::size_t>(tag.size(), 8);
+  for (const auto& field : fields) size += field.size() + 1;
+  std::string line;
+  line.reserve(size);
+  line = tag;
   if (line.size() < 8) line.resize(8, ' ');
   for (const auto& field : fields) {
     line += ',';
@@ -143,6 +148,8 @@ int ReadFile(const std::string& path, std::vector<std::string>& lines, Reader re
 }  // namespace
 
 int ReadMeasureRecords(std::string_view bytes, std::vector<std::string>& lines) {
+  // Counted first, so the line list is allocated once.
+  lines.reserve(lines.size() + 2 * static_cast<std::size_t>(CountRecords(bytes).Records()));
   return WalkRecords(bytes, [&](unsigned type, std::string_view record) { AppendMeasureLines(type, record, lines); });
 }
 

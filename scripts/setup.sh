@@ -18,6 +18,8 @@ packages=(
   xvfb xauth socat
   # A real DXF reader for the drawing test, run by /usr/bin/python3.
   python3-ezdxf
+  # The fuzz targets: clang with libFuzzer and its sanitizer runtimes.
+  clang libclang-rt-14-dev
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

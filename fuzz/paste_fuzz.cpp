@@ -20,6 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (static_cast<std::size_t>(table.RowCount() - 1) > text.size() + 1) std::abort();
 
   const std::string copied = quorvane::CopyLines(table);
+  // Paste trims blanks and line breaks from a line's ends and splits at line breaks, so a cell
+  // holding a CR, or beginning or ending with a blank or control byte, cannot come back whole.
+  for (int r = 1; r < table.RowCount(); ++r) {
+    for (int c = 1; c < table.ColCount(); ++c) {
+      const std::string_view cell = table.Cell(c, r);
+      if (cell.find_first_of("\r\n") != std::string_view::npos || quorvane::TrimBlanks(cell).size() != cell.size()) {
+        return 0;
+      }
+    }
+  }
   quorvane::Table again;
   quorvane::ApplyTableLayout(again, kind, quorvane::Lang::English);
   if (quorvane::PasteLines(again, kind, copied) != quorvane::PasteOutcome::Pasted) std::abort();

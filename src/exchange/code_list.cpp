@@ -14,7 +14,16 @@ constexpr int kCodeColumn = 1;
 
 std::string CodeOfLine(std::string_view line) {
   const std::string_view trimmed = TrimBlanks(line);
-  return std::string(TrimBlanks(trimmed.substr(0, GbkPrefixLength(trimmed, kCodeBytes))));
+  std::string_view code = trimmed.substr(0, GbkPrefixLength(trimmed, kCodeBytes));
+  // Trimming may take the second byte of a broken character, and dropping the lead byte left alone
+  // may bare a control byte: repeat until neither happens, so a written list reads back the same.
+  for (;;) {
+    std::string_view next = TrimBlanks(code);
+    next = next.substr(0, GbkPrefixLength(next, next.size()));
+    if (next.size() == code.size()) break;
+    code = next;
+  }
+  return std::string(code);
 }
 
 std::optional<Failure> LoadCodeLines(Table& table, const std::vector<std::string>& lines) {

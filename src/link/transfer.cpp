@@ -119,7 +119,8 @@ void Transfer::ParseReceivedLines(Table& table, LinkOutput& out) {
     received = true;
   }
   // A CR at the end may be the first half of the CR LF that ends the line.
-  const std::size_t unfinished = buffer.size() - consumed - (buffer.ends_with('\r') ? 1 : 0);
+  std::size_t unfinished = buffer.size() - consumed;
+  if (unfinished > 0 && buffer.back() == '\r') --unfinished;
   if (unfinished > kMaxReceivedLine) {
     if (!state_.droppingLine) DropLine(out);
     consumed += unfinished;

@@ -5,7 +5,12 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "files/record_reader.h"
+#include "model/table_ops.h"
+#include "platform/code_page.h"
 #include "ui/dialogs.h"
+#include "ui/grid_model.h"
+#include "ui/grid_view.h"
 #include "ui/main_window.h"
 #include "workload.h"
 
@@ -50,7 +55,49 @@ void BM_WindowOpenBinaryJob(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_WindowOpenBinaryJob)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowOpenBinaryJob)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The grid's model with its calls counted.
+class CountingModel : public GridModel {
+ public:
+  using GridModel::GridModel;
+  mutable std::int64_t calls = 0;
+  QVariant data(const QModelIndex& index, int role) const override {
+    ++calls;
+    return GridModel::data(index, role);
+  }
+};
+
+// Scrolling through a 1,000,000-record job: model calls per paint must follow
+// the cells on screen, not the rows in the table.
+void BM_ScrollMillionRows(benchmark::State& state) {
+  Table table;
+  {
+    std::vector<std::string> lines;
+    ReadMeasureRecords(MakeRecordJob(1000000), lines);
+    LoadMeasureLines(table, dkMeasure, lines, Lang::English);
+  }
+  const CodePage codePage(QStringLiteral("GBK"));
+  CountingModel model(table, codePage);
+  QTableView view;
+  view.setModel(&model);
+  view.resize(1000, 700);
+  view.show();
+  QApplication::processEvents();
+  const int rows = model.rowCount();
+  std::int64_t paints = 0;
+  model.calls = 0;
+  int row = 0;
+  for (auto _ : state) {
+    row = (row + 7919) % rows;
+    view.scrollTo(model.index(row, 0));
+    view.viewport()->repaint();
+    ++paints;
+  }
+  state.counters["model_calls_per_paint"] = static_cast<double>(model.calls) / static_cast<double>(paints);
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_ScrollMillionRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvane::bench

@@ -49,4 +49,44 @@ inline std::string MakeRecordJob(int records) {
   return file;
 }
 
+// Coordinate text in layout 1 ("PT,E,N,Z,PO"), comma separated, CR LF.
+inline std::string MakeCoordinateText(int lines) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(lines) * 48);
+  char line[128];
+  for (int i = 0; i < lines; ++i) {
+    const int n = std::snprintf(line, sizeof line, "P%d,%.4f,%.4f,%.4f,%s%d\r\n", i, 500000.0 - i * 0.25,
+                                3000000.0 + i * 0.125, 50.0 + (i % 100) * 0.01, i % 3 ? "CODE" : "", i % 1000);
+    text.append(line, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// What the instrument sends on export: its tags blank-filled to 8, fields
+// after commas, angles in whole seconds, CR LF; station, backsight and
+// observation pairs in turn.
+inline std::string MakeInstrumentStream(int lines) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(lines) * 40);
+  char line[128];
+  for (int i = 0; i < lines; ++i) {
+    const int pair = i / 2;
+    int n = 0;
+    if (i % 2 == 0) {
+      static constexpr const char* kTags[] = {"EST", "RE", "SD", "SA"};
+      n = std::snprintf(line, sizeof line, "%-8s,P%d,1.500,CODE%d\r\n", kTags[pair % 4], pair, pair % 100);
+    } else if (pair % 4 < 2) {
+      n = std::snprintf(line, sizeof line, "ENZ     ,%.4f,%.4f,%.4f\r\n", 500000.0 - pair * 0.25,
+                        3000000.0 + pair * 0.125, 50.0 + (pair % 100) * 0.01);
+    } else if (pair % 4 == 2) {
+      n = std::snprintf(line, sizeof line, "HVD     ,%d,%d,%.4f\r\n", (pair * 37) % 1296000, 324000 + pair % 3600,
+                        10.0 + (pair % 5000) * 0.001);
+    } else {
+      n = std::snprintf(line, sizeof line, "HV      ,%d,%d\r\n", (pair * 37) % 1296000, 324000 + pair % 3600);
+    }
+    text.append(line, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
 }  // namespace quorvane::bench

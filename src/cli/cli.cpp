@@ -277,9 +277,9 @@ std::optional<Stop> LoadTable(const Options& options, const std::string& input, 
   const std::string where = input + ": ";
   switch (*options.from) {
     case Input::Measure: {
-      const MeasureFileLoad load = LoadMeasureFile(input);
+      MeasureFileLoad load = LoadMeasureFile(input);
       if (auto failure = LoadFailure(input, load, lang)) return failure;
-      LoadMeasureLines(table, dkMeasure, load.lines, Lang::English);
+      LoadMeasureLines(table, dkMeasure, std::move(load.lines), Lang::English);
       return std::nullopt;
     }
     case Input::Coordinate: {
@@ -310,8 +310,8 @@ Result<std::string> OutputBytes(const Options& options, const Table& table, cons
                                 const CodePage& codePage) {
   const int kind = *options.from == Input::Measure ? dkMeasure : dkCoordinate;
   switch (*options.to) {
-    case Output::Measure: return JoinCrLf(MeasureTextLines(table));
-    case Output::Gts7: return JoinCrLf(Gts7Lines(table, options.keep, JobNameCells(output, codePage)));
+    case Output::Measure: return MeasureTextBytes(table);
+    case Output::Gts7: return Gts7Bytes(table, options.keep, JobNameCells(output, codePage));
     case Output::Coordinate: return ExportFileBytes(table, kind, *options.layout, options.separator.value_or(','));
     case Output::Dxf: return ExportFileBytes(table, kind, kDxfItemIndex, ',');
     case Output::Code: return CodeListBytes(table);
@@ -329,6 +329,10 @@ Stop Convert(Options& options) {
   if (!codePage.IsValid()) return Usage(lang, TextId::CliInvalidValue, {"--code-page", options.codePage});
 
   std::error_code ignored;
+  // Replacing the input with its own conversion would lose it, --force or not.
+  if (std::filesystem::equivalent(input, output, ignored)) {
+    return Stop{kExitFailed, FormatText(TextId::CliSameFile, lang, {output})};
+  }
   if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(output, ignored))) {
     return Stop{kExitFailed, FormatText(TextId::CliOutputExists, lang, {output})};
   }

@@ -1,13 +1,12 @@
 #include "exchange/coordinate_export.h"
 
 #include "exchange/dxf_writer.h"
-#include "files/text_lines.h"
 #include "model/data_kind.h"
 #include "model/table_ops.h"
 
 namespace quorvane {
 
-const std::string& FieldOf(const PointTexts& point, CoordField field) {
+std::string_view FieldOf(const PointTexts& point, CoordField field) {
   switch (field) {
     case CoordField::Num: return point.num;
     case CoordField::Name: return point.name;
@@ -21,6 +20,7 @@ const std::string& FieldOf(const PointTexts& point, CoordField field) {
 
 std::vector<PointTexts> CoordinatePoints(const Table& table) {
   std::vector<PointTexts> points;
+  points.reserve(static_cast<std::size_t>(std::max(table.RowCount() - 1, 0)));
   for (int r = 1; r < table.RowCount(); ++r) {
     points.push_back({table.Cell(0, r), table.Cell(1, r), table.Cell(2, r), table.Cell(3, r), table.Cell(4, r),
                       table.Cell(5, r)});
@@ -43,19 +43,23 @@ std::vector<PointTexts> MeasurePoints(const Table& table) {
     point.n = table.Cell(northFirst ? 2 : 3, values);
     point.e = table.Cell(northFirst ? 3 : 2, values);
     point.z = table.Cell(4, values);
-    points.push_back(std::move(point));
+    points.push_back(point);
   }
   return points;
 }
 
-std::string PointLine(const PointTexts& point, int layout, char separator) {
+void AppendPointLine(std::string& out, const PointTexts& point, int layout, char separator) {
   const CoordinateLayout* fields = LayoutAt(layout);
-  std::string line;
-  if (!fields) return line;
+  if (!fields) return;
   for (int k = 0; k < fields->fieldCount; ++k) {
-    if (k > 0) line += separator;
-    line += FieldOf(point, fields->fields[static_cast<std::size_t>(k)]);
+    if (k > 0) out += separator;
+    out += FieldOf(point, fields->fields[static_cast<std::size_t>(k)]);
   }
+}
+
+std::string PointLine(const PointTexts& point, int layout, char separator) {
+  std::string line;
+  AppendPointLine(line, point, layout, separator);
   return line;
 }
 
@@ -66,15 +70,14 @@ Result<std::string> ExportFileBytes(const Table& table, int kind, int layout, ch
   } else if (kind == dkCoordinate) {
     points = CoordinatePoints(table);
   }
-  if (layout == kDxfItemIndex) {
-    auto drawing = DxfLines(points);
-    if (!drawing) return drawing.Error();
-    return JoinCrLf(drawing.Value());
+  if (layout == kDxfItemIndex) return DxfBytes(points);
+  std::string bytes;
+  bytes.reserve(points.size() * 48);
+  for (const auto& point : points) {
+    AppendPointLine(bytes, point, layout, separator);
+    bytes += "\r\n";
   }
-  std::vector<std::string> lines;
-  lines.reserve(points.size());
-  for (const auto& point : points) lines.push_back(PointLine(point, layout, separator));
-  return JoinCrLf(lines);
+  return bytes;
 }
 
 }  // namespace quorvane

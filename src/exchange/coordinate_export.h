@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/coordinate_layouts.h"
@@ -9,17 +10,18 @@
 
 namespace quorvane {
 
-// One exported point, every value as the text it has in the table.
+// One exported point, every value as the text it has in the table: views of
+// its cells, valid while the table is not changed.
 struct PointTexts {
-  std::string num;  // the row number cell (layout 5)
-  std::string name;
-  std::string n;
-  std::string e;
-  std::string z;
-  std::string code;
+  std::string_view num;  // the row number cell (layout 5)
+  std::string_view name;
+  std::string_view n;
+  std::string_view e;
+  std::string_view z;
+  std::string_view code;
 };
 
-const std::string& FieldOf(const PointTexts& point, CoordField field);
+std::string_view FieldOf(const PointTexts& point, CoordField field);
 
 // Every data row of a coordinate table, by its cells.
 std::vector<PointTexts> CoordinatePoints(const Table& table);
@@ -33,6 +35,7 @@ std::vector<PointTexts> MeasurePoints(const Table& table);
 // The point's values in the layout's order (list index 0..5), joined by the
 // separator, exactly as they stand; an empty line for any other index.
 std::string PointLine(const PointTexts& point, int layout, char separator);
+void AppendPointLine(std::string& out, const PointTexts& point, int layout, char separator);
 
 // The whole file the export writes for data of `kind` with the list item
 // `layout` chosen (kDxfItemIndex: the drawing), each line ended by CR LF.

@@ -39,7 +39,7 @@ std::optional<Failure> ParseCoordinateLines(Table& table, const std::vector<std:
   const CoordinateLayout* fieldsOf = LayoutAt(layout);
   for (int i = 0; i < lineCount; ++i) {
     const int ownRow = i + 1;
-    table.SetCell(0, ownRow, std::to_string(ownRow));
+    SetRowNumber(table, ownRow);
     if (!fieldsOf) continue;
     const auto fields = SplitFields(TrimBlanks(lines[static_cast<std::size_t>(i)]), separator);
 
@@ -53,7 +53,7 @@ std::optional<Failure> ParseCoordinateLines(Table& table, const std::vector<std:
     }
     for (int k = 0; k < fieldsOf->fieldCount; ++k) {
       const auto index = static_cast<std::size_t>(k);
-      table.SetCell(ColumnOf(fieldsOf->fields[index]), row, std::string(fields[index]));
+      table.SetCell(ColumnOf(fieldsOf->fields[index]), row, fields[index]);
     }
   }
   return std::nullopt;

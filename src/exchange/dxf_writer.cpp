@@ -1,28 +1,67 @@
 #include "exchange/dxf_writer.h"
 
+#include <charconv>
+#include <optional>
+
 #include "model/text_formats.h"
 
 namespace quorvane {
+namespace {
+
+void AppendFixed3(std::string& out, double value) {
+  char buffer[400];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+  if (ec != std::errc()) {
+    out += "0.000";
+  } else {
+    out.append(buffer, end);
+  }
+}
+
+// One point's block appended to `out`; on a conversion error `out` is left as it was.
+std::optional<Failure> AppendPointBlock(std::string& out, const PointTexts& point) {
+  const auto e = ParseDouble(point.e);
+  if (!e) return e.Error();
+  const auto n = ParseDouble(point.n);
+  if (!n) return n.Error();
+
+  // Upper case: strict readers skip an entity named "Circle", and the drawing then shows no points.
+  out += "CIRCLE\r\n8\r\nMain\r\n10\r\n";
+  out += point.e;
+  out += "\r\n20\r\n";
+  out += point.n;
+  out += "\r\n30\r\n";
+  out += point.z;
+  out += "\r\n40\r\n0.07\r\n";
+  out += "0\r\nTEXT\r\n8\r\nMain_NO\r\n10\r\n";
+  AppendFixed3(out, e.Value() + 1);
+  out += "\r\n20\r\n";
+  AppendFixed3(out, n.Value() - 1);
+  out += "\r\n30\r\n";
+  out += point.z;
+  out += "\r\n40\r\n1\r\n1\r\n ";
+  out += point.code;
+  out += "\r\n50\r\n0\r\n0\r\nTEXT\r\n8\r\nMain_H\r\n10\r\n";
+  AppendFixed3(out, e.Value() - 1);
+  out += "\r\n20\r\n";
+  AppendFixed3(out, n.Value() + 1);
+  out += "\r\n30\r\n";
+  out += point.z;
+  out += "\r\n40\r\n1\r\n1\r\n ";
+  out += point.name;
+  out += "\r\n50\r\n0\r\n0";
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::string_view DxfHead() { return "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0"; }
 
 std::string_view DxfEnd() { return "ENDSEC\r\n  0\r\nEOF"; }
 
 Result<std::string> DxfPointBlock(const PointTexts& point) {
-  const auto e = ParseDouble(point.e);
-  if (!e) return e.Error();
-  const auto n = ParseDouble(point.n);
-  if (!n) return n.Error();
-
   std::string block;
-  // Upper case: strict readers skip an entity named "Circle", and the drawing then shows no points.
-  block += "CIRCLE\r\n8\r\nMain\r\n10\r\n" + point.e + "\r\n20\r\n" + point.n + "\r\n30\r\n" + point.z +
-           "\r\n40\r\n0.07\r\n";
-  block += "0\r\nTEXT\r\n8\r\nMain_NO\r\n10\r\n" + FormatFixed3(e.Value() + 1) + "\r\n20\r\n" +
-           FormatFixed3(n.Value() - 1) + "\r\n30\r\n" + point.z + "\r\n40\r\n1\r\n1\r\n " + point.code;
-  block += "\r\n50\r\n0\r\n0\r\nTEXT\r\n8\r\nMain_H\r\n10\r\n" + FormatFixed3(e.Value() - 1) + "\r\n20\r\n" +
-           FormatFixed3(n.Value() + 1) + "\r\n30\r\n" + point.z + "\r\n40\r\n1\r\n1\r\n " + point.name +
-           "\r\n50\r\n0\r\n0";
+  if (auto failure = AppendPointBlock(block, point)) return *failure;
   return block;
 }
 
@@ -37,6 +76,20 @@ Result<std::vector<std::string>> DxfLines(const std::vector<PointTexts>& points)
   }
   lines.emplace_back(DxfEnd());
   return lines;
+}
+
+Result<std::string> DxfBytes(const std::vector<PointTexts>& points) {
+  std::string bytes;
+  bytes.reserve(points.size() * 240 + 64);
+  bytes += DxfHead();
+  bytes += "\r\n";
+  for (const auto& point : points) {
+    if (auto failure = AppendPointBlock(bytes, point)) return *failure;
+    bytes += "\r\n";
+  }
+  bytes += DxfEnd();
+  bytes += "\r\n";
+  return bytes;
 }
 
 }  // namespace quorvane

@@ -27,4 +27,7 @@ Result<std::string> DxfPointBlock(const PointTexts& point);
 // Head, one block per point, end; the first conversion error stops it.
 Result<std::vector<std::string>> DxfLines(const std::vector<PointTexts>& points);
 
+// The same drawing as the bytes of a file: each entry followed by CR LF.
+Result<std::string> DxfBytes(const std::vector<PointTexts>& points);
+
 }  // namespace quorvane

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quorvane {
 
-// Reads a whole file into `bytes`. Gives 0, -1 when the file cannot be
-// opened, or -3 when a read fails (`bytes` then holds what was read before).
+// No format this program reads comes near this; a larger file is refused
+// rather than read until memory runs out.
+inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{2} << 30;
+
+// Reads a whole regular file into `bytes`. Gives 0, -1 when the file cannot
+// be opened, -3 when a read fails or the path is no regular file (a device,
+// FIFO or folder), or -7 when it holds more than kMaxFileBytes (`bytes`
+// then holds what was read before).
 int ReadFileBytes(const std::string& path, std::string& bytes);
 
 }  // namespace quorvane

@@ -1,6 +1,9 @@
 #include "files/file_probe.h"
 
+#include "files/file_bytes.h"
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace quorvane {
@@ -21,6 +24,13 @@ int ProbeBytes(std::string_view firstBytes) {
 }
 
 int ProbeFileKind(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::exists(status)) return pkCannotOpen;
+  if (!std::filesystem::is_regular_file(status)) return pkReadError;
+  if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size > kMaxFileBytes) {
+    return pkTooLarge;
+  }
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return pkCannotOpen;
   char buffer[kProbeBytes];
@@ -36,6 +46,7 @@ std::string_view ProbeErrorText(int code, Lang lang) {
     case pkCannotOpen: return Text(TextId::ProbeCannotOpen, lang);
     case pkEmpty: return Text(TextId::ProbeEmpty, lang);
     case pkReadError: return Text(TextId::ProbeReadError, lang);
+    case pkTooLarge: return Text(TextId::ProbeTooLarge, lang);
     default: return Text(TextId::ProbeUnknown, lang);
   }
 }
@@ -49,6 +60,7 @@ std::string_view LoadErrorText(int code, Lang lang) {
     case -4: return Text(TextId::LoadBadType, lang);
     case -5: return Text(TextId::LoadBadData, lang);
     case -6: return Text(TextId::LoadBadFormat, lang);
+    case -7: return Text(TextId::LoadTooLarge, lang);
     default: return Text(TextId::LoadUnknown, lang);
   }
 }

@@ -7,17 +7,83 @@
 namespace quorvane {
 namespace {
 
-// A GTS-7 keyword blank-filled to 8 characters, then the values after commas.
-std::string Record(std::string_view keyword, std::initializer_list<std::string_view> values) {
-  std::string line(keyword);
-  line.resize(8, ' ');
-  bool first = true;
-  for (std::string_view value : values) {
-    if (!first) line += ',';
-    line += value;
-    first = false;
+// Appends each line to one buffer; the file gets CR LF after each, the line
+// list gets them as separate strings.
+class Gts7Output {
+ public:
+  explicit Gts7Output(std::vector<std::string>* lines) : lines_(lines) {}
+
+  // A GTS-7 keyword blank-filled to 8 characters, then the values after commas.
+  void Record(std::string_view keyword, std::initializer_list<std::string_view> values) {
+    buffer_ += keyword;
+    if (keyword.size() < 8) buffer_.append(8 - keyword.size(), ' ');
+    bool first = true;
+    for (std::string_view value : values) {
+      if (!first) buffer_ += ',';
+      buffer_ += value;
+      first = false;
+    }
+    EndLine();
   }
-  return line;
+
+  void Line(std::string_view text) {
+    buffer_ += text;
+    EndLine();
+  }
+
+  std::string& Buffer() { return buffer_; }
+
+ private:
+  void EndLine() {
+    if (lines_) {
+      lines_->push_back(std::move(buffer_));
+      buffer_.clear();
+    } else {
+      buffer_ += "\r\n";
+    }
+  }
+
+  std::vector<std::string>* lines_;
+  std::string buffer_;
+};
+
+void WriteGts7(const Table& table, std::uint32_t mask, std::string_view jobName, Gts7Output& out) {
+  out.Buffer() += "JOB     ";
+  out.Buffer() += jobName;
+  out.Line(",");
+  out.Line("INST    TotalStation");
+  out.Line("UNITS   M,D");
+  std::string_view previousKey;
+  for (int r = 1; r < table.RowCount(); ++r) {
+    std::array<std::string_view, 4> item;
+    for (int i = 0; i < 4; ++i) item[i] = TrimBlanks(table.Cell(i + 1, r));
+    const std::string_view key = item[0];
+    if (key.empty()) continue;
+
+    if (key == "STA") {
+      out.Record("STN", {item[1], item[2], item[3]});
+    } else if (key == "SS") {
+      out.Record("BS", {item[1], item[2]});
+    } else if ((key == "SA" && (mask & smAngle)) || (key == "SD" && (mask & smDistance)) ||
+               (key == "SC" && (mask & smCoordinate))) {
+      out.Record("SS", {item[1], item[2], item[3]});
+    } else if (key == "NEZ" || key == "ENZ") {
+      // The coordinates of an observed point go with it; those of stations
+      // and backsights are always written.
+      if (previousKey != "SC" || (mask & smCoordinate)) {
+        if (key == "NEZ") {
+          out.Record("XYZ", {item[2], item[1], item[3]});
+        } else {
+          out.Record("XYZ", {item[1], item[2], item[3]});
+        }
+      }
+    } else if (key == "HVD" && (mask & smDistance)) {
+      out.Record("SD", {item[1], item[2], item[3]});
+    } else if (key == "HV" && (mask & smAngle)) {
+      out.Record("HV", {item[1], item[2]});
+    }
+    previousKey = key;
+  }
 }
 
 }  // namespace
@@ -32,36 +98,17 @@ std::string JobNameOf(std::string_view path) {
 bool IsGts7Path(std::string_view path) { return path.size() > 5 && path.ends_with(".gt7"); }
 
 std::vector<std::string> Gts7Lines(const Table& table, std::uint32_t mask, std::string_view jobName) {
-  std::vector<std::string> lines{"JOB     " + std::string(jobName) + ",", "INST    TotalStation", "UNITS   M,D"};
-  std::string_view previousKey;
-  for (int r = 1; r < table.RowCount(); ++r) {
-    std::array<std::string_view, 4> item;
-    for (int i = 0; i < 4; ++i) item[i] = TrimBlanks(table.Cell(i + 1, r));
-    const std::string_view key = item[0];
-    if (key.empty()) continue;
-
-    if (key == "STA") {
-      lines.push_back(Record("STN", {item[1], item[2], item[3]}));
-    } else if (key == "SS") {
-      lines.push_back(Record("BS", {item[1], item[2]}));
-    } else if ((key == "SA" && (mask & smAngle)) || (key == "SD" && (mask & smDistance)) ||
-               (key == "SC" && (mask & smCoordinate))) {
-      lines.push_back(Record("SS", {item[1], item[2], item[3]}));
-    } else if (key == "NEZ" || key == "ENZ") {
-      // The coordinates of an observed point go with it; those of stations
-      // and backsights are always written.
-      if (previousKey != "SC" || (mask & smCoordinate)) {
-        lines.push_back(key == "NEZ" ? Record("XYZ", {item[2], item[1], item[3]})
-                                     : Record("XYZ", {item[1], item[2], item[3]}));
-      }
-    } else if (key == "HVD" && (mask & smDistance)) {
-      lines.push_back(Record("SD", {item[1], item[2], item[3]}));
-    } else if (key == "HV" && (mask & smAngle)) {
-      lines.push_back(Record("HV", {item[1], item[2]}));
-    }
-    previousKey = key;
-  }
+  std::vector<std::string> lines;
+  Gts7Output out(&lines);
+  WriteGts7(table, mask, jobName, out);
   return lines;
+}
+
+std::string Gts7Bytes(const Table& table, std::uint32_t mask, std::string_view jobName) {
+  Gts7Output out(nullptr);
+  out.Buffer().reserve(table.RowCount() > 1 ? static_cast<std::size_t>(table.RowCount() - 1) * 36 : 0);
+  WriteGts7(table, mask, jobName, out);
+  return std::move(out.Buffer());
 }
 
 }  // namespace quorvane

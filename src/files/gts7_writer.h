@@ -26,4 +26,7 @@ bool IsGts7Path(std::string_view path);
 // or a quote inside a cell stays in its value.
 std::vector<std::string> Gts7Lines(const Table& table, std::uint32_t mask, std::string_view jobName);
 
+// The file itself: those lines, each followed by CR LF, built in one buffer.
+std::string Gts7Bytes(const Table& table, std::uint32_t mask, std::string_view jobName);
+
 }  // namespace quorvane

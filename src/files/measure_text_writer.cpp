@@ -2,15 +2,21 @@
 
 namespace quorvane {
 
-std::string RowText(const Table& table, int row) {
-  std::string text = table.Cell(1, row);
-  if (!text.empty() && text.size() < 8) text.resize(8, ' ');
-  text += ',';
+void AppendRowText(std::string& out, const Table& table, int row) {
+  const std::string_view tag = table.Cell(1, row);
+  out += tag;
+  if (!tag.empty() && tag.size() < 8) out.append(8 - tag.size(), ' ');
+  out += ',';
   for (int c = 2; c <= 4; ++c) {
-    text += table.Cell(c, row);
-    text += ',';
+    out += table.Cell(c, row);
+    out += ',';
   }
-  text += table.Cell(5, row);
+  out += table.Cell(5, row);
+}
+
+std::string RowText(const Table& table, int row) {
+  std::string text;
+  AppendRowText(text, table, row);
   return text;
 }
 
@@ -19,6 +25,16 @@ std::vector<std::string> MeasureTextLines(const Table& table) {
   lines.reserve(table.RowCount() > 1 ? table.RowCount() - 1 : 0);
   for (int r = 1; r < table.RowCount(); ++r) lines.push_back(RowText(table, r));
   return lines;
+}
+
+std::string MeasureTextBytes(const Table& table) {
+  std::string bytes;
+  bytes.reserve(table.RowCount() > 1 ? static_cast<std::size_t>(table.RowCount() - 1) * 40 : 0);
+  for (int r = 1; r < table.RowCount(); ++r) {
+    AppendRowText(bytes, table, r);
+    bytes += "\r\n";
+  }
+  return bytes;
 }
 
 }  // namespace quorvane

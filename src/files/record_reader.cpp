@@ -1,5 +1,6 @@
 #include "files/record_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -65,8 +66,12 @@ int WalkRecords(std::string_view bytes, OnRecord&& onRecord) {
 }
 
 // "%-8s" followed by each field after a comma.
-std::string TaggedLine(std::string_view tag, std::initializer_list<std::string> fields) {
-  std::string line(tag);
+std::string TaggedLine(std::string_view tag, std::initializer_list<std::string_view> fields) {
+  std::size_t size = std::max<std::size_t>(tag.size(), 8);
+  for (const auto& field : fields) size += field.size() + 1;
+  std::string line;
+  line.reserve(size);
+  line = tag;
   if (line.size() < 8) line.resize(8, ' ');
   for (const auto& field : fields) {
     line += ',';
@@ -136,13 +141,15 @@ template <class Reader>
 int ReadFile(const std::string& path, std::vector<std::string>& lines, Reader reader) {
   std::string bytes;
   const int io = ReadFileBytes(path, bytes);
-  if (io == rrCannotOpen) return io;
+  if (io == rrCannotOpen || io == rrTooLarge) return io;
   return ResultAfterRead(io, reader(bytes, lines));
 }
 
 }  // namespace
 
 int ReadMeasureRecords(std::string_view bytes, std::vector<std::string>& lines) {
+  // Counted first, so the line list is allocated once.
+  lines.reserve(lines.size() + 2 * static_cast<std::size_t>(CountRecords(bytes).Records()));
   return WalkRecords(bytes, [&](unsigned type, std::string_view record) { AppendMeasureLines(type, record, lines); });
 }
 
@@ -173,7 +180,7 @@ RecordCensus CountRecords(std::string_view bytes) {
 RecordCensus CountRecordsInFile(const std::string& path) {
   std::string bytes;
   const int io = ReadFileBytes(path, bytes);
-  if (io == rrCannotOpen) return RecordCensus{io, {}};
+  if (io == rrCannotOpen || io == rrTooLarge) return RecordCensus{io, {}};
   RecordCensus census = CountRecords(bytes);
   census.result = ResultAfterRead(io, census.result);
   return census;

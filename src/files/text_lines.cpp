@@ -1,6 +1,7 @@
 #include "files/text_lines.h"
 
 #include "files/file_bytes.h"
+#include "files/record_reader.h"
 
 namespace quorvane {
 
@@ -23,7 +24,9 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
 
 Result<std::vector<std::string>> ReadTextLines(const std::string& path) {
   std::string bytes;
-  if (ReadFileBytes(path, bytes) != 0) return Failure{TextId::CannotOpenFile, path};
+  const int read = ReadFileBytes(path, bytes);
+  if (read == rrTooLarge) return Failure{TextId::FileTooLarge, path};
+  if (read != rrOk) return Failure{TextId::CannotOpenFile, path};
   return SplitTextLines(bytes);
 }
 

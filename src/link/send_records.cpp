@@ -16,16 +16,17 @@ std::vector<std::string> BuildSendQueue(Table& table, TDataKind kind) {
     std::string line;
     if (kind == dkCoordinate) {
       // The cleaned cells stay in the table: the user sees what was sent.
-      line = table.Cell(1, r);
+      line.assign(table.Cell(1, r));
       for (int c = 2; c <= 5; ++c) {
-        std::string cell(TrimBlanks(table.Cell(c, r)));
+        std::string_view cell = TrimBlanks(table.Cell(c, r));
         if (cell.empty()) cell = c == 5 ? "X" : "0";
-        table.SetCell(c, r, cell);
         line += ',';
         line += cell;
+        // Last: the view may be of the very cell being rewritten.
+        table.SetCell(c, r, cell);
       }
     } else {
-      line = table.Cell(1, r);
+      line.assign(table.Cell(1, r));
     }
     if (!line.empty()) queue.push_back(std::move(line));
   }

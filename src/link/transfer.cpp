@@ -9,7 +9,7 @@ namespace quorvane {
 namespace {
 
 // The instrument's tags and the row tags they become, blank-filled to 8.
-std::optional<std::string> MappedTag(std::string_view tag) {
+std::optional<std::string_view> MappedTag(std::string_view tag) {
   if (tag == "DI") return "SD      ";
   if (tag == "EST") return "STA     ";
   if (tag == "RE") return "SS      ";
@@ -38,6 +38,7 @@ void MarkRow(LinkOutput& out, int row) {
 LinkOutput Transfer::StartReceive(Table& table, Lang lang, const CellEncoder& encode) {
   LinkOutput out;
   state_.FLinkBuffer.clear();
+  state_.droppingLine = false;
   ApplyTableLayout(table, dkMeasure, lang, encode);
   out.tableReset = true;
   state_.FTransferRow = 1;
@@ -89,58 +90,96 @@ LinkOutput Transfer::Feed(Table& table, std::string_view bytes) {
 
 void Transfer::ParseReceivedLines(Table& table, LinkOutput& out) {
   std::string& buffer = state_.FLinkBuffer;
+  // Lines are taken by position and the buffer shortened once: a chunk of many lines costs one move.
+  std::size_t consumed = 0;
+  bool received = false;
   while (true) {
-    const std::size_t p = buffer.find("\r\n");
-    if (p == std::string::npos) return;
-    if (p == 0) {
-      // An empty line carries nothing; stopping here would strand every later line.
-      buffer.erase(0, 2);
+    const std::size_t p = buffer.find("\r\n", consumed);
+    if (p == std::string::npos) break;
+    if (state_.droppingLine) {
+      state_.droppingLine = false;
+      consumed = p + 2;
       continue;
     }
-    const int r = state_.FTransferRow;
-    table.SetRowCount(r + 1);
-    const std::string line(TrimBlanks(std::string_view(buffer).substr(0, p)));
-    buffer.erase(0, p + 2);
-
-    table.SetCell(0, r, std::to_string(r));
-    const std::string_view tagField = std::string_view(line).substr(0, 8);
-    const std::string_view tag = TrimBlanks(tagField);
-    const auto mapped = MappedTag(tag);
-    table.SetCell(1, r, mapped ? *mapped : std::string(tagField));
-    const bool enz = tag == "ENZ";
-    const std::string_view rowTag = TrimBlanks(table.Cell(1, r));
-    const bool angles = rowTag == "HV" || rowTag == "HVD";
-
-    std::string_view fields = std::string_view(line).substr(tagField.size());
-    bool exhausted = false;
-    for (int c = 2; c <= 4; ++c) {
-      if (exhausted) {
-        table.SetCell(c, r, {});
-        continue;
-      }
-      const std::size_t comma = fields.find(',');
-      if (comma != std::string_view::npos) {
-        const std::string_view field = fields.substr(0, comma);
-        fields.remove_prefix(comma + 1);
-        if (angles && (c == 2 || c == 3)) {
-          table.SetCell(c, r, AngleCell(field));
-        } else if (enz) {
-          // The instrument sends E before N; the table holds N first.
-          table.SetCell(c == 2 ? 3 : c == 3 ? 2 : 4, r, std::string(field));
-        } else {
-          table.SetCell(c, r, std::string(field));
-        }
-      } else {
-        table.SetCell(c, r, angles && c == 3 ? AngleCell(fields) : std::string(fields));
-        exhausted = true;
-      }
+    if (p == consumed) {
+      // An empty line carries nothing; stopping here would strand every later line.
+      consumed += 2;
+      continue;
     }
-
-    MarkRow(out, r);
-    ++state_.FTransferRow;
+    if (p - consumed > kMaxReceivedLine) {
+      // The same line arriving in pieces would be dropped unfinished; whole, it goes too.
+      DropLine(out);
+      state_.droppingLine = false;
+      consumed = p + 2;
+      continue;
+    }
+    const std::string_view line = TrimBlanks(std::string_view(buffer).substr(consumed, p - consumed));
+    consumed = p + 2;
+    ParseLine(table, line, out);
+    received = true;
+  }
+  // A CR at the end may be the first half of the CR LF that ends the line.
+  std::size_t unfinished = buffer.size() - consumed;
+  if (unfinished > 0 && buffer.back() == '\r') --unfinished;
+  if (unfinished > kMaxReceivedLine) {
+    if (!state_.droppingLine) DropLine(out);
+    consumed += unfinished;
+  }
+  buffer.erase(0, consumed);
+  if (received) {
     out.panel1 = StatusText{TextId::LinkRxCount, std::to_string(state_.FTransferRow / 2)};
     out.restartTimerMs = kSilenceTimeoutMs;
   }
+}
+
+void Transfer::DropLine(LinkOutput& out) {
+  out.panel0 = StatusText{TextId::LinkLineDropped, std::to_string(kMaxReceivedLine)};
+  state_.droppingLine = true;
+}
+
+void Transfer::ParseLine(Table& table, std::string_view line, LinkOutput& out) {
+  const int r = state_.FTransferRow;
+  table.SetRowCount(r + 1);
+  SetRowNumber(table, r);
+  const std::string_view tagField = line.substr(0, 8);
+  const std::string_view tag = TrimBlanks(tagField);
+  const auto mapped = MappedTag(tag);
+  table.SetCell(1, r, mapped ? *mapped : tagField);
+  const bool enz = tag == "ENZ";
+  const std::string_view rowTag = TrimBlanks(table.Cell(1, r));
+  const bool angles = rowTag == "HV" || rowTag == "HVD";
+
+  std::string_view fields = line.substr(tagField.size());
+  bool exhausted = false;
+  for (int c = 2; c <= 4; ++c) {
+    if (exhausted) {
+      table.SetCell(c, r, {});
+      continue;
+    }
+    const std::size_t comma = fields.find(',');
+    if (comma != std::string_view::npos) {
+      const std::string_view field = fields.substr(0, comma);
+      fields.remove_prefix(comma + 1);
+      if (angles && (c == 2 || c == 3)) {
+        table.SetCell(c, r, AngleCell(field));
+      } else if (enz) {
+        // The instrument sends E before N; the table holds N first.
+        table.SetCell(c == 2 ? 3 : c == 3 ? 2 : 4, r, field);
+      } else {
+        table.SetCell(c, r, field);
+      }
+    } else {
+      if (angles && c == 3) {
+        table.SetCell(c, r, AngleCell(fields));
+      } else {
+        table.SetCell(c, r, fields);
+      }
+      exhausted = true;
+    }
+  }
+
+  MarkRow(out, r);
+  ++state_.FTransferRow;
 }
 
 void Transfer::SendNextLine(LinkOutput& out) {
@@ -170,6 +209,7 @@ LinkOutput Transfer::Stop() {
   LinkOutput out;
   state_.FLinkMode = kLinkIdle;
   state_.FLinkBuffer.clear();
+  state_.droppingLine = false;
   out.panel0 = StatusText{TextId::LinkStopped, {}};
   out.closePort = true;
   out.ended = true;

@@ -21,6 +21,11 @@ enum : std::uint8_t { kLinkIdle = 0, kLinkReceiving = 1, kLinkSending = 2 };
 constexpr int kStartTimeoutMs = 20000;
 constexpr int kSilenceTimeoutMs = 2000;
 
+// The instrument's lines are well under 100 bytes. Bytes without a CR LF
+// beyond this are no line: they are dropped up to the next CR LF, so noise on
+// the line cannot grow the buffer without bound.
+constexpr std::size_t kMaxReceivedLine = 4096;
+
 // A status text as a catalogue entry and the text for its "%s".
 struct StatusText {
   TextId id;
@@ -62,6 +67,8 @@ struct LinkState {
   std::int32_t FTransferRow = 0;
   // Bytes received and not yet handled.
   std::string FLinkBuffer;
+  // Receiving: an overlong line is being dropped up to its CR LF.
+  bool droppingLine = false;
   // Sending: the kind the records are formatted for, and the queue.
   TDataKind sendKind = dkCoordinate;
   std::vector<std::string> sendQueue;
@@ -107,6 +114,8 @@ class Transfer {
 
  private:
   void ParseReceivedLines(Table& table, LinkOutput& out);
+  void ParseLine(Table& table, std::string_view line, LinkOutput& out);
+  void DropLine(LinkOutput& out);
   void SendNextLine(LinkOutput& out);
 
   LinkState state_;

@@ -1,6 +1,7 @@
 #include "model/table_ops.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "model/gbk.h"
 
@@ -36,6 +37,12 @@ void ApplyTableLayout(Table& table, int kind, Lang lang, const CellEncoder& enco
   for (std::size_t c = 0; c < headers.size(); ++c) table.SetCell(static_cast<int>(c), 0, encode(headers[c]));
 }
 
+void SetRowNumber(Table& table, int row) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, row).ptr;
+  table.SetCell(0, row, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
 void ResetTable(Table& table) {
   table.SetRowCount(2);
   for (int c = 0; c < table.ColCount(); ++c) table.SetCell(c, 1, {});
@@ -48,28 +55,28 @@ constexpr std::size_t kTagField = 8;
 
 // Splits one measurement line into the cells of row `r`.
 void FillMeasureRow(Table& table, int r, std::string_view line) {
-  table.SetCell(0, r, std::to_string(r));
+  SetRowNumber(table, r);
   std::string_view s = TrimBlanks(line);
 
   const std::string_view field = s.substr(0, GbkPrefixLength(s, kTagField));
   std::string_view rest;
   if (auto comma = field.find(','); comma != std::string_view::npos) {
     // A tag not blank-filled to 8 bytes ("STA,P1,...") ends at its comma.
-    table.SetCell(1, r, std::string(TrimBlanks(field.substr(0, comma))));
+    table.SetCell(1, r, TrimBlanks(field.substr(0, comma)));
     rest = s.substr(comma + 1);
   } else {
     // The 8-byte tag field and one separator byte, whatever it is.
-    table.SetCell(1, r, std::string(TrimBlanks(field)));
+    table.SetCell(1, r, TrimBlanks(field));
     rest = s.substr(GbkBoundaryAtOrAfter(s, kTagField + 1));
   }
 
   for (int c = 2; c < table.ColCount(); ++c) {
     const auto comma = rest.find(',');
     if (comma == std::string_view::npos) {
-      table.SetCell(c, r, std::string(rest));
+      table.SetCell(c, r, rest);
       rest = {};
     } else {
-      table.SetCell(c, r, std::string(rest.substr(0, comma)));
+      table.SetCell(c, r, rest.substr(0, comma));
       rest = rest.substr(comma + 1);
     }
   }
@@ -83,6 +90,18 @@ void LoadMeasureLines(Table& table, TDataKind kind, const std::vector<std::strin
   ApplyTableLayout(table, kind, lang, encode);
   table.SetRowCount(static_cast<int>(lines.size()) + 1);
   for (std::size_t i = 0; i < lines.size(); ++i) FillMeasureRow(table, static_cast<int>(i) + 1, lines[i]);
+}
+
+void LoadMeasureLines(Table& table, TDataKind kind, std::vector<std::string>&& lines, Lang lang,
+                      const CellEncoder& encode) {
+  ResetTable(table);
+  ApplyTableLayout(table, kind, lang, encode);
+  table.SetRowCount(static_cast<int>(lines.size()) + 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    FillMeasureRow(table, static_cast<int>(i) + 1, lines[i]);
+    std::string().swap(lines[i]);
+  }
+  std::vector<std::string>().swap(lines);
 }
 
 std::string RowTotalText(int count, Lang lang) {

@@ -25,6 +25,9 @@ std::vector<std::string_view> HeaderTexts(TDataKind kind, Lang lang);
 // current row.
 void ApplyTableLayout(Table& table, int kind, Lang lang, const CellEncoder& encode = Utf8Cells);
 
+// Column 0 of a data row: its number.
+void SetRowNumber(Table& table, int row);
+
 // One empty data row numbered "1"; headers and column count stay.
 void ResetTable(Table& table);
 
@@ -32,6 +35,10 @@ void ResetTable(Table& table);
 // the fixed 8-byte field (or up to a comma inside it), then the fields cut at
 // commas into columns 2 and on. An empty list leaves only the header row.
 void LoadMeasureLines(Table& table, TDataKind kind, const std::vector<std::string>& lines, Lang lang,
+                      const CellEncoder& encode = Utf8Cells);
+// The same, freeing each line once its row is filled, so a large job is not
+// held twice; `lines` is left empty.
+void LoadMeasureLines(Table& table, TDataKind kind, std::vector<std::string>&& lines, Lang lang,
                       const CellEncoder& encode = Utf8Cells);
 
 // The row total of the status bar: "Total: n" / "总数: n".

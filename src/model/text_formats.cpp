@@ -12,10 +12,19 @@ namespace {
 
 // Whole seconds as D.MMSS; the sign is written before the absolute value.
 std::string SplitSeconds(bool negative, std::int64_t s) {
+  // "%s%lld.%02d%02d", without the cost of a format string: a large job has millions of angles.
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%s%lld.%02d%02d", negative ? "-" : "", static_cast<long long>(s / 3600),
-                static_cast<int>((s % 3600) / 60), static_cast<int>(s % 60));
-  return buffer;
+  char* at = buffer;
+  if (negative) *at++ = '-';
+  at = std::to_chars(at, buffer + sizeof buffer - 5, s / 3600).ptr;
+  const auto minutes = static_cast<int>((s % 3600) / 60);
+  const auto seconds = static_cast<int>(s % 60);
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + minutes / 10);
+  *at++ = static_cast<char>('0' + minutes % 10);
+  *at++ = static_cast<char>('0' + seconds / 10);
+  *at++ = static_cast<char>('0' + seconds % 10);
+  return std::string(buffer, at);
 }
 
 std::string FieldText(std::string_view field, std::string_view whenEmpty) {

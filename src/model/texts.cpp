@@ -328,6 +328,7 @@ constexpr std::array kTexts{
     TextPair{TextId::LoadBadType, "undefined data type in file", "文件存在未定义的数据类型"},
     TextPair{TextId::LoadBadData, "bad data in file", "文件数据损坏"},
     TextPair{TextId::LoadBadFormat, "incorrect file format", "文件格式错误"},
+    TextPair{TextId::LoadTooLarge, "file is larger than 2 GB", "文件大于 2 GB"},
     TextPair{TextId::LoadUnknown, "undefined error code", "未定义的错误代码"},
 
     TextPair{TextId::ProbeText, "NO ERROR(Text File)", "NO ERROR(Text File)"},
@@ -335,6 +336,7 @@ constexpr std::array kTexts{
     TextPair{TextId::ProbeCannotOpen, "unable to open file", "无法打开文件"},
     TextPair{TextId::ProbeEmpty, "file is empty", "文件为空"},
     TextPair{TextId::ProbeReadError, "error occured while reading file", "读取文件发生错误"},
+    TextPair{TextId::ProbeTooLarge, "file is larger than 2 GB", "文件大于 2 GB"},
     TextPair{TextId::ProbeUnknown, "undefined error code", "未定义的错误代码"},
 
     TextPair{TextId::ReplaceCaption, "File replace", "File replace"},
@@ -408,6 +410,7 @@ constexpr std::array kTexts{
     TextPair{TextId::StreamWriteError, "Stream write error", "Stream write error"},
     TextPair{TextId::CannotOpenFile, "Cannot open file %s", "Cannot open file %s"},
     TextPair{TextId::CannotEncode, "The text cannot be written in the code page %s", "该文本无法用代码页 %s 保存"},
+    TextPair{TextId::FileTooLarge, "File %s is larger than 2 GB", "文件 %s 大于 2 GB"},
 
     TextPair{TextId::CliUsage, kUsage, kUsage},
     TextPair{TextId::CliUnknownCommand, "unknown command '%s' (see --help)", "未知命令 '%s'（参见 --help）"},
@@ -418,6 +421,7 @@ constexpr std::array kTexts{
     TextPair{TextId::CliExpectedOperands, "%s: expected %s", "%s: 需要 %s"},
     TextPair{TextId::CliOutputExists, "%s exists; use --force to replace it", "%s 已存在；使用 --force 替换它"},
     TextPair{TextId::CliCannotWrite, "%s data cannot be written as %s", "%s 数据无法写成 %s"},
+    TextPair{TextId::CliSameFile, "%s is the input itself; choose another output", "%s 就是输入文件；请另选输出文件"},
     TextPair{TextId::CliInfoFile, "file: %s", "文件: %s"},
     TextPair{TextId::CliInfoKind, "kind: %s", "格式: %s"},
     TextPair{TextId::CliInfoText, "text", "文本"},
@@ -448,6 +452,7 @@ constexpr std::array kTexts{
              "发送数据: 单击界面中的 \"发送\" 按钮后,20秒内按下仪器上的 \"导入\" 按钮"},
     TextPair{TextId::LinkDeviceLost, "The serial port is gone; transfer stopped!", "串口已断开，传输停止！"},
     TextPair{TextId::LinkWriteFailed, "Writing to the serial port failed; transfer stopped!", "串口写入失败，传输停止！"},
+    TextPair{TextId::LinkLineDropped, "A received line longer than %s bytes was dropped!", "接收的一行超过 %s 字节，已丢弃！"},
     TextPair{TextId::PortNotFound, "%s: no such serial port", "%s: 串口不存在"},
     TextPair{TextId::PortInUse, "%s: the serial port is in use", "%s: 串口已被占用"},
     TextPair{TextId::PortNoPermission,

@@ -113,6 +113,7 @@ enum class TextId {
   LoadBadType,
   LoadBadData,
   LoadBadFormat,
+  LoadTooLarge,
   LoadUnknown,
 
   // Probe results (ProbeErrorText).
@@ -121,6 +122,7 @@ enum class TextId {
   ProbeCannotOpen,
   ProbeEmpty,
   ProbeReadError,
+  ProbeTooLarge,
   ProbeUnknown,
 
   // Save.
@@ -179,6 +181,7 @@ enum class TextId {
   StreamWriteError,
   CannotOpenFile,
   CannotEncode,
+  FileTooLarge,
 
   // The command-line tool.
   CliUsage,
@@ -190,6 +193,7 @@ enum class TextId {
   CliExpectedOperands,
   CliOutputExists,
   CliCannotWrite,
+  CliSameFile,
   CliInfoFile,
   CliInfoKind,
   CliInfoText,
@@ -216,6 +220,7 @@ enum class TextId {
   // Port faults during a transfer; the transfer ends and the rows stay.
   LinkDeviceLost,
   LinkWriteFailed,
+  LinkLineDropped,
   // Why a port did not open.
   PortNotFound,
   PortInUse,

@@ -45,16 +45,16 @@ void TForm1::SaveBtnClick() {
   if (!path) return;
   if (QFileInfo::exists(*path) && !deps_.dialogs->Ask(Tr(TextId::ReplaceCaption), Tr(TextId::ReplaceQuestion))) return;
 
-  std::vector<std::string> lines;
+  std::string bytes;
   const std::string utf8Path = path->toStdString();
   if (IsGts7Path(utf8Path)) {
     const auto mask = deps_.dialogs->AskSaveMask(Language());
     if (!mask) return;
-    lines = Gts7Lines(table_, *mask, ToCells(JobNameOf(utf8Path)));
+    bytes = Gts7Bytes(table_, *mask, ToCells(JobNameOf(utf8Path)));
   } else {
-    lines = MeasureTextLines(table_);
+    bytes = MeasureTextBytes(table_);
   }
-  if (auto failure = WriteFileAtomically(LocalPath(*path), JoinCrLf(lines))) {
+  if (auto failure = WriteFileAtomically(LocalPath(*path), bytes)) {
     deps_.dialogs->Error(FromUtf8(failure->Message(Language())));
   }
 }

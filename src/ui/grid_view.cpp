@@ -57,7 +57,7 @@ void GridView::SetCurrentCell(int col, int row) {
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
   const bool wasEditing = state() == EditingState;
   // Taken first: the key that opens the editor is already typed into the cell when edit() returns.
-  std::string before = index.isValid() ? model_.table().Cell(index.column(), index.row() + 1) : std::string();
+  std::string before(index.isValid() ? model_.table().Cell(index.column(), index.row() + 1) : std::string_view());
   const bool started = QTableView::edit(index, trigger, event);
   if (started && !wasEditing && state() == EditingState) {
     editing_ = index;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -278,6 +279,78 @@ TEST_F(CliTest, InfoTellsKindAndContents) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "quorvane-cli: missing.mea: unable to open file\n");
+}
+
+// Converting a file onto itself would replace the input with its own conversion (a binary job
+// becoming text, a GTS-7 file read as measurement text rewritten garbled); --force or not.
+TEST_F(CliTest, OutputThatIsTheInputIsRefused) {
+  const std::string job = ReadBytes(DataFile("mixed_job.mea"));
+  Write("job.mea", job);
+  fs::create_symlink("job.mea", dir_ / "link.mea");
+  const std::vector<std::string> cases[] = {
+      {"convert", "job.mea", "job.mea"},
+      {"convert", "--force", "job.mea", "job.mea"},
+      {"convert", "--force", "job.mea", "./job.mea"},
+      {"convert", "--force", "link.mea", "job.mea"},
+      {"convert", "--force", "--to", "gts7", "job.mea", "link.mea"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[args.size() - 2] + " -> " + args.back());
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quorvane-cli: " + args.back() + " is the input itself; choose another output\n");
+    EXPECT_EQ(Read("job.mea"), job);
+  }
+  const RunResult chinese = Run({"--lang", "zh", "convert", "--force", "job.mea", "job.mea"});
+  EXPECT_EQ(chinese.err, "quorvane-cli: job.mea 就是输入文件；请另选输出文件\n");
+}
+
+// A device, FIFO or folder would be read until memory runs out, or wait forever for a writer.
+TEST_F(CliTest, OnlyRegularFilesOfSensibleSizeAreRead) {
+  fs::create_directory(dir_ / "folder");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  // Sparse: takes no room on disk.
+  { std::ofstream(dir_ / "big.mea", std::ios::binary) << "\x01"; }
+  fs::resize_file(dir_ / "big.mea", (std::uintmax_t{2} << 30) + 1);
+  const FailureCase cases[] = {
+      {{"info", "folder"}, 1, "quorvane-cli: folder: error occured while reading file\n"},
+      {{"info", "pipe"}, 1, "quorvane-cli: pipe: error occured while reading file\n"},
+      {{"convert", "pipe", "out.txt"}, 1, "quorvane-cli: pipe: error occured while reading file\n"},
+      {{"convert", "--from", "coordinate", "pipe", "out.txt"}, 1,
+       "quorvane-cli: pipe: error occured while reading file\n"},
+      {{"convert", "--from", "code", "pipe", "out.txt"}, 1, "quorvane-cli: Cannot open file pipe\n"},
+      {{"info", "big.mea"}, 1, "quorvane-cli: big.mea: file is larger than 2 GB\n"},
+      {{"--lang", "zh", "convert", "big.mea", "out.txt"}, 1, "quorvane-cli: big.mea: 文件大于 2 GB\n"},
+      {{"convert", "--from", "code", "big.mea", "out.txt"}, 1, "quorvane-cli: File big.mea is larger than 2 GB\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 2] + " " + c.args.back());
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(Exists("out.txt"));
+  }
+}
+
+// The disk fills up during the write (a file size limit stands in for it, as it stops root too):
+// the earlier file stays whole, no temporary is left, and the message says why.
+TEST_F(CliTest, FullTargetKeepsTheEarlierFile) {
+  const std::string job = ReadBytes(DataFile("mixed_job.mea"));
+  // Four times the records: the text is well over the 512 bytes the limit lets through.
+  Write("job.mea", job + job.substr(1) + job.substr(1) + job.substr(1));
+  Write("out.txt", "earlier\r\n");
+  const std::string command = "cd " + Quoted(dir_.string()) + " && trap '' XFSZ && ulimit -f 1 && " +
+                              Quoted(QUORVANE_CLI) + " convert --force job.mea out.txt 2>stderr.log";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+  EXPECT_EQ(Read("stderr.log"), "quorvane-cli: Stream write error\n");
+  fs::remove(dir_ / "stderr.log");
+  EXPECT_EQ(Read("out.txt"), "earlier\r\n");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir_)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"job.mea", "out.txt"}));
 }
 
 TEST_F(CliTest, HelpVersionAndUsage) {

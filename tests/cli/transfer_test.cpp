@@ -128,6 +128,42 @@ TEST_F(TransferTest, AReceptionReplaysFromItsCapture) {
   EXPECT_EQ(Read("mixed_keep1.gt7"), ReadBytes(DataFile("mixed_keep1.gt7")));
 }
 
+// A long export at 115200 baud arrives without a lost or repeated row. The records are numbered
+// through their names, so any loss or repeat shows in the file. The simulator paces its lines as
+// the real line would (11,520 bytes a second), so 100,000 lines take five minutes: the suite sends
+// 2,000 (about 8 s); QUORVANE_RECEPTION_LINES=100000 runs the full count.
+TEST_F(TransferTest, LongReceptionArrivesWhole) {
+  const char* wanted = std::getenv("QUORVANE_RECEPTION_LINES");
+  const int lines = wanted ? std::atoi(wanted) : 2000;
+  ASSERT_GT(lines, 0);
+  const std::string sample = ReadBytes(DataFile("mixed_job.mea"));
+  // The sample's first record: a station (type 1) of 56 bytes with its name in bytes 1..9.
+  const std::string station = sample.substr(1, 56);
+  ASSERT_EQ(station[0], '\x01');
+  std::string job(1, '\x01');
+  for (int i = 0; i < lines / 2; ++i) {
+    std::string record = station;
+    const std::string name = "N" + std::to_string(i);
+    std::fill(record.begin() + 1, record.begin() + 10, '\0');
+    std::copy(name.begin(), name.end(), record.begin() + 1);
+    job += record;
+  }
+  std::ofstream(dir_ / "long.mea", std::ios::binary) << job;
+  ASSERT_EQ(Run({"convert", "long.mea", "expected.txt"}).status, 0);
+
+  const std::string device = StartSimulator({"--baud", "115200", "--export", "long.mea", "--delay", "1"});
+  ASSERT_FALSE(device.empty());
+  const RunResult run = Run({"receive", "--port", device, "--baud", "115200", "long.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(WaitForSimulator(), 0);
+  EXPECT_EQ(Read("simulator.log"), "exported " + std::to_string(lines / 2 * 2) + " lines\n");
+  const std::string expected = Read("expected.txt");
+  const std::string received = Read("long.txt");
+  EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), lines / 2 * 2);
+  EXPECT_TRUE(received == expected) << "the received rows differ from the job's";
+}
+
 TEST_F(TransferTest, SendToTheSimulatedInstrument) {
   const std::string device = StartSimulator({"--import", "records.txt", "--delay", "1"});
   ASSERT_FALSE(device.empty());

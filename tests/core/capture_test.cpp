@@ -16,7 +16,7 @@ std::vector<std::vector<std::string>> Cells(const Table& t) {
   std::vector<std::vector<std::string>> rows;
   for (int r = 0; r < t.RowCount(); ++r) {
     rows.emplace_back();
-    for (int c = 0; c < t.ColCount(); ++c) rows.back().push_back(t.Cell(c, r));
+    for (int c = 0; c < t.ColCount(); ++c) rows.back().emplace_back(t.Cell(c, r));
   }
   return rows;
 }

@@ -29,6 +29,9 @@ TEST(CodeOfLine, TrimmedFirstEightBytesNeverHalfACharacter) {
       // The eighth byte would be the first half of a character: the whole character goes.
       {"GBK character across the boundary", "ABCDEFG\xB2\xE2", "ABCDEFG"},
       {"after a shifted boundary", "A\xB2\xE2\xB5\xE3\xB2\xE2\xB5\xE3", "A\xB2\xE2\xB5\xE3\xB2\xE2"},
+      // Found by fuzzing: a lead byte whose second byte is a control byte, trimmed after the cut.
+      {"no lead byte left alone", std::string("TREE01\xD8\a\0\xD8", 10), "TREE01"},
+      {"nor a control byte it bared", std::string("VR\x01\x01\b\xE7\x04\x10" "c", 9), "VR"},
   };
   for (const auto& c : cases) EXPECT_EQ(CodeOfLine(c.line), c.code) << c.what;
 }
@@ -40,7 +43,7 @@ TEST(LoadCodeLines, OneRowPerLineEmptyLinesCounted) {
   table.SetCell(1, 4, "OLD");
   ASSERT_FALSE(LoadCodeLines(table, SplitTextLines("  TREE01  \r\n\r\nABCDEFGH1234\n")));
   EXPECT_EQ(table.RowCount(), 4);
-  const Lines numbers = {table.Cell(0, 1), table.Cell(0, 2), table.Cell(0, 3)};
+  const Lines numbers = {std::string(table.Cell(0, 1)), std::string(table.Cell(0, 2)), std::string(table.Cell(0, 3))};
   EXPECT_EQ(numbers, (Lines{"1", "2", "3"}));
   EXPECT_EQ(CodeListLines(table), (Lines{"TREE01", "", "ABCDEFGH"}));
   EXPECT_EQ(table.Cell(1, 0), "PCODE");

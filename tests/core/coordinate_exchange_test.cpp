@@ -40,7 +40,7 @@ Table CoordinateTable(const std::vector<Row>& rows) {
 
 std::vector<std::string> Numbers(const Table& table) {
   std::vector<std::string> numbers;
-  for (int r = 1; r < table.RowCount(); ++r) numbers.push_back(table.Cell(0, r));
+  for (int r = 1; r < table.RowCount(); ++r) numbers.emplace_back(table.Cell(0, r));
   return numbers;
 }
 

@@ -67,6 +67,7 @@ TEST(ErrorTexts, EveryCodeHasItsMessage) {
   EXPECT_EQ(ProbeErrorText(pkReadError, Lang::English), "error occured while reading file");
   EXPECT_EQ(ProbeErrorText(pkText, Lang::English), "NO ERROR(Text File)");
   EXPECT_EQ(ProbeErrorText(pkBinary, Lang::Chinese), "NO ERROR(Binary File)");
+  EXPECT_EQ(ProbeErrorText(pkTooLarge, Lang::Chinese), "文件大于 2 GB");
   EXPECT_EQ(ProbeErrorText(7, Lang::English), "undefined error code");
 
   EXPECT_EQ(LoadErrorText(rrOk, Lang::English), "load successfully");
@@ -76,7 +77,8 @@ TEST(ErrorTexts, EveryCodeHasItsMessage) {
   EXPECT_EQ(LoadErrorText(rrBadType, Lang::English), "undefined data type in file");
   EXPECT_EQ(LoadErrorText(-5, Lang::English), "bad data in file");
   EXPECT_EQ(LoadErrorText(rrBadFormat, Lang::Chinese), "文件格式错误");
-  EXPECT_EQ(LoadErrorText(-7, Lang::Chinese), "未定义的错误代码");
+  EXPECT_EQ(LoadErrorText(rrTooLarge, Lang::English), "file is larger than 2 GB");
+  EXPECT_EQ(LoadErrorText(-8, Lang::Chinese), "未定义的错误代码");
 }
 
 class LoadMeasureFileTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ using Row = std::vector<std::string>;  // columns 0..5
 
 Row RowOf(const Table& t, int r) {
   Row cells;
-  for (int c = 0; c < t.ColCount(); ++c) cells.push_back(t.Cell(c, r));
+  for (int c = 0; c < t.ColCount(); ++c) cells.emplace_back(t.Cell(c, r));
   return cells;
 }
 
@@ -147,6 +148,54 @@ TEST(ParseReceivedLines, OddLines) {
     EXPECT_EQ(DataRows(r.table), std::vector<Row>{c.row});
     EXPECT_EQ(r.restarts, 1);
   }
+}
+
+// Noise on the line, or a device that never sends CR LF: an unfinished line is dropped once it
+// passes 4096 bytes, up to its CR LF, and panel 0 says so; the lines around it arrive, and the
+// buffer never holds much more than one line, however the bytes arrive.
+TEST(ParseReceivedLines, OverlongLinesAreDroppedAndSaidSo) {
+  std::string garbage(1 << 20, '\0');
+  std::mt19937 random(7);
+  for (char& c : garbage) c = static_cast<char>(random() % 256 == '\r' ? 'x' : random() % 256);
+  garbage.erase(std::remove(garbage.begin(), garbage.end(), '\r'), garbage.end());
+  const std::string limitLine = "EST     " + std::string(4096 - 8, 'P');  // just fits
+  const std::string stream = "EST     P1,1,C\r\n" + garbage + "\r\nENZ     1,2,3\r\n" + std::string(4097, 'Q') +
+                             "\r\n" + limitLine + "\r\nDI      B,1,C\r\n";
+  for (const char* how : {"whole", "bytes", "random"}) {
+    SCOPED_TRACE(how);
+    Reception r;
+    std::optional<StatusText> panel0;
+    std::size_t biggest = 0;
+    for (const auto& chunk : Chunks(stream, how)) {
+      const LinkOutput out = r.link.Feed(r.table, chunk);
+      if (out.panel0) panel0 = out.panel0;
+      biggest = std::max(biggest, r.link.State().FLinkBuffer.size());
+    }
+    ASSERT_EQ(r.table.RowCount(), 5);
+    EXPECT_EQ(RowOf(r.table, 1), (Row{"1", "STA     ", "P1", "1", "C", ""}));
+    EXPECT_EQ(RowOf(r.table, 2), (Row{"2", "NEZ     ", "2", "1", "3", ""}));
+    EXPECT_EQ(r.table.Cell(2, 3), std::string(4096 - 8, 'P'));
+    EXPECT_EQ(RowOf(r.table, 4), (Row{"4", "SD      ", "B", "1", "C", ""}));
+    ASSERT_TRUE(panel0);
+    EXPECT_EQ(panel0->Text(Lang::English), "A received line longer than 4096 bytes was dropped!");
+    EXPECT_EQ(panel0->Text(Lang::Chinese), "接收的一行超过 4096 字节，已丢弃！");
+    EXPECT_LE(biggest, std::string_view(how) == "whole" ? stream.size() : 4096 + 41);
+    EXPECT_EQ(r.link.State().FLinkBuffer, "");
+  }
+}
+
+TEST(ParseReceivedLines, DroppingEndsWithTheLineAndWithANewReception) {
+  Reception r;
+  r.Feed(std::string(5000, 'x') + "\r");
+  EXPECT_EQ(r.link.State().FLinkBuffer, "\r") << "the CR may be half of the line's end";
+  r.Feed("\nDI      B,1,C\r\n");
+  EXPECT_EQ(RowOf(r.table, 1), (Row{"1", "SD      ", "B", "1", "C", ""}));
+
+  r.Feed(std::string(5000, 'y'));
+  r.link.StartReceive(r.table, Lang::English);
+  r.Feed("tail of nothing\r\nRE      B,2,X\r\n");
+  EXPECT_EQ(RowOf(r.table, 1), (Row{"1", "tail of ", "nothing", "", "", ""}));
+  EXPECT_EQ(RowOf(r.table, 2), (Row{"2", "SS      ", "B", "2", "X", ""}));
 }
 
 TEST(ParseReceivedLines, BytesWhileIdleAreDropped) {

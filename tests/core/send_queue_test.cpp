@@ -108,8 +108,9 @@ TEST(BuildSendQueue, CoordinateCellsAreCleanedInTheTable) {
                           " X1 0 1.0 2 3 0\r\n",  // an empty name leaves the record starting with a blank
                           "Q 3 0 1 5 2 0\r\n",    // a comma in a cell moves the later fields on
                       }));
-  EXPECT_EQ((Row{u.table.Cell(2, 1), u.table.Cell(3, 1), u.table.Cell(4, 1), u.table.Cell(5, 1)}),
-            (Row{"0", "0", "0", "X"}));
+  EXPECT_EQ((std::vector<std::string_view>{u.table.Cell(2, 1), u.table.Cell(3, 1), u.table.Cell(4, 1),
+                                           u.table.Cell(5, 1)}),
+            (std::vector<std::string_view>{"0", "0", "0", "X"}));
   EXPECT_EQ(u.table.Cell(2, 2), "1.0");
   EXPECT_EQ(u.table.Cell(5, 2), "X1");
   EXPECT_EQ(u.table.Cell(1, 2), "");  // the name is neither cleaned nor tested

@@ -17,7 +17,7 @@ using test_rows::Row;
 
 std::vector<std::string> Numbers(const Table& t) {
   std::vector<std::string> numbers;
-  for (int r = 1; r < t.RowCount(); ++r) numbers.push_back(t.Cell(0, r));
+  for (int r = 1; r < t.RowCount(); ++r) numbers.emplace_back(t.Cell(0, r));
   return numbers;
 }
 

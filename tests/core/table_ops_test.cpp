@@ -10,7 +10,7 @@ namespace {
 
 std::vector<std::string> RowOf(const Table& t, int r) {
   std::vector<std::string> cells;
-  for (int c = 0; c < t.ColCount(); ++c) cells.push_back(t.Cell(c, r));
+  for (int c = 0; c < t.ColCount(); ++c) cells.emplace_back(t.Cell(c, r));
   return cells;
 }
 

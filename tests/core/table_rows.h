@@ -27,7 +27,7 @@ inline std::vector<Row> DataRows(const Table& table) {
   std::vector<Row> rows;
   for (int r = 1; r < table.RowCount(); ++r) {
     Row row;
-    for (int c = 1; c <= 5; ++c) row.push_back(table.Cell(c, r));
+    for (int c = 1; c <= 5; ++c) row.emplace_back(table.Cell(c, r));
     rows.push_back(row);
   }
   return rows;

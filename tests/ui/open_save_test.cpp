@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 
+#include "../platform/file_size_limit.h"
 #include "files/gts7_writer.h"
 #include "window_fixture.h"
 
@@ -159,6 +160,23 @@ TEST_F(OpenSaveTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_EQ(dialogs.errors[0], QStringLiteral("Cannot create file ") + PathOf(QStringLiteral("blocker/out.mea")));
   EXPECT_EQ(ReadFile(PathOf(QStringLiteral("blocker"))), "x");
+}
+
+// The disk fills up during the save (a file size limit stands in for it, as it stops root too).
+TEST_F(OpenSaveTest, FullDiskKeepsTheEarlierFileAndSaysWhy) {
+  TForm1& w = StartWithFile(QStringLiteral("in.mea"), kJob);
+  w.OpenBtnClick();
+  WriteFile(PathOf(QStringLiteral("old.mea")), "earlier");
+  dialogs.saveNames.push_back(PathOf(QStringLiteral("old.mea")));
+  dialogs.answers = {true};
+  {
+    ScopedFileSizeLimit limit(8);
+    ASSERT_TRUE(limit.Active());
+    w.SaveBtnClick();
+  }
+  ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_EQ(dialogs.errors[0], QStringLiteral("Stream write error"));
+  EXPECT_EQ(ReadFile(PathOf(QStringLiteral("old.mea"))), "earlier");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ class TableCommandsTest : public WindowTest {
     const Table& t = form->Grid();
     for (int r = 1; r < t.RowCount(); ++r) {
       Row row;
-      for (int c = 0; c < t.ColCount(); ++c) row.push_back(t.Cell(c, r));
+      for (int c = 0; c < t.ColCount(); ++c) row.emplace_back(t.Cell(c, r));
       rows.push_back(row);
     }
     return rows;

@@ -1,0 +1,110 @@
+#include "model/table.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+// The plainest table that could work, one string per cell, to hold the real one against.
+struct PlainTable {
+  int cols = 6;
+  int rows = 2;
+  std::vector<std::string> cells = std::vector<std::string>(12);
+
+  void SetRows(int count) {
+    rows = count;
+    cells.resize(static_cast<std::size_t>(rows * cols));
+  }
+  void SetCols(int count) {
+    std::vector<std::string> next(static_cast<std::size_t>(rows * count));
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < std::min(cols, count); ++c) next[static_cast<std::size_t>(r * count + c)] = At(c, r);
+    }
+    cells = std::move(next);
+    cols = count;
+  }
+  std::string& At(int col, int row) { return cells[static_cast<std::size_t>(row * cols + col)]; }
+};
+
+void ExpectSame(const Table& table, PlainTable& plain) {
+  ASSERT_EQ(table.RowCount(), plain.rows);
+  ASSERT_EQ(table.ColCount(), plain.cols);
+  for (int r = 0; r < plain.rows; ++r) {
+    for (int c = 0; c < plain.cols; ++c) ASSERT_EQ(table.Cell(c, r), plain.At(c, r)) << c << "," << r;
+  }
+}
+
+TEST(Table, CellsOutsideReadEmptyAndIgnoreWrites) {
+  Table table;
+  table.SetCell(6, 0, "x");
+  table.SetCell(0, 2, "x");
+  table.SetCell(-1, 1, "x");
+  EXPECT_EQ(table.Cell(6, 0), "");
+  EXPECT_EQ(table.Cell(0, 2), "");
+  EXPECT_EQ(table.Cell(-1, -1), "");
+  table.SetCell(5, 1, "last");
+  EXPECT_EQ(table.Cell(5, 1), "last");
+}
+
+// Cells set from views of cells (the same one, a part of it, another one) and cells longer than
+// the store's blocks: the bytes stay right through growth and the clean-up of dropped text.
+TEST(Table, CellsFromTheirOwnViewsAndLongCells) {
+  Table table;
+  table.SetCell(1, 1, "PT1 OLD WALL");
+  table.SetCell(1, 1, table.Cell(1, 1).substr(4));
+  EXPECT_EQ(table.Cell(1, 1), "OLD WALL");
+  table.SetCell(2, 1, table.Cell(1, 1));
+  table.SetCell(1, 1, "a much longer text than the one before");
+  EXPECT_EQ(table.Cell(2, 1), "OLD WALL");
+  EXPECT_EQ(table.Cell(1, 1), "a much longer text than the one before");
+
+  const std::string longText(100000, 'L');
+  table.SetCell(3, 1, longText);
+  table.SetCell(4, 1, table.Cell(3, 1));
+  table.SetCell(3, 1, table.Cell(3, 1).substr(1));
+  EXPECT_EQ(table.Cell(3, 1), longText.substr(1));
+  EXPECT_EQ(table.Cell(4, 1), longText);
+  table.SetCell(4, 1, "short again");
+  EXPECT_EQ(table.Cell(4, 1), "short again");
+
+  const Table copy = table;
+  table.SetCell(2, 1, "changed");
+  EXPECT_EQ(copy.Cell(2, 1), "OLD WALL");
+  EXPECT_EQ(copy.Cell(3, 1), longText.substr(1));
+}
+
+// Random edits, row and column changes, held against the plain table; enough rewriting to make
+// the store clean up its dropped text many times.
+TEST(Table, ReadsLikeOneStringPerCellThroughAnyEdits) {
+  std::mt19937 random(20261217);
+  Table table;
+  PlainTable plain;
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int step = 0; step < 20000; ++step) {
+    const int op = pick(100);
+    if (op < 2) {
+      const int rows = pick(300);
+      table.SetRowCount(rows);
+      plain.SetRows(rows);
+    } else if (op < 3) {
+      const int cols = pick(8);
+      table.SetColCount(cols);
+      plain.SetCols(cols);
+    } else if (plain.rows > 0 && plain.cols > 0) {
+      const int col = pick(plain.cols), row = pick(plain.rows);
+      std::size_t length = static_cast<std::size_t>(pick(40));
+      if (op == 99) length = 20000 + static_cast<std::size_t>(pick(20000));
+      const std::string text(length, static_cast<char>('a' + step % 26));
+      table.SetCell(col, row, text);
+      plain.At(col, row) = text;
+    }
+  }
+  ExpectSame(table, plain);
+}
+
+}  // namespace
+}  // namespace quorvane

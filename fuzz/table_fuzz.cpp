@@ -23,7 +23,8 @@ struct Reference {
   void SetCols(int count) {
     std::vector<std::string> next(static_cast<std::size_t>(rows * count));
     for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < cols && c < count; ++c) next[static_cast<std::size_t>(r * count + c)] = cells[static_cast<std::size_t>(r * cols + c)];
+      for (int c = 0; c < cols && c < count; ++c)
+        next[static_cast<std::size_t>(r * count + c)] = cells[static_cast<std::size_t>(r * cols + c)];
     }
     cells = std::move(next);
     cols = count;
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (op == 2 && reference.cols > 0 && reference.rows > 0) {
       // A copy of another cell, or of a part of itself.
       const int col = static_cast<int>(next()) % reference.cols, row = static_cast<int>(next()) % reference.rows;
-      const int fromCol = static_cast<int>(next()) % reference.cols, fromRow = static_cast<int>(next()) % reference.rows;
+      const int fromCol = static_cast<int>(next()) % reference.cols,
+                fromRow = static_cast<int>(next()) % reference.rows;
       const std::string_view from = table.Cell(fromCol, fromRow);
       const std::size_t skip = next() % (from.size() + 1);
       const std::string copy(from.substr(skip));
@@ -78,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int r = -1; r <= reference.rows; ++r) {
     for (int c = -1; c <= reference.cols; ++c) {
       const bool inside = r >= 0 && c >= 0 && r < reference.rows && c < reference.cols;
-      const std::string_view expected = inside ? std::string_view(reference.cells[static_cast<std::size_t>(r * reference.cols + c)]) : std::string_view();
+      const std::string_view expected =
+          inside ? std::string_view(reference.cells[static_cast<std::size_t>(r * reference.cols + c)])
+                 : std::string_view();
       if (table.Cell(c, r) != expected) std::abort();
     }
   }

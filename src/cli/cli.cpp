@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/command_help.h"
 #include "cli/cli_common.h"
+#include "cli/command_help.h"
 #include "cli/transfer_commands.h"
 #include "exchange/code_list.h"
 #include "exchange/coordinate_export.h"
@@ -29,14 +29,6 @@
 
 namespace quorvane::cli {
 namespace {
-
-constexpr std::string_view kProgram = "quorvane-cli: ";
-
-// A message for stderr with its exit status.
-struct Stop {
-  int status;
-  std::string message;
-};
 
 enum class Input { Measure, Coordinate, Code };
 enum class Output { Measure, Gts7, Coordinate, Dxf, Code };
@@ -152,8 +144,8 @@ std::optional<Stop> ApplyOption(std::string_view name, std::string_view value, O
 }
 
 std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options& options) {
-  static constexpr std::string_view kWithValue[] = {"--from",   "--to",  "--keep",     "--lang",     "--in-layout",
-                                                    "--in-sep", "--layout", "--sep", "--code-page"};
+  static constexpr std::string_view kWithValue[] = {"--from",   "--to",     "--keep", "--lang",     "--in-layout",
+                                                    "--in-sep", "--layout", "--sep",  "--code-page"};
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -252,9 +244,9 @@ std::optional<Stop> ResolveKinds(Options& options, const std::string& output) {
     } else if (LayoutIndexForPath(output) || options.layout || options.separator) {
       options.to = Output::Coordinate;
     } else {
-      options.to = *options.from == Input::Measure  ? Output::Measure
-                   : *options.from == Input::Code ? Output::Code
-                                                  : Output::Coordinate;
+      options.to = *options.from == Input::Measure ? Output::Measure
+                   : *options.from == Input::Code  ? Output::Code
+                                                   : Output::Coordinate;
     }
   }
   if (!options.layout) options.layout = LayoutIndexForPath(output).value_or(0);

@@ -11,6 +11,14 @@ class CodePage;
 
 namespace quorvane::cli {
 
+constexpr std::string_view kProgram = "quorvane-cli: ";
+
+// A message for stderr with its exit status.
+struct Stop {
+  int status;
+  std::string message;
+};
+
 // The observation groups of a --keep list ("angle,distance,coordinate");
 // nullopt for a word that names none.
 std::optional<std::uint32_t> KeepMaskOf(std::string_view list);

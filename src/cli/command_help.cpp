@@ -93,9 +93,8 @@ std::string HelpToRoff(std::string_view help, bool sectionHeadings) {
       if (sectionHeadings) {
         out += ".SH " + Escaped(Upper(title)) + '\n';
       } else {
-        out += ".PP\n.B " + Escaped(std::string(1, static_cast<char>(std::toupper(title[0]))) +
-                                    std::string(title.substr(1))) +
-               '\n';
+        out += ".PP\n.B " +
+               Escaped(std::string(1, static_cast<char>(std::toupper(title[0]))) + std::string(title.substr(1))) + '\n';
       }
       paragraphDue = false;
       continue;

@@ -21,9 +21,9 @@
 #include "exchange/coordinate_layouts.h"
 #include "files/file_probe.h"
 #include "files/gts7_writer.h"
-#include "files/record_reader.h"
 #include "files/measure_file.h"
 #include "files/measure_text_writer.h"
+#include "files/record_reader.h"
 #include "files/text_lines.h"
 #include "link/baud_rates.h"
 #include "link/capture.h"
@@ -43,13 +43,6 @@
 namespace quorvane::cli {
 namespace {
 
-constexpr std::string_view kProgram = "quorvane-cli: ";
-
-struct Stop {
-  int status;
-  std::string message;
-};
-
 struct Options {
   Lang lang = Lang::English;
   std::string command;
@@ -58,10 +51,9 @@ struct Options {
   bool force = false;
 };
 
-constexpr std::string_view kWithValue[] = {"--lang",      "--port",      "--baud",      "--keep",
-                                           "--from",      "--in-layout", "--in-sep",    "--export",
-                                           "--import",    "--delay",     "--code-page", "--capture",
-                                           "--data-bits", "--parity",    "--stop-bits"};
+constexpr std::string_view kWithValue[] = {"--lang",      "--port",    "--baud",      "--keep",   "--from",
+                                           "--in-layout", "--in-sep",  "--export",    "--import", "--delay",
+                                           "--code-page", "--capture", "--data-bits", "--parity", "--stop-bits"};
 
 Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args) {
   return {kExitUsage, FormatText(id, lang, args)};
@@ -259,7 +251,8 @@ CaptureStart CaptureOf(const Options& options, TransferDirection direction, int 
 
 void WarnIncompleteCapture(const Options& options, const TransferRecorder& recorder, std::ostream& err) {
   if (!recorder.Incomplete()) return;
-  const std::string where = recorder.RawPath().isEmpty() ? ValueOf(options, "--capture") : recorder.RawPath().toStdString();
+  const std::string where =
+      recorder.RawPath().isEmpty() ? ValueOf(options, "--capture") : recorder.RawPath().toStdString();
   err << kProgram << FormatText(TextId::CliCaptureIncomplete, options.lang, {where}) << '\n';
 }
 
@@ -329,7 +322,8 @@ Stop Receive(const Options& options, std::ostream& err) {
   const int lines = session.Link().LinesReceived();
   const std::string port = ValueOf(options, "--port");
   if (lines == 0) {
-    if (auto fault = session.Fault()) return Stop{kExitFailed, port + ": " + std::string(Text(FaultText(*fault), lang))};
+    if (auto fault = session.Fault())
+      return Stop{kExitFailed, port + ": " + std::string(Text(FaultText(*fault), lang))};
     return Stop{kExitFailed, FormatText(TextId::CliNothingReceived, lang, {port})};
   }
   // What arrived before a port fault is saved too; the status still says the transfer broke off.
@@ -362,7 +356,8 @@ Stop Transfers(const Options& options, std::ostream& out) {
   if (!options.operands.empty()) return Usage(options.lang, TextId::CliExpectedOperands, {"transfers", "no operand"});
   const QString folder = DefaultTransfersFolder();
   const auto transfers = ListTransfers(folder);
-  if (transfers.empty()) return Stop{kExitOk, FormatText(TextId::CliTransfersNone, options.lang, {folder.toStdString()})};
+  if (transfers.empty())
+    return Stop{kExitOk, FormatText(TextId::CliTransfersNone, options.lang, {folder.toStdString()})};
   for (const RecordedTransfer& transfer : transfers) {
     const HistoryRow row = HistoryRowOf(transfer.summary, options.lang);
     out << row.time << '\t' << row.direction << '\t' << row.port << '\t' << row.bytes << '\t' << row.count << '\t'
@@ -401,15 +396,18 @@ Stop Send(const Options& options, std::ostream& err) {
   if (kind == dkCoordinate) {
     const CoordinateImport import = ImportCoordinateFile(table, input, layout, SeparatorChar(*separator));
     if (import.probe < 0) return Stop{kExitFailed, input + ": " + std::string(ProbeErrorText(import.probe, lang))};
-    if (import.readResult != 0) return Stop{kExitFailed, input + ": " + std::string(LoadErrorText(import.readResult, lang))};
+    if (import.readResult != 0)
+      return Stop{kExitFailed, input + ": " + std::string(LoadErrorText(import.readResult, lang))};
     if (import.readError) return Stop{kExitFailed, import.readError->Message(lang)};
     if (import.parseError) return Stop{kExitFailed, input + ": " + import.parseError->Message(lang)};
   } else {
     auto lines = ReadTextLines(input);
     if (!lines) return Stop{kExitFailed, lines.Error().Message(lang)};
-    if (auto failure = LoadCodeLines(table, lines.Value())) return Stop{kExitFailed, input + ": " + failure->Message(lang)};
+    if (auto failure = LoadCodeLines(table, lines.Value()))
+      return Stop{kExitFailed, input + ": " + failure->Message(lang)};
   }
-  if (auto refused = CheckUpload(table, kind)) return Stop{kExitFailed, input + ": " + std::string(Text(*refused, lang))};
+  if (auto refused = CheckUpload(table, kind))
+    return Stop{kExitFailed, input + ": " + std::string(Text(*refused, lang))};
 
   EnsureApplication();
   SerialLink serial;
@@ -464,7 +462,8 @@ Stop Simulate(const Options& options, std::ostream& out, std::ostream& err) {
   if (exporting) {
     const MeasureFileLoad load = LoadMeasureFile(target);
     if (load.probe < 0) return Stop{kExitFailed, target + ": " + std::string(ProbeErrorText(load.probe, lang))};
-    if (load.readResult != rrOk) return Stop{kExitFailed, target + ": " + std::string(LoadErrorText(load.readResult, lang))};
+    if (load.readResult != rrOk)
+      return Stop{kExitFailed, target + ": " + std::string(LoadErrorText(load.readResult, lang))};
     if (load.textError) return Stop{kExitFailed, load.textError->Message(lang)};
     Table table;
     LoadMeasureLines(table, dkMeasure, load.lines, Lang::English);

@@ -22,8 +22,8 @@ std::vector<PointTexts> CoordinatePoints(const Table& table) {
   std::vector<PointTexts> points;
   points.reserve(static_cast<std::size_t>(std::max(table.RowCount() - 1, 0)));
   for (int r = 1; r < table.RowCount(); ++r) {
-    points.push_back({table.Cell(0, r), table.Cell(1, r), table.Cell(2, r), table.Cell(3, r), table.Cell(4, r),
-                      table.Cell(5, r)});
+    points.push_back(
+        {table.Cell(0, r), table.Cell(1, r), table.Cell(2, r), table.Cell(3, r), table.Cell(4, r), table.Cell(5, r)});
   }
   return points;
 }

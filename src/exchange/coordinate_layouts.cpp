@@ -8,15 +8,16 @@ namespace {
 using enum CoordField;
 
 constexpr std::array<CoordinateLayout, kLayoutCount> kLayouts{{
-    {"1) PT,E,N,Z,PO", {Name, E, N, Z, Code}, 5, TextId::FilterImportCoordinate, TextId::FilterExportCoordinate,
-     "coo"},
-    {"2) PT,N,E,Z,PO", {Name, N, E, Z, Code}, 5, TextId::FilterImportCoordinate, TextId::FilterExportCoordinate,
-     "coo"},
-    {"3) PT,PO,E,N,Z", {Name, Code, E, N, Z}, 5, TextId::FilterImportCoordinate, TextId::FilterExportCoordinate,
-     "coo"},
+    {"1) PT,E,N,Z,PO", {Name, E, N, Z, Code}, 5, TextId::FilterImportCoordinate, TextId::FilterExportCoordinate, "coo"},
+    {"2) PT,N,E,Z,PO", {Name, N, E, Z, Code}, 5, TextId::FilterImportCoordinate, TextId::FilterExportCoordinate, "coo"},
+    {"3) PT,PO,E,N,Z", {Name, Code, E, N, Z}, 5, TextId::FilterImportCoordinate, TextId::FilterExportCoordinate, "coo"},
     {"4) PT,PO,N,E,Z", {Name, Code, N, E, Z}, 5, TextId::FilterImportCoordinate, TextId::FilterExportCass, "dat"},
-    {"5) NUM,PT,PO,N,E,Z", {Num, Name, Code, N, E, Z}, 6, TextId::FilterImportCoordinate,
-     TextId::FilterExportCoordinate, "coo"},
+    {"5) NUM,PT,PO,N,E,Z",
+     {Num, Name, Code, N, E, Z},
+     6,
+     TextId::FilterImportCoordinate,
+     TextId::FilterExportCoordinate,
+     "coo"},
     {"6) PT,N,E,Z(*.ncn)", {Name, N, E, Z}, 4, TextId::FilterImportNcn, TextId::FilterExportNcn, "ncn"},
 }};
 

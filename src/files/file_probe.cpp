@@ -1,10 +1,10 @@
 #include "files/file_probe.h"
 
-#include "files/file_bytes.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+
+#include "files/file_bytes.h"
 
 namespace quorvane {
 namespace {

@@ -9,14 +9,7 @@ namespace quorvane {
 
 // What Open takes a file for; negative values are failures.
 // A device, FIFO or folder is a read error; a file over kMaxFileBytes is too large.
-enum ProbeResult : int {
-  pkText = 1,
-  pkBinary = 2,
-  pkCannotOpen = -1,
-  pkEmpty = -2,
-  pkReadError = -3,
-  pkTooLarge = -4
-};
+enum ProbeResult : int { pkText = 1, pkBinary = 2, pkCannotOpen = -1, pkEmpty = -2, pkReadError = -3, pkTooLarge = -4 };
 
 // Binary only when the first ten bytes hold a control byte other than white
 // space; bytes 0x80..0xFF are text (GBK, UTF-8), so a saved file always

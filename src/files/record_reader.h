@@ -8,8 +8,15 @@
 namespace quorvane {
 
 // Results of the binary record readers; negative values are failures.
-enum ReadResult : int { rrOk = 0, rrCannotOpen = -1, rrEmpty = -2, rrReadError = -3, rrBadType = -4, rrBadFormat = -6,
-                      rrTooLarge = -7 };
+enum ReadResult : int {
+  rrOk = 0,
+  rrCannotOpen = -1,
+  rrEmpty = -2,
+  rrReadError = -3,
+  rrBadType = -4,
+  rrBadFormat = -6,
+  rrTooLarge = -7
+};
 
 // The instrument's record file: a kind byte (1 or 2), then records back to
 // back. Each record appends its two measurement lines ("STA     ,P1,...").

@@ -51,8 +51,7 @@ std::optional<std::string> CaptureStemOf(std::string_view fileName) {
 
 std::string CaptureTimeText(const CaptureTime& t) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return text;
 }
 
@@ -62,20 +61,13 @@ std::string_view DirectionName(TransferDirection direction) {
 
 std::string_view EndingName(CaptureEnding ending) {
   switch (ending) {
-    case CaptureEnding::Complete:
-      return "complete";
-    case CaptureEnding::Stopped:
-      return "stopped";
-    case CaptureEnding::DeviceLost:
-      return "device-lost";
-    case CaptureEnding::WriteFailed:
-      return "write-failed";
-    case CaptureEnding::Restarted:
-      return "restarted";
-    case CaptureEnding::Closed:
-      return "closed";
-    case CaptureEnding::Unfinished:
-      break;
+    case CaptureEnding::Complete: return "complete";
+    case CaptureEnding::Stopped: return "stopped";
+    case CaptureEnding::DeviceLost: return "device-lost";
+    case CaptureEnding::WriteFailed: return "write-failed";
+    case CaptureEnding::Restarted: return "restarted";
+    case CaptureEnding::Closed: return "closed";
+    case CaptureEnding::Unfinished: break;
   }
   return "unfinished";
 }
@@ -114,14 +106,10 @@ std::string LogEnd(std::int64_t ms, CaptureEnding ending) {
 CaptureEnding EndingOfStep(const LinkOutput& out) {
   if (!out.panel0) return CaptureEnding::Stopped;
   switch (out.panel0->id) {
-    case TextId::LinkComplete:
-      return CaptureEnding::Complete;
-    case TextId::LinkDeviceLost:
-      return CaptureEnding::DeviceLost;
-    case TextId::LinkWriteFailed:
-      return CaptureEnding::WriteFailed;
-    default:
-      return CaptureEnding::Stopped;
+    case TextId::LinkComplete: return CaptureEnding::Complete;
+    case TextId::LinkDeviceLost: return CaptureEnding::DeviceLost;
+    case TextId::LinkWriteFailed: return CaptureEnding::WriteFailed;
+    default: return CaptureEnding::Stopped;
   }
 }
 

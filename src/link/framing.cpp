@@ -28,12 +28,9 @@ std::optional<int> ParseStopBits(std::string_view text) {
 
 std::string_view ParityName(Parity parity) {
   switch (parity) {
-    case Parity::Even:
-      return "even";
-    case Parity::Odd:
-      return "odd";
-    case Parity::None:
-      break;
+    case Parity::Even: return "even";
+    case Parity::Odd: return "odd";
+    case Parity::None: break;
   }
   return "none";
 }

@@ -82,9 +82,10 @@ HistoryRow HistoryRowOf(const TransferSummary& summary, Lang lang) {
   row.direction = Text(send ? TextId::DirectionSend : TextId::DirectionReceive, lang);
   row.port = summary.port + " " + std::to_string(summary.baudRate) + " " + summary.framing;
   row.bytes = std::to_string(send ? summary.bytesSent : summary.bytesReceived);
-  row.count = send ? FormatText(TextId::HistoryRecords, lang, {std::to_string(summary.count), std::to_string(summary.queued)})
-                   : FormatText(TextId::HistoryLines, lang, std::to_string(summary.count));
-  static constexpr TextId kEndings[] = {TextId::EndingComplete,  TextId::EndingStopped,   TextId::EndingDeviceLost,
+  row.count =
+      send ? FormatText(TextId::HistoryRecords, lang, {std::to_string(summary.count), std::to_string(summary.queued)})
+           : FormatText(TextId::HistoryLines, lang, std::to_string(summary.count));
+  static constexpr TextId kEndings[] = {TextId::EndingComplete,    TextId::EndingStopped,   TextId::EndingDeviceLost,
                                         TextId::EndingWriteFailed, TextId::EndingRestarted, TextId::EndingClosed,
                                         TextId::EndingUnfinished};
   row.ending = Text(kEndings[static_cast<int>(summary.ending)], lang);
@@ -100,7 +101,8 @@ std::vector<std::string> TransfersToDelete(std::vector<std::string> fileNames, i
   const std::size_t kept = static_cast<std::size_t>(std::max(keep, 0));
   if (stems.size() <= kept) return {};
   // Stems sort by their start time: the first ones are the oldest.
-  std::set<std::string> doomed(stems.begin(), std::next(stems.begin(), static_cast<std::ptrdiff_t>(stems.size() - kept)));
+  std::set<std::string> doomed(stems.begin(),
+                               std::next(stems.begin(), static_cast<std::ptrdiff_t>(stems.size() - kept)));
   std::vector<std::string> names;
   for (const auto& name : fileNames) {
     const auto stem = CaptureStemOf(name);

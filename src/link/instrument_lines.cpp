@@ -40,7 +40,7 @@ std::string InstrumentLine(const Table& table, int row) {
   const std::string_view tag = TrimBlanks(table.Cell(1, row));
   std::string wireTag(tag);
   std::string fields[3] = {std::string(table.Cell(2, row)), std::string(table.Cell(3, row)),
-                          std::string(table.Cell(4, row))};
+                           std::string(table.Cell(4, row))};
   if (tag == "STA") {
     wireTag = "EST";
   } else if (tag == "SD") {

@@ -42,8 +42,8 @@ std::string FormatCoordinateLine(std::string_view queueLine) {
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
   }
   std::string record;
-  for (std::string_view part : {f[0], std::string_view(" "), f[4], std::string_view(" 0 "), f[1],
-                                std::string_view(" "), f[2], std::string_view(" "), f[3], std::string_view(" 0\r\n")}) {
+  for (std::string_view part : {f[0], std::string_view(" "), f[4], std::string_view(" 0 "), f[1], std::string_view(" "),
+                                f[2], std::string_view(" "), f[3], std::string_view(" 0\r\n")}) {
     record += part;
   }
   return record;

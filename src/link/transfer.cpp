@@ -73,17 +73,10 @@ LinkOutput Transfer::Feed(Table& table, std::string_view bytes) {
   LinkOutput out;
   state_.FLinkBuffer.append(bytes);
   switch (state_.FLinkMode) {
-    case kLinkIdle:
-      state_.FLinkBuffer.clear();
-      break;
-    case kLinkReceiving:
-      ParseReceivedLines(table, out);
-      break;
-    case kLinkSending:
-      SendNextLine(out);
-      break;
-    default:
-      break;
+    case kLinkIdle: state_.FLinkBuffer.clear(); break;
+    case kLinkReceiving: ParseReceivedLines(table, out); break;
+    case kLinkSending: SendNextLine(out); break;
+    default: break;
   }
   return out;
 }

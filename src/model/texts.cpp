@@ -344,7 +344,8 @@ constexpr std::array kTexts{
              "Do you really want to replace the current file?"},
 
     TextPair{TextId::ChangeKindCaption, "Change data type", "变更操作数据"},
-    TextPair{TextId::ChangeKindQuestion, "Would you want to clear all data?", "变更操作数据类型将清空当前数据，确认要变更吗？"},
+    TextPair{TextId::ChangeKindQuestion, "Would you want to clear all data?",
+             "变更操作数据类型将清空当前数据，确认要变更吗？"},
     TextPair{TextId::DeleteCaption, "Delete", "删除"},
     TextPair{TextId::DeleteQuestion, "Are you sure you want to delete files?", "你确定要删除文件？"},
     TextPair{TextId::ClearCaption, "Clear", "清除"},
@@ -376,7 +377,8 @@ constexpr std::array kTexts{
     TextPair{TextId::EmptyFileOpen, "Unable to open an empty file!", "无法打开空文件！"},
     TextPair{TextId::EmptyFileExport, "Unable to export an empty file!", "无法导出空文件！"},
     TextPair{TextId::ExportReplaceCaption, "File replace", "文件替换"},
-    TextPair{TextId::ExportReplaceQuestion, "Are you sure you want to replace the current file?", "你确定要替换当前文件？"},
+    TextPair{TextId::ExportReplaceQuestion, "Are you sure you want to replace the current file?",
+             "你确定要替换当前文件？"},
     // The code list's question differs from the export's in one Chinese character; both are kept.
     TextPair{TextId::CodeListReplaceQuestion, "Are you sure you want to replace the current file?",
              "你确认要替换当前文件？"},
@@ -385,14 +387,16 @@ constexpr std::array kTexts{
              "坐标文件(*.coo)|*.coo|CSV文件(*.csv)|*.csv|文件文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
     TextPair{TextId::FilterImportNcn, "NCN file(*.ncn)|*.ncn|Text file(*.txt)|*.txt|Any file(*.*)|*.*",
              "NCN文件(*.ncn)|*.ncn|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
-    TextPair{TextId::FilterExportCoordinate,
-             "Coordinate file(*.coo)|*.coo|CASS file(*.dat)|*.dat|CSV file(*.csv)|*.csv|Text file(*.txt)|*.txt|Any "
-             "file(*.*)|*.*",
-             "坐标文件(*.coo)|*.coo|CASS文件(*.dat)|*.dat|CSV文件(*.csv)|*.csv|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
-    TextPair{TextId::FilterExportCass,
-             "CASS file(*.dat)|*.dat|Coordinate file(*.coo)|*.coo|CSV file(*.csv)|*.csv|Text file(*.txt)|*.txt|Any "
-             "file(*.*)|*.*",
-             "CASS文件(*.dat)|*.dat|坐标文件(*.coo)|*.coo|CSV文件(*.csv)|*.csv|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    TextPair{
+        TextId::FilterExportCoordinate,
+        "Coordinate file(*.coo)|*.coo|CASS file(*.dat)|*.dat|CSV file(*.csv)|*.csv|Text file(*.txt)|*.txt|Any "
+        "file(*.*)|*.*",
+        "坐标文件(*.coo)|*.coo|CASS文件(*.dat)|*.dat|CSV文件(*.csv)|*.csv|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    TextPair{
+        TextId::FilterExportCass,
+        "CASS file(*.dat)|*.dat|Coordinate file(*.coo)|*.coo|CSV file(*.csv)|*.csv|Text file(*.txt)|*.txt|Any "
+        "file(*.*)|*.*",
+        "CASS文件(*.dat)|*.dat|坐标文件(*.coo)|*.coo|CSV文件(*.csv)|*.csv|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
     TextPair{TextId::FilterExportNcn, "NCN file(*.ncn)|*.ncn|Text file(*.txt)|*.txt|Any file(*.*)|*.*",
              "NCN文件(*.ncn)|*.ncn|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
     TextPair{TextId::FilterExportDxf, "DXF file(*.dxf)|*.dxf|Text file(*.txt)|*.txt|Any file(*.*)|*.*",
@@ -451,8 +455,10 @@ constexpr std::array kTexts{
              "Send data:Click \"Send\" button within 20 seconds after the instrument click the \"Import\" button",
              "发送数据: 单击界面中的 \"发送\" 按钮后,20秒内按下仪器上的 \"导入\" 按钮"},
     TextPair{TextId::LinkDeviceLost, "The serial port is gone; transfer stopped!", "串口已断开，传输停止！"},
-    TextPair{TextId::LinkWriteFailed, "Writing to the serial port failed; transfer stopped!", "串口写入失败，传输停止！"},
-    TextPair{TextId::LinkLineDropped, "A received line longer than %s bytes was dropped!", "接收的一行超过 %s 字节，已丢弃！"},
+    TextPair{TextId::LinkWriteFailed, "Writing to the serial port failed; transfer stopped!",
+             "串口写入失败，传输停止！"},
+    TextPair{TextId::LinkLineDropped, "A received line longer than %s bytes was dropped!",
+             "接收的一行超过 %s 字节，已丢弃！"},
     TextPair{TextId::PortNotFound, "%s: no such serial port", "%s: 串口不存在"},
     TextPair{TextId::PortInUse, "%s: the serial port is in use", "%s: 串口已被占用"},
     TextPair{TextId::PortNoPermission,
@@ -463,7 +469,8 @@ constexpr std::array kTexts{
 
     TextPair{TextId::CliNothingReceived, "%s: nothing arrived from the instrument within 20 seconds",
              "%s: 20 秒内未收到仪器的数据"},
-    TextPair{TextId::CliNoRequest, "%s: the instrument asked for nothing within 20 seconds", "%s: 20 秒内仪器未请求数据"},
+    TextPair{TextId::CliNoRequest, "%s: the instrument asked for nothing within 20 seconds",
+             "%s: 20 秒内仪器未请求数据"},
     TextPair{TextId::CliSendIncomplete, "%s: the instrument stopped asking after %s of %s records",
              "%s: 仪器在 %s/%s 条记录后停止请求"},
     TextPair{TextId::CliSimulateDevice, "%s", "%s"},
@@ -498,7 +505,8 @@ constexpr std::array kTexts{
     TextPair{TextId::CliSummaryTransfers, "list the recorded transfers", "list the recorded transfers"},
     TextPair{TextId::CliHelpTransfers, kHelpTransfers, kHelpTransfers},
 
-    TextPair{TextId::CaptureIncomplete, "%s (the capture of this transfer is incomplete)", "%s（本次传输的记录不完整）"},
+    TextPair{TextId::CaptureIncomplete, "%s (the capture of this transfer is incomplete)",
+             "%s（本次传输的记录不完整）"},
     TextPair{TextId::MenuTransfers, "&Transfers", "传输(&T)"},
     TextPair{TextId::ActionHistory, "Transfer &history...", "传输记录(&H)..."},
     TextPair{TextId::ActionPortSettings, "&Port settings...", "串口参数(&P)..."},
@@ -535,7 +543,8 @@ constexpr std::array kTexts{
     TextPair{TextId::ParityOdd, "Odd", "奇校验"},
     TextPair{TextId::BtnOk, "OK", "确定"},
     TextPair{TextId::BtnCancel, "Cancel", "取消"},
-    TextPair{TextId::CliCaptureCannotCreate, "%s: cannot create the capture file (%s)", "%s: 无法创建传输记录文件 (%s)"},
+    TextPair{TextId::CliCaptureCannotCreate, "%s: cannot create the capture file (%s)",
+             "%s: 无法创建传输记录文件 (%s)"},
     TextPair{TextId::CliCaptureIncomplete, "warning: the capture %s is incomplete", "警告: 传输记录 %s 不完整"},
     TextPair{TextId::CliReplayNothing, "%s: the capture holds no complete line", "%s: 传输记录中没有完整的行"},
     TextPair{TextId::CliTransfersNone, "no transfer recorded in %s", "%s 中没有传输记录"},

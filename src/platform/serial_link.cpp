@@ -14,14 +14,10 @@ namespace quorvane {
 
 TextId PortOpenFailure::Id() const {
   switch (kind) {
-    case PortOpenError::NotFound:
-      return TextId::PortNotFound;
-    case PortOpenError::InUse:
-      return TextId::PortInUse;
-    case PortOpenError::NoPermission:
-      return TextId::PortNoPermission;
-    case PortOpenError::Other:
-      break;
+    case PortOpenError::NotFound: return TextId::PortNotFound;
+    case PortOpenError::InUse: return TextId::PortInUse;
+    case PortOpenError::NoPermission: return TextId::PortNoPermission;
+    case PortOpenError::Other: break;
   }
   return TextId::PortOpenFailed;
 }
@@ -62,8 +58,9 @@ std::optional<PortOpenFailure> SerialLink::Open() {
   if (!port_->open(QIODevice::ReadWrite)) {
     const QSerialPort::SerialPortError error = port_->error();
     PortOpenFailure failure{PortOpenError::Other, device_, port_->errorString()};
-    const QString location =
-        port_->portName().startsWith(QLatin1Char('/')) ? port_->portName() : QStringLiteral("/dev/") + port_->portName();
+    const QString location = port_->portName().startsWith(QLatin1Char('/'))
+                                 ? port_->portName()
+                                 : QStringLiteral("/dev/") + port_->portName();
     const QFileInfo info(location);
     if (error == QSerialPort::DeviceNotFoundError || !info.exists()) {
       failure.kind = PortOpenError::NotFound;
@@ -104,7 +101,8 @@ bool SerialLink::Write(std::string_view bytes) {
 }
 
 void SerialLink::OnError(int error) {
-  if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError && error != QSerialPort::WriteError) return;
+  if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError && error != QSerialPort::WriteError)
+    return;
   if (faulted_ || !port_->isOpen()) return;
   faulted_ = true;
   const PortFault fault = error == QSerialPort::WriteError ? PortFault::WriteFailed : PortFault::DeviceLost;

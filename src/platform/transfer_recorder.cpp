@@ -15,9 +15,7 @@ constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeO
 // A log that big is no log of ours.
 constexpr qint64 kMaxLogBytes = 64 * 1024 * 1024;
 
-QString LocalName(std::string_view name) {
-  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
+QString LocalName(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
 
 bool WriteAll(QFile& file, std::string_view bytes) {
   if (!file.isOpen()) return false;
@@ -78,20 +76,23 @@ void TransferRecorder::Begin(const QString& folder, const CaptureStart& start, i
   bool opened = false;
   for (int attempt = 1; attempt <= 9 && !opened; ++attempt) {
     const QString stem = LocalName(CaptureStem(start.time, start.direction, attempt));
-    opened = Open(dir.filePath(stem + LocalName(kRawSuffix)),
-                  dir.filePath(stem + LocalName(kLogSuffix)), false, why);
+    opened = Open(dir.filePath(stem + LocalName(kRawSuffix)), dir.filePath(stem + LocalName(kLogSuffix)), false, why);
   }
   if (!opened) return;
+  Started(start);
+
+  std::vector<std::string> names;
+  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) names.push_back(name.toStdString());
+  for (const std::string& name : TransfersToDelete(std::move(names), std::max(keep, 1))) dir.remove(LocalName(name));
+}
+
+void TransferRecorder::Started(const CaptureStart& start) {
   incomplete_ = false;
   active_ = true;
   direction_ = start.direction;
   lastCount_ = 0;
   clock_.start();
   WriteLog(LogHeader(start));
-
-  std::vector<std::string> names;
-  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) names.push_back(name.toStdString());
-  for (const std::string& name : TransfersToDelete(std::move(names), std::max(keep, 1))) dir.remove(LocalName(name));
 }
 
 std::optional<QString> TransferRecorder::BeginAt(const QString& rawPath, const CaptureStart& start, bool replace) {
@@ -102,12 +103,7 @@ std::optional<QString> TransferRecorder::BeginAt(const QString& rawPath, const C
     incomplete_ = true;
     return why;
   }
-  incomplete_ = false;
-  active_ = true;
-  direction_ = start.direction;
-  lastCount_ = 0;
-  clock_.start();
-  WriteLog(LogHeader(start));
+  Started(start);
   return std::nullopt;
 }
 
@@ -154,7 +150,8 @@ std::vector<RecordedTransfer> ListTransfers(const QString& folder) {
     QFile log(dir.filePath(name));
     if (log.size() > kMaxLogBytes || !log.open(QIODevice::ReadOnly)) continue;
     const QByteArray text = log.readAll();
-    auto summary = SummarizeCaptureLog(*stem, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    auto summary =
+        SummarizeCaptureLog(*stem, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     if (!summary) continue;
     RecordedTransfer entry{std::move(*summary), dir.filePath(LocalName(*stem) + LocalName(kRawSuffix))};
     const QFileInfo raw(entry.rawPath);

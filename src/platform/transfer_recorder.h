@@ -51,6 +51,8 @@ class TransferRecorder {
   QString RawPath() const { return raw_.fileName(); }
 
  private:
+  // The files are open: the transfer's log begins.
+  void Started(const CaptureStart& start);
   bool Open(const QString& rawPath, const QString& logPath, bool replace, QString& why);
   void WriteLog(std::string_view text);
   std::int64_t Elapsed() const { return clock_.isValid() ? clock_.elapsed() : 0; }

@@ -1,3 +1,5 @@
+#include "exchange/exchange_commands.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -12,7 +14,6 @@
 #include "exchange/coordinate_export.h"
 #include "exchange/coordinate_import.h"
 #include "exchange/coordinate_layouts.h"
-#include "exchange/exchange_commands.h"
 #include "files/file_probe.h"
 #include "files/measure_file.h"
 #include "files/record_reader.h"
@@ -29,7 +30,9 @@ namespace quorvane {
 
 void OpenWithSystemViewer(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
-char TForm1::ChosenSeparator() const { return SeparatorFromButtons(RadioButton1->isChecked(), RadioButton2->isChecked()); }
+char TForm1::ChosenSeparator() const {
+  return SeparatorFromButtons(RadioButton1->isChecked(), RadioButton2->isChecked());
+}
 
 void TForm1::RemoveDrawingItem() {
   if (ComboBox1->count() <= kDxfItemIndex) return;

@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -8,23 +10,21 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QAbstractItemView>
-#include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSerialPort>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -132,8 +132,10 @@ void TForm1::FitToScreen() {
   if (frame.width() > available.width() || frame.height() > available.height()) {
     resize(std::min(size().width(), available.width() - 16), std::min(size().height(), available.height() - 40));
   }
-  const int x = std::clamp(pos().x(), available.left(), std::max(available.left(), available.right() + 1 - size().width() - 16));
-  const int y = std::clamp(pos().y(), available.top(), std::max(available.top(), available.bottom() + 1 - size().height() - 40));
+  const int x =
+      std::clamp(pos().x(), available.left(), std::max(available.left(), available.right() + 1 - size().width() - 16));
+  const int y =
+      std::clamp(pos().y(), available.top(), std::max(available.top(), available.bottom() + 1 - size().height() - 40));
   move(x, y);
 }
 

@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "link/framing.h"
+#include "link/transfer.h"
 #include "model/data_kind.h"
 #include "model/table.h"
 #include "model/table_edit.h"
 #include "model/table_ops.h"
-#include "link/framing.h"
-#include "link/transfer.h"
 #include "model/texts.h"
 #include "platform/code_page.h"
 #include "platform/transfer_recorder.h"
@@ -46,9 +46,9 @@ struct PortOpenFailure;
 struct FormDeps {
   QString settingsPath;
   Dialogs* dialogs = nullptr;
-  std::function<QStringList()> listPorts;  // empty: the system's serial ports
+  std::function<QStringList()> listPorts;            // empty: the system's serial ports
   std::function<void(const QString& path)> preview;  // empty: the system's viewer for the file
-  QString transfersFolder;  // empty: the transfers folder of the user's data location
+  QString transfersFolder;                           // empty: the transfers folder of the user's data location
 };
 
 // Opens a file in the program the desktop uses for its type; no shell, no command line.

@@ -31,9 +31,8 @@ PortSettingsDlg::PortSettingsDlg(const Framing& current, Lang lang, QWidget* par
   StopBitsBox->addItem(QStringLiteral("2"), 2);
   StopBitsBox->setCurrentIndex(StopBitsBox->findData(current.stopBits));
 
-  const std::pair<QComboBox*, TextId> rows[] = {{DataBitsBox, TextId::LabelDataBits},
-                                                {ParityBox, TextId::LabelParity},
-                                                {StopBitsBox, TextId::LabelStopBits}};
+  const std::pair<QComboBox*, TextId> rows[] = {
+      {DataBitsBox, TextId::LabelDataBits}, {ParityBox, TextId::LabelParity}, {StopBitsBox, TextId::LabelStopBits}};
   for (const auto& [box, id] : rows) {
     auto* label = new QLabel(FromUtf8(Text(id, lang)));
     // The label names its chooser for screen readers and moves the focus there.

@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include "model/clipboard_text.h"
 #include "model/kind_commands.h"
@@ -23,8 +23,8 @@ namespace quorvane {
 void TForm1::SetKindCommands(TDataKind kind) {
   const KindCommands on = CommandsOf(kind);
   const std::pair<QWidget*, bool> states[] = {
-      {InputBtn, on.input}, {OutputBtn, on.output},   {NewBtn, on.newTable}, {OpenBtn, on.open},   {SaveBtn, on.save},
-      {ReceiveBtn, on.receive}, {SendBtn, on.send}, {PasteBtn, on.paste},    {CopyBtn, on.copy},
+      {InputBtn, on.input},     {OutputBtn, on.output}, {NewBtn, on.newTable}, {OpenBtn, on.open}, {SaveBtn, on.save},
+      {ReceiveBtn, on.receive}, {SendBtn, on.send},     {PasteBtn, on.paste},  {CopyBtn, on.copy},
   };
   for (const auto& [widget, enabled] : states) widget->setEnabled(enabled);
   StrGrid->SetEditing(on.editing);

@@ -21,12 +21,10 @@ TransferHistoryDlg::TransferHistoryDlg(const std::vector<RecordedTransfer>& tran
 
   TransferList = Named(new QTableWidget(static_cast<int>(transfers.size()), 6), "TransferList");
   TransferList->setAccessibleName(windowTitle());
-  TransferList->setHorizontalHeaderLabels({FromUtf8(Text(TextId::HistoryColTime, lang)),
-                                           FromUtf8(Text(TextId::HistoryColDirection, lang)),
-                                           FromUtf8(Text(TextId::HistoryColPort, lang)),
-                                           FromUtf8(Text(TextId::HistoryColBytes, lang)),
-                                           FromUtf8(Text(TextId::HistoryColCount, lang)),
-                                           FromUtf8(Text(TextId::HistoryColEnding, lang))});
+  TransferList->setHorizontalHeaderLabels(
+      {FromUtf8(Text(TextId::HistoryColTime, lang)), FromUtf8(Text(TextId::HistoryColDirection, lang)),
+       FromUtf8(Text(TextId::HistoryColPort, lang)), FromUtf8(Text(TextId::HistoryColBytes, lang)),
+       FromUtf8(Text(TextId::HistoryColCount, lang)), FromUtf8(Text(TextId::HistoryColEnding, lang))});
   TransferList->setSelectionBehavior(QAbstractItemView::SelectRows);
   TransferList->setSelectionMode(QAbstractItemView::SingleSelection);
   TransferList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -75,7 +73,8 @@ TransferHistoryDlg::TransferHistoryDlg(const std::vector<RecordedTransfer>& tran
 void TransferHistoryDlg::UpdateOpen() {
   const int row = TransferList->currentRow();
   // Only a reception holds data for the table.
-  OpenBtn->setEnabled(row >= 0 && row < static_cast<int>(receptions_.size()) && receptions_[static_cast<std::size_t>(row)]);
+  OpenBtn->setEnabled(row >= 0 && row < static_cast<int>(receptions_.size()) &&
+                      receptions_[static_cast<std::size_t>(row)]);
 }
 
 void TransferHistoryDlg::OpenRow(int row) {

@@ -115,7 +115,8 @@ TEST_F(TransferTest, AReceptionReplaysFromItsCapture) {
   const fs::path folder = dir_ / "data" / "quorvane" / "transfers";
   ASSERT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 1) << history.out;
   const std::string fields = history.out.substr(history.out.find('\t'));
-  const std::string raw = history.out.substr(history.out.rfind('\t') + 1, history.out.size() - history.out.rfind('\t') - 2);
+  const std::string raw =
+      history.out.substr(history.out.rfind('\t') + 1, history.out.size() - history.out.rfind('\t') - 2);
   EXPECT_EQ(fields.substr(0, fields.rfind('\t') + 1),
             "\treceive\t" + device + " 115200 7E2\t" + std::to_string(fs::file_size(raw)) + "\t16 lines\tcomplete\t");
   EXPECT_EQ(fs::path(raw).parent_path(), folder);
@@ -221,8 +222,12 @@ TEST_F(TransferTest, FailuresBeforeAnyTransfer) {
       {{"simulate", "--export", "a.mea", "--import", "b.txt"},
        2,
        "quorvane-cli: simulate: expected --export FILE | --import OUTPUT\n"},
-      {{"receive", "--port", "ttyS0", "--data-bits", "6", "out.txt"}, 2, "quorvane-cli: --data-bits: invalid value '6'\n"},
-      {{"receive", "--port", "ttyS0", "--parity", "mark", "out.txt"}, 2, "quorvane-cli: --parity: invalid value 'mark'\n"},
+      {{"receive", "--port", "ttyS0", "--data-bits", "6", "out.txt"},
+       2,
+       "quorvane-cli: --data-bits: invalid value '6'\n"},
+      {{"receive", "--port", "ttyS0", "--parity", "mark", "out.txt"},
+       2,
+       "quorvane-cli: --parity: invalid value 'mark'\n"},
       {{"send", "--port", "ttyS0", "--stop-bits", "1.5", DataFile("upload_points.txt")},
        2,
        "quorvane-cli: --stop-bits: invalid value '1.5'\n"},

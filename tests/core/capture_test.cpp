@@ -1,10 +1,11 @@
+#include "link/capture.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "link/capture.h"
 #include "link/framing.h"
 #include "link/history.h"
 #include "link/replay.h"
@@ -26,7 +27,8 @@ TEST(CaptureNames, StemsSortByStartAndOnlyOurNamesCount) {
   EXPECT_EQ(CaptureStem(t, TransferDirection::Receive), "20240501-090807-006-receive");
   EXPECT_EQ(CaptureStem(t, TransferDirection::Send, 2), "20240501-090807-006-send-2");
   EXPECT_EQ(CaptureTimeText(t), "2024-05-01 09:08:07");
-  EXPECT_LT(CaptureStem(t, TransferDirection::Send), CaptureStem({2024, 5, 1, 10, 0, 0, 0}, TransferDirection::Receive));
+  EXPECT_LT(CaptureStem(t, TransferDirection::Send),
+            CaptureStem({2024, 5, 1, 10, 0, 0, 0}, TransferDirection::Receive));
 
   struct Case {
     const char* name;
@@ -95,8 +97,8 @@ TEST(CaptureLog, AReceptionReadBack) {
   expected.ending = CaptureEnding::DeviceLost;
   EXPECT_EQ(SummarizeCaptureLog("s", log + LogEnd(900, CaptureEnding::DeviceLost)), expected);
   expected.incomplete = true;
-  EXPECT_EQ(SummarizeCaptureLog("s", log + LogIncomplete() + "rx garbage\nnew-key 1\n" +
-                                         LogEnd(900, CaptureEnding::DeviceLost)),
+  EXPECT_EQ(SummarizeCaptureLog(
+                "s", log + LogIncomplete() + "rx garbage\nnew-key 1\n" + LogEnd(900, CaptureEnding::DeviceLost)),
             expected);
 
   EXPECT_EQ(SummarizeCaptureLog("s", "EST     P,1,C\r\n"), std::nullopt);

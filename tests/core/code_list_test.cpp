@@ -31,7 +31,11 @@ TEST(CodeOfLine, TrimmedFirstEightBytesNeverHalfACharacter) {
       {"after a shifted boundary", "A\xB2\xE2\xB5\xE3\xB2\xE2\xB5\xE3", "A\xB2\xE2\xB5\xE3\xB2\xE2"},
       // Found by fuzzing: a lead byte whose second byte is a control byte, trimmed after the cut.
       {"no lead byte left alone", std::string("TREE01\xD8\a\0\xD8", 10), "TREE01"},
-      {"nor a control byte it bared", std::string("VR\x01\x01\b\xE7\x04\x10" "c", 9), "VR"},
+      {"nor a control byte it bared",
+       std::string("VR\x01\x01\b\xE7\x04\x10"
+                   "c",
+                   9),
+       "VR"},
   };
   for (const auto& c : cases) EXPECT_EQ(CodeOfLine(c.line), c.code) << c.what;
 }

@@ -88,7 +88,10 @@ struct ParseCase {
 
 TEST(ParseCoordinateLines, SplitsAndStoresByTheLayoutsNames) {
   const ParseCase cases[] = {
-      {"layout 1: the field called E goes to E", {"P1,100.5,200.25,10,TREE"}, 0, ',',
+      {"layout 1: the field called E goes to E",
+       {"P1,100.5,200.25,10,TREE"},
+       0,
+       ',',
        {{"P1", "200.25", "100.5", "10", "TREE"}}},
       {"layout 2", {"P1,100.5,200.25,10,TREE"}, 1, ',', {{"P1", "100.5", "200.25", "10", "TREE"}}},
       {"layout 3", {"P1,TREE,200.25,100.5,10"}, 2, ',', {{"P1", "100.5", "200.25", "10", "TREE"}}},
@@ -134,9 +137,8 @@ TEST(ParseCoordinateLines, LayoutFiveNumberOutsideTheRowsKeepsTheLineInItsOwnRow
     ASSERT_FALSE(ParseCoordinateLines(table, {"1,A,a,1,2,3", number + ",B,b,4,5,6", "3,C,c,7,8,9"}, 4, ','));
     EXPECT_EQ(table.RowCount(), 4);
     EXPECT_EQ(Numbers(table), (Lines{"1", number, "3"}));
-    EXPECT_EQ(DataRows(table), (std::vector<Row>{{"A", "1", "2", "3", "a"},
-                                                 {"B", "4", "5", "6", "b"},
-                                                 {"C", "7", "8", "9", "c"}}));
+    EXPECT_EQ(DataRows(table),
+              (std::vector<Row>{{"A", "1", "2", "3", "a"}, {"B", "4", "5", "6", "b"}, {"C", "7", "8", "9", "c"}}));
   }
 }
 
@@ -263,11 +265,11 @@ TEST(CoordinateExport, CellsAsTheyStand) {
 // angle and distance records, a coordinate record easting first, and a
 // station in the last row without its value row.
 const std::vector<Row> kMeasureRows = {
-    {"STA", "P0", "1.5", "BASE"}, {"NEZ", "100.000", "200.000", "5.000"},
-    {"SS      ", "B1", "1.6", ""},  {"NEZ     ", "110.000", "210.000", "6.000"},
-    {"SA", "A1", "1.7", "X"},     {"HV", "90.0000", "45.3000"},
-    {"SD", "D1", "1.8", "Y"},     {"HVD", "10.0000", "20.0000", "30.000"},
-    {" SC", "C1", "1.9", "WALL"}, {"ENZ", "300.000", "120.000", "7.000"},
+    {"STA", "P0", "1.5", "BASE"},  {"NEZ", "100.000", "200.000", "5.000"},
+    {"SS      ", "B1", "1.6", ""}, {"NEZ     ", "110.000", "210.000", "6.000"},
+    {"SA", "A1", "1.7", "X"},      {"HV", "90.0000", "45.3000"},
+    {"SD", "D1", "1.8", "Y"},      {"HVD", "10.0000", "20.0000", "30.000"},
+    {" SC", "C1", "1.9", "WALL"},  {"ENZ", "300.000", "120.000", "7.000"},
     {"STA", "P9", "1.5", "END"},
 };
 
@@ -300,10 +302,12 @@ TEST(MeasureExport, CoordinateRecordsInEveryLayout) {
 
 TEST(MeasureExport, PairsAreFixedToOddAndEvenRows) {
   // The first row is a value row: every pair is off by one and no record is exported.
-  const Table shifted = test_rows::MeasureTable({{"NEZ", "1", "2", "3"}, {"STA", "P1", "1.5", "C"}, {"NEZ", "4", "5", "6"}});
+  const Table shifted =
+      test_rows::MeasureTable({{"NEZ", "1", "2", "3"}, {"STA", "P1", "1.5", "C"}, {"NEZ", "4", "5", "6"}});
   EXPECT_EQ(ExportFileBytes(shifted, dkMeasure, 1, ',').Value(), "");
 
-  const Table anglesOnly = test_rows::MeasureTable({{"SA", "A1"}, {"HV", "1", "2"}, {"SD", "D1"}, {"HVD", "1", "2", "3"}});
+  const Table anglesOnly =
+      test_rows::MeasureTable({{"SA", "A1"}, {"HV", "1", "2"}, {"SD", "D1"}, {"HVD", "1", "2", "3"}});
   EXPECT_EQ(ExportFileBytes(anglesOnly, dkMeasure, 1, ' ').Value(), "");
 }
 

@@ -79,8 +79,8 @@ TEST(DxfDrawing, EOrNNotANumberStopsTheWholeDrawing) {
     std::string e, n;
     std::string bad;
   } cases[] = {
-      {"", "1", ""},          {"1", "", ""},          {"abc", "x", "abc"}, {"1,5", "1", "1,5"},
-      {"1", "inf", "inf"},    {"nan", "1", "nan"},    {"0x10", "1", "0x10"}, {"1e", "1", "1e"},
+      {"", "1", ""},           {"1", "", ""},       {"abc", "x", "abc"},   {"1,5", "1", "1,5"},
+      {"1", "inf", "inf"},     {"nan", "1", "nan"}, {"0x10", "1", "0x10"}, {"1e", "1", "1e"},
       {"1", "1e999", "1e999"}, {"1\t", "1", "1\t"}, {"-", "1", "-"},
   };
   for (const auto& c : cases) {

@@ -39,12 +39,9 @@ const std::string kStream =
     "ENZ     7.0";  // not complete: waits for its CR LF
 
 const std::vector<Row> kRows = {
-    {"1", "STA     ", "PT1", "1.500", "ABC", ""},
-    {"2", "NEZ     ", "2000.000", "1000.000", "50.000", ""},
-    {"3", "SD      ", "P2", "1.600", "CODE", ""},
-    {"4", "HVD     ", "90.0000", "0.0000", "123.456", ""},
-    {"5", "XYZ     ", "a", "b", "c", ""},
-    {"6", "HV      ", "90.0000", "12.5", "", ""},
+    {"1", "STA     ", "PT1", "1.500", "ABC", ""}, {"2", "NEZ     ", "2000.000", "1000.000", "50.000", ""},
+    {"3", "SD      ", "P2", "1.600", "CODE", ""}, {"4", "HVD     ", "90.0000", "0.0000", "123.456", ""},
+    {"5", "XYZ     ", "a", "b", "c", ""},         {"6", "HV      ", "90.0000", "12.5", "", ""},
     {"7", "SS      ", "B1", "1.2", "", ""},
 };
 
@@ -133,10 +130,10 @@ TEST(ParseReceivedLines, OddLines) {
   };
   const Case cases[] = {
       {"  EST     P,1,C  \r\n", {"1", "STA     ", "P", "1", "C", ""}},  // blanks at the ends go first
-      {"SD\r\n", {"1", "SD", "", "", "", ""}},                        // shorter than the tag field
+      {"SD\r\n", {"1", "SD", "", "", "", ""}},                          // shorter than the tag field
       {"HV      324000,324000\r\n", {"1", "HV      ", "90.0000", "90.0000", "", ""}},
       {"HV      4455\r\n", {"1", "HV      ", "4455", "", "", ""}},  // a lone first field is not converted
-      {"HVD     ,,\r\n", {"1", "HVD     ", "", "", "", ""}},       // empty angles keep their (empty) text
+      {"HVD     ,,\r\n", {"1", "HVD     ", "", "", "", ""}},        // empty angles keep their (empty) text
       {"est     P,1,C\r\n", {"1", "est     ", "P", "1", "C", ""}},  // tags are case-sensitive
       {"ENZ     1,2,3,4\r\n", {"1", "NEZ     ", "2", "1", "3", ""}},
       {"EST1234567P,1,C\r\n", {"1", "EST12345", "67P", "1", "C", ""}},

@@ -74,7 +74,7 @@ TEST(SendNextLine, ThreeCoordinateRowsThenSuccess) {
 
 TEST(SendNextLine, OneRecordPerChunkWithACr) {
   Upload u(dkCode, {{"A"}, {"B"}, {"C"}});
-  u.Request("\r\r");      // two requests in one chunk fetch one record
+  u.Request("\r\r");       // two requests in one chunk fetch one record
   u.Request("no cr yet");  // not a request, and dropped
   EXPECT_EQ(u.link.State().FLinkBuffer, "");
   u.Request("\n\r");
@@ -108,9 +108,9 @@ TEST(BuildSendQueue, CoordinateCellsAreCleanedInTheTable) {
                           " X1 0 1.0 2 3 0\r\n",  // an empty name leaves the record starting with a blank
                           "Q 3 0 1 5 2 0\r\n",    // a comma in a cell moves the later fields on
                       }));
-  EXPECT_EQ((std::vector<std::string_view>{u.table.Cell(2, 1), u.table.Cell(3, 1), u.table.Cell(4, 1),
-                                           u.table.Cell(5, 1)}),
-            (std::vector<std::string_view>{"0", "0", "0", "X"}));
+  EXPECT_EQ(
+      (std::vector<std::string_view>{u.table.Cell(2, 1), u.table.Cell(3, 1), u.table.Cell(4, 1), u.table.Cell(5, 1)}),
+      (std::vector<std::string_view>{"0", "0", "0", "X"}));
   EXPECT_EQ(u.table.Cell(2, 2), "1.0");
   EXPECT_EQ(u.table.Cell(5, 2), "X1");
   EXPECT_EQ(u.table.Cell(1, 2), "");  // the name is neither cleaned nor tested

@@ -108,11 +108,14 @@ TEST(CheckCellText, LimitsByColumn) {
       {1, "123456789", TextId::TooManyChar},
       {5, "123456789", TextId::TooManyChar},
       {1, "\xB2\xE2\xB5\xE3\xB2\xE2\xB5\xE3", std::nullopt},  // four Chinese characters: 8 bytes
-      {1, "\xB2\xE2\xB5\xE3\xB2\xE2\xB5\xE3" "A", TextId::TooManyChar},
+      {1,
+       "\xB2\xE2\xB5\xE3\xB2\xE2\xB5\xE3"
+       "A",
+       TextId::TooManyChar},
       {2, "99999999.999", std::nullopt},
       {2, "100000000", TextId::OversizeOrUndersize},
       {3, "-100000000", TextId::OversizeOrUndersize},
-      {4, "-99999999.9999", std::nullopt},    // 14 bytes, negative
+      {4, "-99999999.9999", std::nullopt},          // 14 bytes, negative
       {4, "1234567.8901234", TextId::TooManyData},  // 15 bytes
       {4, "12345678.90123", TextId::TooManyData},   // 14 bytes, positive
       {4, "1234567.89012", std::nullopt},           // 13 bytes

@@ -105,9 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"CR LF and byte order mark", "\xEF\xBB\xBF[Form]\r\nFormat=4\r\nPortName=/dev/pts/4\r\n",
                   With([](Settings& s) { s.format = 4, s.portName = "/dev/pts/4"; })},
         ParseCase{"framing and history", "[Form]\nDataBits=7\nParity=Odd\nStopBits=2\nKeepTransfers=5\n",
-                  With([](Settings& s) { s.framing = {7, Parity::Odd, 2}, s.keepTransfers = 5; })},
-        ParseCase{"framing a port does not take",
-                  "[Form]\nDataBits=6\nParity=mark\nStopBits=1.5\nKeepTransfers=0\n", Settings{}},
+                  With([](Settings& s) {
+                    s.framing = {7, Parity::Odd, 2}, s.keepTransfers = 5;
+                  })},
+        ParseCase{"framing a port does not take", "[Form]\nDataBits=6\nParity=mark\nStopBits=1.5\nKeepTransfers=0\n",
+                  Settings{}},
         ParseCase{"last line without line end", "[Form]\nTab=1", With([](Settings& s) { s.tab = true; })}),
     [](const auto& info) {
       std::string name;

@@ -59,7 +59,8 @@ TEST_F(RecorderTest, TheCaptureHoldsTheBytesFedHoweverTheyCame) {
     ASSERT_TRUE(recorder.Active());
     std::mt19937 random(11);
     for (std::size_t at = 0; at < bytes.size();) {
-      const std::size_t n = std::string_view(how) == "bytes" ? 1 : std::uniform_int_distribution<std::size_t>(1, 300)(random);
+      const std::size_t n =
+          std::string_view(how) == "bytes" ? 1 : std::uniform_int_distribution<std::size_t>(1, 300)(random);
       recorder.Received(std::string_view(bytes).substr(at, n));
       at += n;
     }
@@ -135,12 +136,12 @@ TEST_F(RecorderTest, OnlyTheOldestTransfersGoAndNothingElse) {
   TransferRecorder recorder;
   recorder.Begin(Folder(), Reception(), 3);
   recorder.End(CaptureEnding::Stopped);
-  EXPECT_EQ(QDir(Folder()).entryList(QDir::Files),
-            (QStringList{QStringLiteral("20230102-000000-000-send.log"), QStringLiteral("20230102-000000-000-send.raw"),
-                         QStringLiteral("20230103-000000-000-receive.log"),
-                         QStringLiteral("20230103-000000-000-receive.raw"),
-                         QStringLiteral("20240501-090807-006-receive.log"),
-                         QStringLiteral("20240501-090807-006-receive.raw"), QStringLiteral("notes.txt")}));
+  EXPECT_EQ(
+      QDir(Folder()).entryList(QDir::Files),
+      (QStringList{QStringLiteral("20230102-000000-000-send.log"), QStringLiteral("20230102-000000-000-send.raw"),
+                   QStringLiteral("20230103-000000-000-receive.log"), QStringLiteral("20230103-000000-000-receive.raw"),
+                   QStringLiteral("20240501-090807-006-receive.log"), QStringLiteral("20240501-090807-006-receive.raw"),
+                   QStringLiteral("notes.txt")}));
 
   // Two starts within one millisecond keep two captures.
   TransferRecorder again;

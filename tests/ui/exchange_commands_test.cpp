@@ -93,8 +93,7 @@ TEST_F(ExchangeTest, DrawingItemAppendedOnceAndRemovedByInputAndReturn) {
   w.InputBtnClick();
   EXPECT_EQ(LayoutItems().size(), 6);
   EXPECT_EQ(w.ComboBox1->currentIndex(), -1);
-  EXPECT_EQ(w.PanelText(0),
-            QStringLiteral("Choose to import data format and click \"Import\" button to import"));
+  EXPECT_EQ(w.PanelText(0), QStringLiteral("Choose to import data format and click \"Import\" button to import"));
   EXPECT_EQ(w.PanelText(1), QString());
   EXPECT_TRUE(w.ImportBtn->isEnabled());
   EXPECT_FALSE(w.ExportBtn->isEnabled());
@@ -120,7 +119,8 @@ TEST_F(ExchangeTest, CancelledOrDeclinedExportWritesNothing) {
   dialogs.answers = {false};
   w.ExportBtnClick();
   EXPECT_EQ(ReadFile(existing), "keep");
-  EXPECT_EQ(dialogs.questions.last(), QStringLiteral("File replace: Are you sure you want to replace the current file?"));
+  EXPECT_EQ(dialogs.questions.last(),
+            QStringLiteral("File replace: Are you sure you want to replace the current file?"));
   EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet3);
 }
 

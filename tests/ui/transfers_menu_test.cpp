@@ -53,7 +53,8 @@ TEST_F(TransfersMenuTest, TheMenuInBothLanguages) {
     EXPECT_EQ(w.TransfersMenu->title(), english ? QStringLiteral("&Transfers") : QStringLiteral("传输(&T)"));
     EXPECT_EQ(w.HistoryAction->text(),
               english ? QStringLiteral("Transfer &history...") : QStringLiteral("传输记录(&H)..."));
-    EXPECT_EQ(w.PortSettingsAction->text(), english ? QStringLiteral("&Port settings...") : QStringLiteral("串口参数(&P)..."));
+    EXPECT_EQ(w.PortSettingsAction->text(),
+              english ? QStringLiteral("&Port settings...") : QStringLiteral("串口参数(&P)..."));
     EXPECT_TRUE(w.PortRefreshTimer->isActive());
   }
 }

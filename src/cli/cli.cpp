@@ -269,9 +269,8 @@ std::optional<Stop> LoadTable(const Options& options, const std::string& input, 
   const std::string where = input + ": ";
   switch (*options.from) {
     case Input::Measure: {
-      MeasureFileLoad load = LoadMeasureFile(input);
-      if (auto failure = LoadFailure(input, load, lang)) return failure;
-      LoadMeasureLines(table, dkMeasure, std::move(load.lines), Lang::English);
+      const MeasureJobLoad load = LoadMeasureJob(input, table, dkMeasure, Lang::English);
+      if (auto failure = LoadFailure(input, {load.probe, load.readResult, load.textError, {}}, lang)) return failure;
       return std::nullopt;
     }
     case Input::Coordinate: {

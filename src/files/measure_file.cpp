@@ -17,6 +17,15 @@ MeasureFileLoad LoadMeasureFile(const std::string& path) {
   return load;
 }
 
+MeasureJobLoad LoadMeasureJob(const std::string& path, Table& table, TDataKind kind, Lang lang,
+                              const CellEncoder& encode) {
+  MeasureFileLoad load = LoadMeasureFile(path);
+  MeasureJobLoad job{load.probe, load.readResult, load.textError, static_cast<int>(load.lines.size())};
+  if (job.probe < 0 || job.textError) return job;
+  LoadMeasureLines(table, kind, std::move(load.lines), lang, encode);
+  return job;
+}
+
 namespace {
 
 template <class Reader>

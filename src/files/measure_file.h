@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "model/result.h"
+#include "model/table.h"
+#include "model/table_ops.h"
 
 namespace quorvane {
 
@@ -19,6 +21,20 @@ struct MeasureFileLoad {
 // The one loading path of the window's Open and the command-line tool:
 // ProbeFileKind, then LoadMeasureBinary or LoadMeasureText.
 MeasureFileLoad LoadMeasureFile(const std::string& path);
+
+// Open's whole way from a file to the table: ProbeFileKind, the reader, then
+// the rows as LoadMeasureLines makes them, without holding every line of a
+// large job in between. `table` is left alone when nothing could be read
+// (probe < 0 or textError); a damaged binary file leaves the header row only,
+// as Open shows it. `lines` counts the lines the rows came from.
+struct MeasureJobLoad {
+  int probe = 0;
+  int readResult = 0;
+  std::optional<Failure> textError;
+  int lines = 0;
+};
+MeasureJobLoad LoadMeasureJob(const std::string& path, Table& table, TDataKind kind, Lang lang,
+                              const CellEncoder& encode = Utf8Cells);
 
 // The loaders fill `lines` anew. The binary ones give the reader's result and
 // leave `lines` empty after a failure, so a damaged file loads nothing; the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,10 +14,11 @@ namespace quorvane {
 // Cells are bytes exactly as files and the instrument carry them (GBK for
 // Chinese), so lengths and limits count bytes.
 //
-// A job of a million records is twelve million cells: they live in one
-// arena of fixed-size blocks with an 8-byte descriptor each, not as a
-// string object apiece. A view Cell gives stays valid until that cell is
-// set again or the row or column count changes.
+// A job of a million records is two million rows of six cells: each row
+// lives as one record in an arena of fixed-size blocks (its cell lengths,
+// then their bytes) with an 8-byte descriptor, not as a string object per
+// cell. A view Cell gives stays valid until that cell is set again or the
+// row or column count changes.
 class Table {
  public:
   Table();
@@ -35,6 +37,9 @@ class Table {
   // Out-of-range reads give an empty cell; out-of-range writes are ignored.
   std::string_view Cell(int col, int row) const;
   void SetCell(int col, int row, std::string_view text);
+  // Sets the cells of a row from column 0 on in one go; the rest of the row
+  // is emptied and cells past ColCount are ignored.
+  void SetRow(int row, std::span<const std::string_view> cells);
 
   int Row() const { return row_; }
   int Col() const { return col_; }
@@ -45,26 +50,25 @@ class Table {
   int Total() const { return RowCount() - 1; }
 
  private:
-  std::size_t At(int col, int row) const {
-    return static_cast<std::size_t>(row) * static_cast<std::size_t>(colCount_) + static_cast<std::size_t>(col);
-  }
-  std::string_view View(std::uint64_t cell) const;
-  void Release(std::uint64_t cell);
-  std::uint64_t Store(std::string_view text);
+  std::string_view RowBytes(std::uint64_t row) const;
+  void Release(std::uint64_t row);
+  // Room for a row record of `size` bytes: its descriptor and where to write it.
+  std::pair<std::uint64_t, char*> Allocate(std::uint64_t size);
+  std::uint64_t StoreRow(std::span<const std::string_view> cells);
   void CompactIfWasteful();
 
   int colCount_ = 6;
   int rowCount_ = 2;
   int row_ = 1;
   int col_ = 1;
-  // Row by row, ColCount descriptors each; 0 is the empty cell.
-  std::vector<std::uint64_t> cells_;
-  // Small cells: blocks that never move, so growing the arena keeps views valid.
+  // One descriptor per row; 0 is a row of empty cells.
+  std::vector<std::uint64_t> rows_;
+  // Row records: blocks that never move, so growing the arena keeps views valid.
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::uint64_t used_ = 0;     // arena bytes handed out
-  std::uint64_t garbage_ = 0;  // of those, bytes no cell refers to any more
-  // Cells too long for a block, each on its own; freed slots are reused.
-  std::vector<std::string> bigCells_;
+  std::uint64_t garbage_ = 0;  // of those, bytes no row refers to any more
+  // Records too long for a block, each on its own; freed slots are reused.
+  std::vector<std::string> bigRows_;
   std::vector<std::uint64_t> freeBig_;
 };
 

@@ -94,6 +94,16 @@ TEST(Table, ReadsLikeOneStringPerCellThroughAnyEdits) {
       const int cols = pick(8);
       table.SetColCount(cols);
       plain.SetCols(cols);
+    } else if (op < 6 && plain.rows > 0) {
+      // A whole row at once; cells past the column count are ignored, missing ones emptied.
+      const int row = pick(plain.rows);
+      std::vector<std::string> texts(static_cast<std::size_t>(pick(plain.cols + 3)));
+      for (auto& text : texts) text.assign(static_cast<std::size_t>(pick(3) == 0 ? 0 : pick(30)), 'A' + pick(26));
+      const std::vector<std::string_view> views(texts.begin(), texts.end());
+      table.SetRow(row, views);
+      for (int c = 0; c < plain.cols; ++c) {
+        plain.At(c, row) = static_cast<std::size_t>(c) < texts.size() ? texts[static_cast<std::size_t>(c)] : "";
+      }
     } else if (plain.rows > 0 && plain.cols > 0) {
       const int col = pick(plain.cols), row = pick(plain.rows);
       std::size_t length = static_cast<std::size_t>(pick(40));

@@ -296,16 +296,15 @@ std::optional<Stop> LoadTable(const Options& options, const std::string& input, 
   return std::nullopt;
 }
 
-// The bytes of OUTPUT, or why there are none.
-Result<std::string> OutputBytes(const Options& options, const Table& table, const std::string& output,
-                                const CodePage& codePage) {
+// The bytes of a coordinate, drawing or code-list OUTPUT, or why there are none.
+Result<std::string> OutputBytes(const Options& options, const Table& table) {
   const int kind = *options.from == Input::Measure ? dkMeasure : dkCoordinate;
   switch (*options.to) {
-    case Output::Measure: return MeasureTextBytes(table);
-    case Output::Gts7: return Gts7Bytes(table, options.keep, JobNameCells(output, codePage));
     case Output::Coordinate: return ExportFileBytes(table, kind, *options.layout, options.separator.value_or(','));
     case Output::Dxf: return ExportFileBytes(table, kind, kDxfItemIndex, ',');
     case Output::Code: return CodeListBytes(table);
+    case Output::Measure:
+    case Output::Gts7: break;
   }
   return std::string();
 }
@@ -330,9 +329,19 @@ Stop Convert(Options& options) {
 
   Table table;
   if (auto stop = LoadTable(options, input, table)) return *stop;
-  const auto bytes = OutputBytes(options, table, output, codePage);
-  if (!bytes) return Stop{kExitFailed, bytes.Error().Message(lang)};
-  if (auto failure = WriteFileAtomically(output, bytes.Value())) return Stop{kExitFailed, failure->Message(lang)};
+  std::optional<Failure> failure;
+  // Measurement outputs are written as they are made; the others are made whole first, as they can fail.
+  if (*options.to == Output::Measure) {
+    failure = WriteFileAtomically(output, [&](ByteSink& sink) { WriteMeasureText(table, sink); });
+  } else if (*options.to == Output::Gts7) {
+    const std::string jobName = JobNameCells(output, codePage);
+    failure = WriteFileAtomically(output, [&](ByteSink& sink) { WriteGts7(table, options.keep, jobName, sink); });
+  } else {
+    const auto bytes = OutputBytes(options, table);
+    if (!bytes) return Stop{kExitFailed, bytes.Error().Message(lang)};
+    failure = WriteFileAtomically(output, bytes.Value());
+  }
+  if (failure) return Stop{kExitFailed, failure->Message(lang)};
   return {kExitOk, {}};
 }
 

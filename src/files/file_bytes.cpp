@@ -2,36 +2,51 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 
 #include "files/record_reader.h"
 
 namespace quorvane {
 
-int ReadFileBytes(const std::string& path, std::string& bytes) {
+OpenedFile OpenRegularFile(const std::string& path) {
+  OpenedFile opened;
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status)) return rrCannotOpen;
+  if (error || !std::filesystem::exists(status)) {
+    opened.result = rrCannotOpen;
+    return opened;
+  }
   // Checked before opening: opening a FIFO would wait for a writer, and a device never ends.
-  if (!std::filesystem::is_regular_file(status)) return rrReadError;
+  if (!std::filesystem::is_regular_file(status)) {
+    opened.result = rrReadError;
+    return opened;
+  }
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size > kMaxFileBytes) return rrTooLarge;
+  if (!error && size > kMaxFileBytes) {
+    opened.result = rrTooLarge;
+    return opened;
+  }
+  opened.size = error ? 0 : static_cast<std::uint64_t>(size);
+  opened.file.reset(std::fopen(path.c_str(), "rb"));
+  opened.result = opened.file ? rrOk : rrCannotOpen;
+  return opened;
+}
 
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return rrCannotOpen;
-  if (!error) bytes.reserve(bytes.size() + static_cast<std::size_t>(size));
+int ReadFileBytes(const std::string& path, std::string& bytes) {
+  const OpenedFile opened = OpenRegularFile(path);
+  if (opened.result != rrOk) return opened.result;
+  bytes.reserve(bytes.size() + static_cast<std::size_t>(opened.size));
   constexpr std::size_t kBlock = 1 << 16;
   std::size_t read = 0;
   for (;;) {
     const std::size_t had = bytes.size();
     bytes.resize(had + kBlock);
-    const std::size_t got = std::fread(bytes.data() + had, 1, kBlock, file.get());
+    const std::size_t got = std::fread(bytes.data() + had, 1, kBlock, opened.file.get());
     bytes.resize(had + got);
     read += got;
     if (read > kMaxFileBytes) return rrTooLarge;
     if (got < kBlock) break;
   }
-  return std::ferror(file.get()) ? rrReadError : rrOk;
+  return std::ferror(opened.file.get()) ? rrReadError : rrOk;
 }
 
 }  // namespace quorvane

@@ -12,39 +12,43 @@ namespace {
 class Gts7Output {
  public:
   explicit Gts7Output(std::vector<std::string>* lines) : lines_(lines) {}
+  explicit Gts7Output(ByteSink* sink) : lines_(nullptr), sink_(sink) {}
 
   // A GTS-7 keyword blank-filled to 8 characters, then the values after commas.
   void Record(std::string_view keyword, std::initializer_list<std::string_view> values) {
-    buffer_ += keyword;
-    if (keyword.size() < 8) buffer_.append(8 - keyword.size(), ' ');
+    std::string& out = Buffer();
+    out += keyword;
+    if (keyword.size() < 8) out.append(8 - keyword.size(), ' ');
     bool first = true;
     for (std::string_view value : values) {
-      if (!first) buffer_ += ',';
-      buffer_ += value;
+      if (!first) out += ',';
+      out += value;
       first = false;
     }
     EndLine();
   }
 
   void Line(std::string_view text) {
-    buffer_ += text;
+    Buffer() += text;
     EndLine();
   }
 
-  std::string& Buffer() { return buffer_; }
+  std::string& Buffer() { return sink_ ? sink_->Buffer() : line_; }
 
  private:
   void EndLine() {
     if (lines_) {
-      lines_->push_back(std::move(buffer_));
-      buffer_.clear();
+      lines_->push_back(std::move(line_));
+      line_.clear();
     } else {
-      buffer_ += "\r\n";
+      sink_->Buffer() += "\r\n";
+      sink_->Spill();
     }
   }
 
   std::vector<std::string>* lines_;
-  std::string buffer_;
+  ByteSink* sink_ = nullptr;
+  std::string line_;
 };
 
 void WriteGts7(const Table& table, std::uint32_t mask, std::string_view jobName, Gts7Output& out) {
@@ -104,11 +108,16 @@ std::vector<std::string> Gts7Lines(const Table& table, std::uint32_t mask, std::
   return lines;
 }
 
-std::string Gts7Bytes(const Table& table, std::uint32_t mask, std::string_view jobName) {
-  Gts7Output out(nullptr);
-  out.Buffer().reserve(table.RowCount() > 1 ? static_cast<std::size_t>(table.RowCount() - 1) * 36 : 0);
+void WriteGts7(const Table& table, std::uint32_t mask, std::string_view jobName, ByteSink& sink) {
+  Gts7Output out(&sink);
   WriteGts7(table, mask, jobName, out);
-  return std::move(out.Buffer());
+}
+
+std::string Gts7Bytes(const Table& table, std::uint32_t mask, std::string_view jobName) {
+  ByteSink sink;
+  sink.Buffer().reserve(table.RowCount() > 1 ? static_cast<std::size_t>(table.RowCount() - 1) * 36 : 0);
+  WriteGts7(table, mask, jobName, sink);
+  return std::move(sink.Buffer());
 }
 
 }  // namespace quorvane

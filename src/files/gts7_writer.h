@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/byte_sink.h"
 #include "model/table.h"
 
 namespace quorvane {
@@ -28,5 +29,6 @@ std::vector<std::string> Gts7Lines(const Table& table, std::uint32_t mask, std::
 
 // The file itself: those lines, each followed by CR LF, built in one buffer.
 std::string Gts7Bytes(const Table& table, std::uint32_t mask, std::string_view jobName);
+void WriteGts7(const Table& table, std::uint32_t mask, std::string_view jobName, ByteSink& sink);
 
 }  // namespace quorvane

@@ -1,10 +1,21 @@
 #include "files/measure_file.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "files/file_probe.h"
 #include "files/record_reader.h"
 #include "files/text_lines.h"
 
 namespace quorvane {
+namespace {
+
+// The shortest record is 40 bytes.
+constexpr std::uintmax_t kSmallestRecord = 40;
+// Rows a table can number.
+constexpr int kMaxRows = 0x7FFFFFFF;
+
+}  // namespace
 
 MeasureFileLoad LoadMeasureFile(const std::string& path) {
   MeasureFileLoad load;
@@ -19,10 +30,37 @@ MeasureFileLoad LoadMeasureFile(const std::string& path) {
 
 MeasureJobLoad LoadMeasureJob(const std::string& path, Table& table, TDataKind kind, Lang lang,
                               const CellEncoder& encode) {
-  MeasureFileLoad load = LoadMeasureFile(path);
-  MeasureJobLoad job{load.probe, load.readResult, load.textError, static_cast<int>(load.lines.size())};
-  if (job.probe < 0 || job.textError) return job;
-  LoadMeasureLines(table, kind, std::move(load.lines), lang, encode);
+  MeasureJobLoad job;
+  job.probe = ProbeFileKind(path);
+  if (job.probe < 0) return job;
+
+  // Rows are filled straight from each line as it is made, so the lines of a
+  // large job are never all held at once.
+  int row = 1;
+  const auto fill = [&](std::string_view line) { SetMeasureRow(table, row++, line); };
+  if (job.probe == pkBinary) {
+    // Room for the most records the size allows (two rows each); the table is cut to the rows made.
+    std::error_code unknown;
+    const auto size = std::filesystem::file_size(path, unknown);
+    const auto mostRecords = unknown ? 0 : std::min<std::uintmax_t>(size / kSmallestRecord, kMaxRows / 2);
+    StartMeasureRows(table, kind, static_cast<int>(2 * mostRecords), lang, encode);
+    job.readResult = ForEachMeasureLineOfFile(path, [&](std::string_view line) {
+      if (row >= table.RowCount()) table.SetRowCount(static_cast<int>(std::min<long long>(2LL * row, kMaxRows)));
+      fill(line);
+    });
+    // A damaged file loads nothing.
+    if (job.readResult != rrOk) row = 1;
+    table.SetRowCount(row);
+  } else {
+    std::string bytes;
+    job.textError = ReadTextBytes(path, bytes);
+    if (job.textError) return job;
+    int lines = 0;
+    ForEachTextLine(bytes, [&](std::string_view) { ++lines; });
+    StartMeasureRows(table, kind, lines, lang, encode);
+    ForEachTextLine(bytes, fill);
+  }
+  job.lines = row - 1;
   return job;
 }
 

@@ -27,14 +27,19 @@ std::vector<std::string> MeasureTextLines(const Table& table) {
   return lines;
 }
 
-std::string MeasureTextBytes(const Table& table) {
-  std::string bytes;
-  bytes.reserve(table.RowCount() > 1 ? static_cast<std::size_t>(table.RowCount() - 1) * 40 : 0);
+void WriteMeasureText(const Table& table, ByteSink& sink) {
   for (int r = 1; r < table.RowCount(); ++r) {
-    AppendRowText(bytes, table, r);
-    bytes += "\r\n";
+    AppendRowText(sink.Buffer(), table, r);
+    sink.Buffer() += "\r\n";
+    sink.Spill();
   }
-  return bytes;
+}
+
+std::string MeasureTextBytes(const Table& table) {
+  ByteSink sink;
+  sink.Buffer().reserve(table.RowCount() > 1 ? static_cast<std::size_t>(table.RowCount() - 1) * 40 : 0);
+  WriteMeasureText(table, sink);
+  return std::move(sink.Buffer());
 }
 
 }  // namespace quorvane

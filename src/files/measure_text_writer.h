@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "files/byte_sink.h"
 #include "model/table.h"
 
 namespace quorvane {
@@ -18,5 +19,6 @@ std::vector<std::string> MeasureTextLines(const Table& table);
 
 // The file itself: those lines, each followed by CR LF, built in one buffer.
 std::string MeasureTextBytes(const Table& table);
+void WriteMeasureText(const Table& table, ByteSink& sink);
 
 }  // namespace quorvane

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 #include "files/file_bytes.h"
 #include "model/text_formats.h"
@@ -65,59 +68,60 @@ int WalkRecords(std::string_view bytes, OnRecord&& onRecord) {
   return rrOk;
 }
 
-// "%-8s" followed by each field after a comma.
-std::string TaggedLine(std::string_view tag, std::initializer_list<std::string_view> fields) {
-  std::size_t size = std::max<std::size_t>(tag.size(), 8);
-  for (const auto& field : fields) size += field.size() + 1;
-  std::string line;
-  line.reserve(size);
-  line = tag;
+// `line` becomes "%-8s" of the tag followed by each field after a comma.
+void SetTaggedLine(std::string& line, std::string_view tag, std::initializer_list<std::string_view> fields) {
+  line.assign(tag);
   if (line.size() < 8) line.resize(8, ' ');
   for (const auto& field : fields) {
     line += ',';
     line += field;
   }
-  return line;
 }
 
-void AppendMeasureLines(unsigned type, std::string_view record, std::vector<std::string>& lines) {
+// The two lines of a record, made in `line` one after the other, so a large
+// file is read without an allocation per line.
+template <class OnLine>
+void MeasureLinesOf(unsigned type, std::string_view record, std::string& line, OnLine&& onLine) {
   const std::string name = PointNameText(NameField(record));
   const std::string height = FormatFixed4(Float32At(record, 20));
-  const auto angles = [&] {
-    // Stored vertical first; the lines give the horizontal angle first.
-    return std::pair{FormatAngleSeconds(Int32At(record, 28)), FormatAngleSeconds(Int32At(record, 24))};
-  };
   const auto coordinates = [&] {
-    return TaggedLine("NEZ", {FormatFixed4(Float64At(record, 24)), FormatFixed4(Float64At(record, 32)),
-                              FormatFixed4(Float64At(record, 40))});
+    SetTaggedLine(line, "NEZ",
+                  {FormatFixed4(Float64At(record, 24)), FormatFixed4(Float64At(record, 32)),
+                   FormatFixed4(Float64At(record, 40))});
+    onLine(std::string_view(line));
+  };
+  // Stored vertical first; the lines give the horizontal angle first.
+  const auto horizontal = [&] { return FormatAngleSeconds(Int32At(record, 28)); };
+  const auto vertical = [&] { return FormatAngleSeconds(Int32At(record, 24)); };
+  const auto station = [&](std::string_view tag, std::string_view code) {
+    SetTaggedLine(line, tag, {name, height, code});
+    onLine(std::string_view(line));
   };
   switch (type) {
     case 1:
-      lines.push_back(TaggedLine("STA", {name, height, PointNameText(CodeField(record))}));
-      lines.push_back(coordinates());
+      station("STA", PointNameText(CodeField(record)));
+      coordinates();
       break;
     case 2:
-    case 5: {
-      lines.push_back(TaggedLine("SA", {name, height, CodeText(CodeField(record))}));
-      auto [h, v] = angles();
-      lines.push_back(TaggedLine("HV", {h, v}));
+    case 5:
+      station("SA", CodeText(CodeField(record)));
+      SetTaggedLine(line, "HV", {horizontal(), vertical()});
+      onLine(std::string_view(line));
       break;
-    }
     case 3:
     case 6:
-    case 7: {
-      lines.push_back(TaggedLine("SD", {name, height, CodeText(CodeField(record))}));
-      auto [h, v] = angles();
-      lines.push_back(TaggedLine("HVD", {h, v, FormatFixed4(Float64At(record, 40))}));
+    case 7:
+      station("SD", CodeText(CodeField(record)));
+      SetTaggedLine(line, "HVD", {horizontal(), vertical(), FormatFixed4(Float64At(record, 40))});
+      onLine(std::string_view(line));
       break;
-    }
     case 4:
-      lines.push_back(TaggedLine("SS", {name, height, CodeText(CodeField(record))}));
-      lines.push_back(coordinates());
+      station("SS", CodeText(CodeField(record)));
+      coordinates();
       break;
     case 8:
-      lines.push_back(TaggedLine("SC", {name, height, CodeText(CodeField(record))}));
-      lines.push_back(coordinates());
+      station("SC", CodeText(CodeField(record)));
+      coordinates();
       break;
     default: break;
   }
@@ -147,10 +151,56 @@ int ReadFile(const std::string& path, std::vector<std::string>& lines, Reader re
 
 }  // namespace
 
+int ForEachMeasureLine(std::string_view bytes, const std::function<void(std::string_view)>& onLine) {
+  std::string line;
+  return WalkRecords(bytes,
+                     [&](unsigned type, std::string_view record) { MeasureLinesOf(type, record, line, onLine); });
+}
+
+int ForEachMeasureLineOfFile(const std::string& path, const std::function<void(std::string_view)>& onLine) {
+  const OpenedFile opened = OpenRegularFile(path);
+  if (opened.result != rrOk) return opened.result;
+  // Read in pieces of whole records, so a large file is never held whole;
+  // the problem the whole-file walk would meet first is the one reported.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kPiece + kFullRecord);
+  std::string line;
+  std::size_t held = 0;
+  std::uint64_t total = 0;
+  bool started = false;
+  for (;;) {
+    const std::size_t got = std::fread(buffer.get() + held, 1, kPiece, opened.file.get());
+    total += got;
+    if (total > kMaxFileBytes) return rrTooLarge;
+    held += got;
+    std::size_t at = 0;
+    if (!started && held > 0) {
+      const auto kind = static_cast<unsigned char>(buffer[0]);
+      if (kind != 1 && kind != 2) return rrBadFormat;
+      started = true;
+      at = 1;
+    }
+    while (at < held) {
+      const auto type = static_cast<unsigned char>(buffer[at]);
+      const std::size_t size = RecordSize(type);
+      if (size == 0) return rrBadType;
+      if (held - at < size) break;
+      MeasureLinesOf(type, std::string_view(buffer.get() + at, size), line, onLine);
+      at += size;
+    }
+    std::memmove(buffer.get(), buffer.get() + at, held - at);
+    held -= at;
+    if (got < kPiece) {
+      const int decoded = !started ? rrEmpty : held > 0 ? rrReadError : rrOk;
+      return ResultAfterRead(std::ferror(opened.file.get()) ? rrReadError : rrOk, decoded);
+    }
+  }
+}
+
 int ReadMeasureRecords(std::string_view bytes, std::vector<std::string>& lines) {
   // Counted first, so the line list is allocated once.
   lines.reserve(lines.size() + 2 * static_cast<std::size_t>(CountRecords(bytes).Records()));
-  return WalkRecords(bytes, [&](unsigned type, std::string_view record) { AppendMeasureLines(type, record, lines); });
+  return ForEachMeasureLine(bytes, [&](std::string_view line) { lines.emplace_back(line); });
 }
 
 int ReadCoordRecords(std::string_view bytes, std::vector<std::string>& lines) {
@@ -177,13 +227,18 @@ RecordCensus CountRecords(std::string_view bytes) {
   return census;
 }
 
-RecordCensus CountRecordsInFile(const std::string& path) {
-  std::string bytes;
-  const int io = ReadFileBytes(path, bytes);
-  if (io == rrCannotOpen || io == rrTooLarge) return RecordCensus{io, {}};
-  RecordCensus census = CountRecords(bytes);
-  census.result = ResultAfterRead(io, census.result);
-  return census;
+RecordFileBytes ReadRecordFile(const std::string& path) {
+  RecordFileBytes file;
+  const int io = ReadFileBytes(path, file.bytes);
+  if (io == rrCannotOpen || io == rrTooLarge) {
+    file.census.result = io;
+    return file;
+  }
+  file.census = CountRecords(file.bytes);
+  file.census.result = ResultAfterRead(io, file.census.result);
+  return file;
 }
+
+RecordCensus CountRecordsInFile(const std::string& path) { return ReadRecordFile(path).census; }
 
 }  // namespace quorvane

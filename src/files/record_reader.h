@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,14 @@ enum ReadResult : int {
 // Lines of the records before a failure stay in `lines`.
 int ReadMeasureRecords(std::string_view bytes, std::vector<std::string>& lines);
 
+// The same lines handed to `onLine` one at a time (the view lasts for the
+// call), so a large file is never held as lines; the result as above.
+int ForEachMeasureLine(std::string_view bytes, const std::function<void(std::string_view)>& onLine);
+
+// The same over a file read in pieces, which is never held whole; the result
+// is ReadMeasureFile's. After a failure some lines may have been handed on.
+int ForEachMeasureLineOfFile(const std::string& path, const std::function<void(std::string_view)>& onLine);
+
 // The same file, keeping only the records with coordinates (types 1, 4, 8):
 // one "name,N,E,Z,code" line each; the other records are checked and skipped.
 int ReadCoordRecords(std::string_view bytes, std::vector<std::string>& lines);
@@ -41,5 +50,13 @@ struct RecordCensus {
 };
 RecordCensus CountRecords(std::string_view bytes);
 RecordCensus CountRecordsInFile(const std::string& path);
+
+// A record file read whole, with its census: `census.result` is what
+// ReadMeasureFile would give for it.
+struct RecordFileBytes {
+  std::string bytes;
+  RecordCensus census;
+};
+RecordFileBytes ReadRecordFile(const std::string& path);
 
 }  // namespace quorvane

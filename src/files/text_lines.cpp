@@ -5,28 +5,37 @@
 
 namespace quorvane {
 
-std::vector<std::string> SplitTextLines(std::string_view bytes) {
+void ForEachTextLine(std::string_view bytes, const std::function<void(std::string_view)>& onLine) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
-  std::vector<std::string> lines;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find_first_of("\r\n");
     if (end == std::string_view::npos) {
-      lines.emplace_back(bytes);
+      onLine(bytes);
       break;
     }
-    lines.emplace_back(bytes.substr(0, end));
+    onLine(bytes.substr(0, end));
     const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
     bytes.remove_prefix(end + (crLf ? 2 : 1));
   }
+}
+
+std::vector<std::string> SplitTextLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  ForEachTextLine(bytes, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
+}
+
+std::optional<Failure> ReadTextBytes(const std::string& path, std::string& bytes) {
+  const int read = ReadFileBytes(path, bytes);
+  if (read == rrTooLarge) return Failure{TextId::FileTooLarge, path};
+  if (read != rrOk) return Failure{TextId::CannotOpenFile, path};
+  return std::nullopt;
 }
 
 Result<std::vector<std::string>> ReadTextLines(const std::string& path) {
   std::string bytes;
-  const int read = ReadFileBytes(path, bytes);
-  if (read == rrTooLarge) return Failure{TextId::FileTooLarge, path};
-  if (read != rrOk) return Failure{TextId::CannotOpenFile, path};
+  if (auto failure = ReadTextBytes(path, bytes)) return *failure;
   return SplitTextLines(bytes);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,11 @@ namespace quorvane {
 // Lines ended by CR LF, LF or CR; a break after the last line adds no empty
 // line, and a leading UTF-8 byte order mark is skipped.
 std::vector<std::string> SplitTextLines(std::string_view bytes);
+// The same lines handed to `onLine` one at a time, as views into `bytes`.
+void ForEachTextLine(std::string_view bytes, const std::function<void(std::string_view)>& onLine);
+
+// A whole text file; Failure{FileTooLarge or CannotOpenFile, path} when it cannot be read.
+std::optional<Failure> ReadTextBytes(const std::string& path, std::string& bytes);
 
 // All lines of a file; Failure{CannotOpenFile, path} when it cannot be read.
 Result<std::vector<std::string>> ReadTextLines(const std::string& path);

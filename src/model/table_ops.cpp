@@ -1,7 +1,9 @@
 #include "model/table_ops.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <span>
 
 #include "model/gbk.h"
 
@@ -53,52 +55,63 @@ namespace {
 
 constexpr std::size_t kTagField = 8;
 
-// Splits one measurement line into the cells of row `r`.
-void FillMeasureRow(Table& table, int r, std::string_view line) {
-  SetRowNumber(table, r);
+}  // namespace
+
+void SetMeasureRow(Table& table, int r, std::string_view line) {
+  // Cut into views first and stored in one go, so a row is written once.
+  std::array<std::string_view, 16> small;
+  std::vector<std::string_view> large;
+  const auto count = static_cast<std::size_t>(std::max(table.ColCount(), 2));
+  const std::span<std::string_view> cells =
+      count <= small.size() ? std::span(small).first(count) : std::span((large.resize(count), large));
+
+  char digits[16];
+  cells[0] =
+      std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, r).ptr - digits));
   std::string_view s = TrimBlanks(line);
 
   const std::string_view field = s.substr(0, GbkPrefixLength(s, kTagField));
   std::string_view rest;
   if (auto comma = field.find(','); comma != std::string_view::npos) {
     // A tag not blank-filled to 8 bytes ("STA,P1,...") ends at its comma.
-    table.SetCell(1, r, TrimBlanks(field.substr(0, comma)));
+    cells[1] = TrimBlanks(field.substr(0, comma));
     rest = s.substr(comma + 1);
   } else {
     // The 8-byte tag field and one separator byte, whatever it is.
-    table.SetCell(1, r, TrimBlanks(field));
+    cells[1] = TrimBlanks(field);
     rest = s.substr(GbkBoundaryAtOrAfter(s, kTagField + 1));
   }
 
-  for (int c = 2; c < table.ColCount(); ++c) {
+  for (std::size_t c = 2; c < count; ++c) {
     const auto comma = rest.find(',');
     if (comma == std::string_view::npos) {
-      table.SetCell(c, r, rest);
+      cells[c] = rest;
       rest = {};
     } else {
-      table.SetCell(c, r, rest.substr(0, comma));
+      cells[c] = rest.substr(0, comma);
       rest = rest.substr(comma + 1);
     }
   }
+  table.SetRow(r, cells);
 }
 
-}  // namespace
+void StartMeasureRows(Table& table, TDataKind kind, int lineCount, Lang lang, const CellEncoder& encode) {
+  ResetTable(table);
+  ApplyTableLayout(table, kind, lang, encode);
+  table.SetRowCount(lineCount + 1);
+}
 
 void LoadMeasureLines(Table& table, TDataKind kind, const std::vector<std::string>& lines, Lang lang,
                       const CellEncoder& encode) {
-  ResetTable(table);
-  ApplyTableLayout(table, kind, lang, encode);
-  table.SetRowCount(static_cast<int>(lines.size()) + 1);
-  for (std::size_t i = 0; i < lines.size(); ++i) FillMeasureRow(table, static_cast<int>(i) + 1, lines[i]);
+  StartMeasureRows(table, kind, static_cast<int>(lines.size()), lang, encode);
+  for (std::size_t i = 0; i < lines.size(); ++i) SetMeasureRow(table, static_cast<int>(i) + 1, lines[i]);
 }
 
 void LoadMeasureLines(Table& table, TDataKind kind, std::vector<std::string>&& lines, Lang lang,
                       const CellEncoder& encode) {
-  ResetTable(table);
-  ApplyTableLayout(table, kind, lang, encode);
-  table.SetRowCount(static_cast<int>(lines.size()) + 1);
+  StartMeasureRows(table, kind, static_cast<int>(lines.size()), lang, encode);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    FillMeasureRow(table, static_cast<int>(i) + 1, lines[i]);
+    SetMeasureRow(table, static_cast<int>(i) + 1, lines[i]);
     std::string().swap(lines[i]);
   }
   std::vector<std::string>().swap(lines);

@@ -41,6 +41,11 @@ void LoadMeasureLines(Table& table, TDataKind kind, const std::vector<std::strin
 void LoadMeasureLines(Table& table, TDataKind kind, std::vector<std::string>&& lines, Lang lang,
                       const CellEncoder& encode = Utf8Cells);
 
+// LoadMeasureLines in two steps, for lines made one at a time: the layout
+// with `lineCount` empty data rows, then each row from its line.
+void StartMeasureRows(Table& table, TDataKind kind, int lineCount, Lang lang, const CellEncoder& encode = Utf8Cells);
+void SetMeasureRow(Table& table, int row, std::string_view line);
+
 // The row total of the status bar: "Total: n" / "总数: n".
 std::string RowTotalText(int count, Lang lang);
 

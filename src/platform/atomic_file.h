@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "files/byte_sink.h"
 #include "model/result.h"
 
 namespace quorvane {
@@ -13,5 +15,7 @@ namespace quorvane {
 // CannotCreateFile (with the path) when the file cannot be created and
 // StreamWriteError when writing or committing fails.
 std::optional<Failure> WriteFileAtomically(const std::string& path, std::string_view bytes);
+// The same for bytes a writer makes into `sink` piece by piece.
+std::optional<Failure> WriteFileAtomically(const std::string& path, const std::function<void(ByteSink& sink)>& produce);
 
 }  // namespace quorvane

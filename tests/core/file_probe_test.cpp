@@ -127,6 +127,52 @@ TEST_F(LoadMeasureFileTest, FailuresLoadNothing) {
   }
 }
 
+std::vector<std::vector<std::string>> AllCells(const Table& table) {
+  std::vector<std::vector<std::string>> cells(static_cast<std::size_t>(table.RowCount()));
+  for (int r = 0; r < table.RowCount(); ++r) {
+    for (int c = 0; c < table.ColCount(); ++c) cells[static_cast<std::size_t>(r)].emplace_back(table.Cell(c, r));
+  }
+  return cells;
+}
+
+// Open's one call gives the table the lines would give, for every kind of file, and leaves the
+// table alone when nothing could be read.
+TEST_F(LoadMeasureFileTest, LoadMeasureJobFillsTheTableAsTheLinesWould) {
+  const std::string station = test_records::RecordFile({test_records::Coordinates(1, "P1", "", 1.5f, 1, 2, 3)});
+  // Larger files are read in pieces: records cross the pieces' borders.
+  const std::string mixed = test_files::ReadBytes(test_files::DataFile("mixed_job.mea"));
+  std::string large = mixed.substr(0, 1);
+  while (large.size() < 2500000) large += mixed.substr(1);
+  const std::string paths[] = {
+      test_files::DataFile("mixed_job.mea"),
+      dir_.Write("large.mea", large),
+      dir_.Write("large-type9.mea", large + "\x09"),
+      dir_.Write("large-cut.mea", large + station.substr(1, 30)),
+      dir_.Write("large-type9-inside.mea", large.substr(0, 1048577) + "\x09" + large.substr(1048577)),
+      dir_.Write("a.txt", "\xEF\xBB\xBFSTA     ,P1\r\nNEZ     ,1\nSD\r\r\nHVD  x,1,2,3,4,5,6\r\n"),
+      dir_.Write("type9.mea", station + "\x09"),
+      dir_.Write("cut.mea", station + station.substr(1, 30)),
+      dir_.File("missing.mea"),
+      dir_.Write("empty.mea", ""),
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const MeasureFileLoad load = LoadMeasureFile(path);
+    Table expected;
+    expected.SetCell(2, 1, "left over");
+    if (load.probe >= 0 && !load.textError) LoadMeasureLines(expected, dkMeasure, load.lines, Lang::Chinese);
+
+    Table table;
+    table.SetCell(2, 1, "left over");
+    const MeasureJobLoad job = LoadMeasureJob(path, table, dkMeasure, Lang::Chinese);
+    EXPECT_EQ(job.probe, load.probe);
+    EXPECT_EQ(job.readResult, load.readResult);
+    EXPECT_EQ(job.textError.has_value(), load.textError.has_value());
+    EXPECT_EQ(job.lines, static_cast<int>(load.lines.size()));
+    EXPECT_EQ(AllCells(table), AllCells(expected));
+  }
+}
+
 TEST_F(LoadMeasureFileTest, LoadersFillTheListAnew) {
   using test_records::Coordinates;
   const std::string station = test_records::RecordFile({Coordinates(1, "P1", "", 1.5f, 1, 2, 3)});

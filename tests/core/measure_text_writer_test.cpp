@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "files/file_probe.h"
+#include "files/gts7_writer.h"
 #include "files/measure_file.h"
 #include "files/record_reader.h"
 #include "files/text_lines.h"
@@ -75,6 +77,51 @@ TEST(MeasureTextLines, SaveAndOpenGiveTheSameRows) {
   ASSERT_EQ(load.probe, pkText);
   LoadMeasureLines(reopened, dkMeasure, load.lines, Lang::English);
   EXPECT_EQ(test_rows::DataRows(reopened), chineseFirst);
+}
+
+// Files written piece by piece hold exactly the bytes made whole, for both writers, also when
+// the pieces split lines; a failed piece is reported and nothing more is handed on.
+TEST(ByteSink, PiecesJoinToTheWholeFile) {
+  std::vector<test_rows::Row> rows;
+  for (int i = 0; i < 40000; ++i) {
+    rows.push_back({"SD", "P" + std::to_string(i), "1.5000", "CODE", ""});
+    rows.push_back({"HVD", "10.3000", "90.0000", std::to_string(i) + ".1234", ""});
+  }
+  const Table table = test_rows::MeasureTable(rows);
+  struct Case {
+    const char* what;
+    std::string whole;
+    std::function<void(ByteSink&)> write;
+  };
+  const Case cases[] = {
+      {"measurement text", MeasureTextBytes(table), [&](ByteSink& sink) { WriteMeasureText(table, sink); }},
+      {"GTS-7", Gts7Bytes(table, smAngle | smDistance, "JOB"),
+       [&](ByteSink& sink) { WriteGts7(table, smAngle | smDistance, "JOB", sink); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.whole.size(), 2 * ByteSink::kPieceBytes);
+    std::string joined;
+    int pieces = 0;
+    ByteSink sink([&](std::string_view piece) {
+      joined += piece;
+      ++pieces;
+      return true;
+    });
+    c.write(sink);
+    EXPECT_TRUE(sink.Flush());
+    EXPECT_EQ(joined, c.whole);
+    EXPECT_GT(pieces, 2);
+
+    int written = 0;
+    ByteSink failing([&](std::string_view) {
+      ++written;
+      return false;
+    });
+    c.write(failing);
+    EXPECT_FALSE(failing.Flush());
+    EXPECT_EQ(written, 1);
+  }
 }
 
 }  // namespace

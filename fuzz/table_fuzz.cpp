@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t at = 0;
   const auto next = [&]() -> unsigned { return at < size ? data[at++] : 0; };
   while (at < size) {
-    const unsigned op = next() % 8;
+    const unsigned op = next() % 9;
     if (op == 0) {
       const int rows = static_cast<int>(next() % 40);
       table.SetRowCount(rows);
@@ -61,6 +61,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string copy(from.substr(skip));
       table.SetCell(col, row, from.substr(skip));
       reference.cells[static_cast<std::size_t>(row * reference.cols + col)] = copy;
+    } else if (op == 8) {
+      // A whole row at once, cells taken from the table itself and from the input.
+      const int row = static_cast<int>(next() % 48) - 1;
+      const std::size_t count = next() % 10;
+      // Texts from the input are kept until every one is read, so their views stay put.
+      std::vector<std::string> texts;
+      std::vector<std::string_view> views(count);
+      std::vector<int> fromInput(count, -1);
+      for (std::size_t c = 0; c < count; ++c) {
+        if (next() % 2 && reference.cols > 0 && reference.rows > 0) {
+          views[c] = table.Cell(static_cast<int>(next()) % reference.cols, static_cast<int>(next()) % reference.rows);
+        } else {
+          const std::size_t take = std::min<std::size_t>(next() % 32, size - at);
+          fromInput[c] = static_cast<int>(texts.size());
+          texts.emplace_back(reinterpret_cast<const char*>(data + at), take);
+          at += take;
+        }
+      }
+      for (std::size_t c = 0; c < count; ++c) {
+        if (fromInput[c] >= 0) views[c] = texts[static_cast<std::size_t>(fromInput[c])];
+      }
+      std::vector<std::string> copies(views.begin(), views.end());
+      table.SetRow(row, views);
+      if (row >= 0 && row < reference.rows) {
+        for (int c = 0; c < reference.cols; ++c) {
+          reference.cells[static_cast<std::size_t>(row * reference.cols + c)] =
+              static_cast<std::size_t>(c) < copies.size() ? copies[static_cast<std::size_t>(c)] : std::string();
+        }
+      }
     } else {
       const int col = static_cast<int>(next()) - 1, row = static_cast<int>(next() % 48) - 1;
       // Lengths 0..255, or scaled up past a block.

@@ -1,5 +1,7 @@
 #include "exchange/coordinate_export.h"
 
+#include <array>
+
 #include "exchange/dxf_writer.h"
 #include "model/data_kind.h"
 #include "model/table_ops.h"
@@ -64,6 +66,18 @@ std::string PointLine(const PointTexts& point, int layout, char separator) {
 }
 
 Result<std::string> ExportFileBytes(const Table& table, int kind, int layout, char separator) {
+  if (kind == dkCoordinate && layout != kDxfItemIndex) {
+    // Row by row: a large table is written without a list of its points beside it.
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::max(table.RowCount() - 1, 0)) * 48);
+    std::array<std::string_view, 6> cells;
+    for (int r = 1; r < table.RowCount(); ++r) {
+      table.RowCells(r, cells);
+      AppendPointLine(bytes, {cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]}, layout, separator);
+      bytes += "\r\n";
+    }
+    return bytes;
+  }
   std::vector<PointTexts> points;
   if (kind == dkMeasure) {
     points = MeasurePoints(table);

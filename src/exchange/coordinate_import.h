@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/result.h"
@@ -18,6 +20,8 @@ namespace quorvane {
 // or into its own row when that number is outside 1..L; a first field that
 // is not an integer stops there with the integer-conversion error, the rows
 // filled so far staying.
+std::optional<Failure> ParseCoordinateLines(Table& table, std::span<const std::string_view> lines, int layout,
+                                            char separator);
 std::optional<Failure> ParseCoordinateLines(Table& table, const std::vector<std::string>& lines, int layout,
                                             char separator);
 

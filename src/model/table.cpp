@@ -221,6 +221,15 @@ std::string_view Table::Cell(int col, int row) const {
   return reader.Next();
 }
 
+void Table::RowCells(int row, std::span<std::string_view> cells) const {
+  std::fill(cells.begin(), cells.end(), std::string_view());
+  if (row < 0 || row >= rowCount_) return;
+  RecordReader reader(RowBytes(rows_[static_cast<std::size_t>(row)]));
+  const std::size_t count =
+      std::min({cells.size(), static_cast<std::size_t>(reader.Count()), static_cast<std::size_t>(colCount_)});
+  for (std::size_t c = 0; c < count; ++c) cells[c] = reader.Next();
+}
+
 void Table::SetCell(int col, int row, std::string_view text) {
   if (row < 0 || row >= rowCount_ || col < 0 || col >= colCount_) return;
   std::uint64_t& stored = rows_[static_cast<std::size_t>(row)];

@@ -37,6 +37,9 @@ class Table {
   // Out-of-range reads give an empty cell; out-of-range writes are ignored.
   std::string_view Cell(int col, int row) const;
   void SetCell(int col, int row, std::string_view text);
+  // Views of a row's cells from column 0 on, as Cell gives them, into
+  // `cells`; entries past ColCount are empty.
+  void RowCells(int row, std::span<std::string_view> cells) const;
   // Sets the cells of a row from column 0 on in one go; the rest of the row
   // is emptied and cells past ColCount are ignored.
   void SetRow(int row, std::span<const std::string_view> cells);

@@ -548,6 +548,8 @@ constexpr std::array kTexts{
     TextPair{TextId::CliCaptureIncomplete, "warning: the capture %s is incomplete", "警告: 传输记录 %s 不完整"},
     TextPair{TextId::CliReplayNothing, "%s: the capture holds no complete line", "%s: 传输记录中没有完整的行"},
     TextPair{TextId::CliTransfersNone, "no transfer recorded in %s", "%s 中没有传输记录"},
+    TextPair{TextId::StatusOpening, "Opening...", "正在打开..."},
+    TextPair{TextId::StatusSaving, "Saving...", "正在保存..."},
 };
 
 static_assert(kTexts.size() == static_cast<std::size_t>(TextId::Count_), "one pair per text identifier");

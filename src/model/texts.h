@@ -301,6 +301,10 @@ enum class TextId {
   CliReplayNothing,
   CliTransfersNone,
 
+  // Status panel 0 while a file is read or written off the GUI thread.
+  StatusOpening,
+  StatusSaving,
+
   Count_
 };
 

@@ -1,62 +1,125 @@
+#include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <cstdint>
+#include <utility>
 
 #include "files/file_probe.h"
 #include "files/gts7_writer.h"
 #include "files/measure_file.h"
 #include "files/measure_text_writer.h"
-#include "files/text_lines.h"
 #include "platform/atomic_file.h"
+#include "ui/background_job.h"
 #include "ui/dialogs.h"
 #include "ui/grid_model.h"
+#include "ui/grid_view.h"
 #include "ui/main_window.h"
 #include "ui/window_util.h"
 
-// Open and Save of measurement files.
+// Open and Save of measurement files. A job of a million records takes a second or two to read or
+// write, so that part runs off the GUI thread while the window stays locked.
 
 namespace quorvane {
 
+bool TForm1::FileWorkRunning() const { return fileJob_->Running(); }
+
+template <class Work, class Done>
+void TForm1::RunFileWork(TextId status, Work work, Done done) {
+  LockForFileWork(status);
+  fileJob_->Start(std::move(work), [this, done = std::move(done)](auto result) mutable {
+    done(std::move(result));
+    UnlockAfterFileWork();
+    emit FileWorkDone();
+  });
+}
+
+void TForm1::LockForFileWork(TextId status) {
+  // As during a transfer, and the transfer commands too: nothing may change the table meanwhile.
+  for (QWidget* group : std::initializer_list<QWidget*>{GroupBox3, GroupBox4, GroupBox5, GroupBox6}) {
+    group->setEnabled(false);
+  }
+  for (QAction* action : {HistoryAction, PortSettingsAction}) action->setEnabled(false);
+  editingBeforeWork_ = StrGrid->Editing();
+  StrGrid->SetEditing(false);
+  panel0BeforeWork_ = PanelText(0);
+  SetPanel(0, Tr(status));
+}
+
+void TForm1::UnlockAfterFileWork() {
+  // The buttons inside the groups kept their own states; enabling the groups brings those back.
+  for (QWidget* group : std::initializer_list<QWidget*>{GroupBox3, GroupBox4, GroupBox5, GroupBox6}) {
+    group->setEnabled(true);
+  }
+  for (QAction* action : {HistoryAction, PortSettingsAction}) action->setEnabled(true);
+  StrGrid->SetEditing(editingBeforeWork_);
+  SetPanel(0, panel0BeforeWork_);
+}
+
+namespace {
+
+struct LoadedJob {
+  MeasureJobLoad load;
+  Table table;
+};
+
+}  // namespace
+
 void TForm1::OpenBtnClick() {
+  if (FileWorkRunning()) return;
   const auto path = deps_.dialogs->OpenFileName(Tr(TextId::FilterMeasure));
   if (!path) return;
-  const MeasureFileLoad load = LoadMeasureFile(LocalPath(*path));
-  if (load.probe < 0) {
-    deps_.dialogs->Message(FromUtf8(ProbeErrorText(load.probe, Language())));
-    return;
-  }
-  if (load.textError) {
-    deps_.dialogs->Error(FromUtf8(load.textError->Message(Language())));
-    return;
-  }
-  if (load.readResult != 0) deps_.dialogs->Message(FromUtf8(LoadErrorText(load.readResult, Language())));
-
-  FDataKind = dkMeasure;
-  model_->Rebuild([&](Table& t) {
-    LoadMeasureLines(t, FDataKind, load.lines, Language(), [this](std::string_view s) { return ToCells(s); });
+  // The worker fills a table of its own and encodes the header texts with its own copy of the code
+  // page, so it shares nothing with the window.
+  auto load = [file = LocalPath(*path), lang = Language(), codePage = codePage_] {
+    LoadedJob job;
+    job.load = LoadMeasureJob(file, job.table, dkMeasure, lang,
+                              [&codePage](std::string_view s) { return CellsOf(codePage, s); });
+    return job;
+  };
+  RunFileWork(TextId::StatusOpening, std::move(load), [this, shownPath = *path](LoadedJob job) {
+    if (job.load.probe < 0) {
+      deps_.dialogs->Message(FromUtf8(ProbeErrorText(job.load.probe, Language())));
+      return;
+    }
+    if (job.load.textError) {
+      deps_.dialogs->Error(FromUtf8(job.load.textError->Message(Language())));
+      return;
+    }
+    if (job.load.readResult != 0) {
+      deps_.dialogs->Message(FromUtf8(LoadErrorText(job.load.readResult, Language())));
+    }
+    FDataKind = dkMeasure;
+    model_->Replace(std::move(job.table));
+    SetPanel(2, shownPath);
+    ShowRowTotal(job.load.lines / 2);
   });
-  SetPanel(2, *path);
-  ShowRowTotal(static_cast<int>(load.lines.size() / 2));
 }
 
 void TForm1::SaveBtnClick() {
+  if (FileWorkRunning()) return;
   const QString filter =
       ComboBox2->currentIndex() == 0 ? Tr(TextId::FilterMeasureSave) : Tr(KindFilterId(NormalizeKind(FDataKind)));
   const auto path = deps_.dialogs->SaveFileName(filter, QStringLiteral("txt"));
   if (!path) return;
   if (QFileInfo::exists(*path) && !deps_.dialogs->Ask(Tr(TextId::ReplaceCaption), Tr(TextId::ReplaceQuestion))) return;
 
-  std::string bytes;
   const std::string utf8Path = path->toStdString();
+  std::optional<std::uint32_t> mask;
+  std::string jobName;
   if (IsGts7Path(utf8Path)) {
-    const auto mask = deps_.dialogs->AskSaveMask(Language());
+    mask = deps_.dialogs->AskSaveMask(Language());
     if (!mask) return;
-    bytes = Gts7Bytes(table_, *mask, ToCells(JobNameOf(utf8Path)));
-  } else {
-    bytes = MeasureTextBytes(table_);
+    jobName = ToCells(JobNameOf(utf8Path));
   }
-  if (auto failure = WriteFileAtomically(LocalPath(*path), bytes)) {
-    deps_.dialogs->Error(FromUtf8(failure->Message(Language())));
-  }
+  // The worker reads the window's table; the lock keeps every command that changes it away until it is done.
+  auto write = [&table = std::as_const(table_), file = LocalPath(*path), mask, jobName] {
+    const std::string bytes = mask ? Gts7Bytes(table, *mask, jobName) : MeasureTextBytes(table);
+    return WriteFileAtomically(file, bytes);
+  };
+  RunFileWork(TextId::StatusSaving, std::move(write), [this](std::optional<Failure> failure) {
+    if (failure) deps_.dialogs->Error(FromUtf8(failure->Message(Language())));
+  });
 }
 
 }  // namespace quorvane

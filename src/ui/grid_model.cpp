@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <utility>
 
 #include "platform/code_page.h"
 
@@ -68,6 +69,13 @@ void GridModel::SetCellBytes(int col, int row, std::string bytes) {
 void GridModel::Rebuild(const std::function<void(Table&)>& change) {
   beginResetModel();
   change(table_);
+  shownRows_ = DataRowsOf(table_);
+  endResetModel();
+}
+
+void GridModel::Replace(Table&& table) {
+  beginResetModel();
+  table_ = std::move(table);
   shownRows_ = DataRowsOf(table_);
   endResetModel();
 }

@@ -31,6 +31,9 @@ class GridModel : public QAbstractTableModel {
 
   // Runs a change of the whole table (load, clear, layout) and refreshes the view once.
   void Rebuild(const std::function<void(Table&)>& change);
+  // Shows a table made elsewhere (a file loaded off the GUI thread) in place
+  // of the current one; only the cells' storage moves, no cell is touched.
+  void Replace(Table&& table);
 
   const Table& table() const { return table_; }
 

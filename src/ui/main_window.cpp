@@ -38,6 +38,7 @@
 #include "platform/atomic_file.h"
 #include "platform/serial_ports.h"
 #include "platform/settings.h"
+#include "ui/background_job.h"
 #include "ui/dialogs.h"
 #include "ui/grid_model.h"
 #include "ui/grid_view.h"
@@ -55,6 +56,7 @@ TForm1::TForm1(FormDeps deps, QWidget* parent)
     : QMainWindow(parent), deps_(std::move(deps)), codePage_(QStringLiteral("GBK")) {
   if (!deps_.listPorts) deps_.listPorts = ListSerialPorts;
   if (!deps_.preview) deps_.preview = OpenWithSystemViewer;
+  fileJob_ = new BackgroundJob(this);
   BuildWidgets();
   ConnectSignals();
   ConnectLink();
@@ -62,6 +64,8 @@ TForm1::TForm1(FormDeps deps, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+  // A save still running reads the table: it ends before the table goes.
+  fileJob_->Abandon();
   // Child widgets outlive the members; the grid reads the table until it is gone, so it goes first.
   delete StrGrid;
 }
@@ -74,10 +78,7 @@ Lang TForm1::Language() const { return CheckBox2->isChecked() ? Lang::English : 
 
 QString TForm1::Tr(TextId id) const { return FromUtf8(Text(id, Language())); }
 
-std::string TForm1::ToCells(std::string_view utf8) const {
-  auto bytes = codePage_.Encode(FromUtf8(utf8));
-  return bytes ? *bytes : std::string(utf8);
-}
+std::string TForm1::ToCells(std::string_view utf8) const { return CellsOf(codePage_, utf8); }
 
 QString TForm1::PanelText(int panel) const { return StatusPanels[panel]->text(); }
 
@@ -279,6 +280,8 @@ void TForm1::ApplyTableLayout(TDataKind kind) {
 void TForm1::ShowRowTotal(int count) { SetPanel(1, FromUtf8(RowTotalText(count, Language()))); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // A save in progress is written to the end, and a failure is still shown, before the window goes.
+  fileJob_->Finish();
   FormClose();
   event->accept();
 }

@@ -36,6 +36,7 @@ class QWidget;
 
 namespace quorvane {
 
+class BackgroundJob;
 class Dialogs;
 class GridModel;
 class GridView;
@@ -69,9 +70,11 @@ class TForm1 : public QMainWindow {
   const Table& Grid() const { return table_; }
   QString PanelText(int panel) const;
 
-  // Commands, also reachable by tests without clicking.
+  // Commands, also reachable by tests without clicking. Open and Save read
+  // and write the file off the GUI thread and end later, with FileWorkDone.
   void OpenBtnClick();
   void SaveBtnClick();
+  bool FileWorkRunning() const;
   void ComboBox2Change();
   void NewBtnClick();
   void OKBtnClick();
@@ -108,6 +111,10 @@ class TForm1 : public QMainWindow {
   void StrGridSetEditText(int col, int row, const QString& text, CellEntry entry = CellEntry::Final,
                           QLineEdit* editor = nullptr);
 
+ signals:
+  // An Open or Save has ended: its messages are shown and the window is unlocked.
+  void FileWorkDone();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,6 +133,10 @@ class TForm1 : public QMainWindow {
   std::optional<PortOpenFailure> OpenPort();
   void LockForTransfer(bool receiving);
   void UnlockAfterTransfer();
+  template <class Work, class Done>
+  void RunFileWork(TextId status, Work work, Done done);
+  void LockForFileWork(TextId status);
+  void UnlockAfterFileWork();
   void ApplyTransferStep(const LinkOutput& out);
   void BeginCapture(TransferDirection direction, int queued);
   void FillBaudChooser(int baudCode);
@@ -143,6 +154,10 @@ class TForm1 : public QMainWindow {
   CodePage codePage_;
   Table table_;
   GridModel* model_ = nullptr;
+  BackgroundJob* fileJob_ = nullptr;
+  // What the window showed before an Open or Save locked it.
+  QString panel0BeforeWork_;
+  bool editingBeforeWork_ = false;
   std::string savedPortName_;
 
   TDataKind FDataKind = dkMeasure;

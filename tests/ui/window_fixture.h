@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -32,6 +33,15 @@ class WindowTest : public ::testing::Test {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return "<missing>";
     return file.readAll().toStdString();
+  }
+
+  // Open and Save end on the GUI thread after their worker; this runs the event loop until then.
+  // The long wait only keeps a hung worker from hanging the suite.
+  static void WaitForFileWork(TForm1& w) {
+    if (!w.FileWorkRunning()) return;
+    QSignalSpy done(&w, &TForm1::FileWorkDone);
+    ASSERT_TRUE(done.wait(120000));
+    ASSERT_FALSE(w.FileWorkRunning());
   }
 
   TForm1& Start(QStringList ports = {QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")}) {

@@ -37,7 +37,7 @@ done
 
 # Each dependency by name, whatever version it asks for.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 fonts-wqy-microhei; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6concurrent6 libqt6serialport6 fonts-wqy-microhei; do
   grep -qE "(^|, )$package( \(|,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 

@@ -59,8 +59,10 @@ void WriteGts7(const Table& table, std::uint32_t mask, std::string_view jobName,
   out.Line("UNITS   M,D");
   std::string_view previousKey;
   for (int r = 1; r < table.RowCount(); ++r) {
+    std::array<std::string_view, 5> cells;
+    table.RowCells(r, cells);
     std::array<std::string_view, 4> item;
-    for (int i = 0; i < 4; ++i) item[i] = TrimBlanks(table.Cell(i + 1, r));
+    for (int i = 0; i < 4; ++i) item[i] = TrimBlanks(cells[i + 1]);
     const std::string_view key = item[0];
     if (key.empty()) continue;
 

@@ -1,17 +1,21 @@
 #include "files/measure_text_writer.h"
 
+#include <array>
+
 namespace quorvane {
 
 void AppendRowText(std::string& out, const Table& table, int row) {
-  const std::string_view tag = table.Cell(1, row);
+  std::array<std::string_view, 6> cells;
+  table.RowCells(row, cells);
+  const std::string_view tag = cells[1];
   out += tag;
   if (!tag.empty() && tag.size() < 8) out.append(8 - tag.size(), ' ');
   out += ',';
   for (int c = 2; c <= 4; ++c) {
-    out += table.Cell(c, row);
+    out += cells[c];
     out += ',';
   }
-  out += table.Cell(5, row);
+  out += cells[5];
 }
 
 std::string RowText(const Table& table, int row) {

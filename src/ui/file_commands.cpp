@@ -114,8 +114,14 @@ void TForm1::SaveBtnClick() {
   }
   // The worker reads the window's table; the lock keeps every command that changes it away until it is done.
   auto write = [&table = std::as_const(table_), file = LocalPath(*path), mask, jobName] {
-    const std::string bytes = mask ? Gts7Bytes(table, *mask, jobName) : MeasureTextBytes(table);
-    return WriteFileAtomically(file, bytes);
+    // Written as it is made, so a large job is never held a second time as bytes.
+    return WriteFileAtomically(file, [&](ByteSink& sink) {
+      if (mask) {
+        WriteGts7(table, *mask, jobName, sink);
+      } else {
+        WriteMeasureText(table, sink);
+      }
+    });
   };
   RunFileWork(TextId::StatusSaving, std::move(write), [this](std::optional<Failure> failure) {
     if (failure) deps_.dialogs->Error(FromUtf8(failure->Message(Language())));

@@ -35,6 +35,12 @@ void ExpectSame(const Table& table, PlainTable& plain) {
   ASSERT_EQ(table.ColCount(), plain.cols);
   for (int r = 0; r < plain.rows; ++r) {
     for (int c = 0; c < plain.cols; ++c) ASSERT_EQ(table.Cell(c, r), plain.At(c, r)) << c << "," << r;
+    // A whole row at once reads the same, with empty cells past the column count.
+    std::vector<std::string_view> cells(static_cast<std::size_t>(plain.cols) + 2, "stale");
+    table.RowCells(r, cells);
+    for (int c = 0; c < plain.cols + 2; ++c) {
+      ASSERT_EQ(cells[static_cast<std::size_t>(c)], c < plain.cols ? plain.At(c, r) : "") << c << "," << r;
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "exchange/coordinate_import.h"
 #include "exchange/coordinate_layouts.h"
 #include "files/gts7_writer.h"
+#include "files/measure_file.h"
 #include "files/measure_text_writer.h"
 #include "files/record_reader.h"
 #include "files/text_lines.h"
@@ -96,6 +97,20 @@ void BM_ReadMeasureFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * records);
 }
 BENCHMARK(BM_ReadMeasureFile)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Open's whole path: a binary job file read in pieces straight into the table's rows.
+void BM_LoadMeasureJob(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  const auto path = std::filesystem::temp_directory_path() / "quorvane-bench-job.mea";
+  std::ofstream(path, std::ios::binary) << Job(records);
+  for (auto _ : state) {
+    Table table;
+    benchmark::DoNotOptimize(LoadMeasureJob(path.string(), table, dkMeasure, Lang::English).lines);
+  }
+  std::filesystem::remove(path);
+  state.SetItemsProcessed(state.iterations() * records);
+}
+BENCHMARK(BM_LoadMeasureJob)->Apply(Sizes);
 
 void BM_LoadMeasureLines(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));

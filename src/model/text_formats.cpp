@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -46,20 +47,46 @@ std::string FormatDms(double degrees) {
 
 std::string FormatAngleSeconds(double seconds) { return FormatDms(seconds / 3600.0); }
 
-std::string FormatFixed4(double value) {
+namespace {
+
+// "%.*f" of `value`. A job has millions of these and the exact conversion
+// is slow, so the common case is done in integers: |value| * 10^decimals
+// below 2^40 is off by at most 2^-13 from the exact product, and when it is
+// farther than 2^-10 from a half, rounding it gives the exact result's digits.
+// Near a half, and for large or odd values, the exact conversion decides.
+std::string FormatFixed(double value, int decimals, std::uint64_t scale) {
+  const double scaled = std::fabs(value) * static_cast<double>(scale);
+  if (scaled < 0x1p40) {
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) > 0x1p-10) {
+      const auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+      char buffer[32];
+      char* at = buffer;
+      // printf keeps the sign of a negative value that rounds to zero, and of -0.
+      if (std::signbit(value)) *at++ = '-';
+      at = std::to_chars(at, buffer + 20, units / scale).ptr;
+      *at++ = '.';
+      std::uint64_t part = units % scale;
+      for (int i = decimals; i-- > 0;) {
+        at[i] = static_cast<char>('0' + part % 10);
+        part /= 10;
+      }
+      return std::string(buffer, at + decimals);
+    }
+  }
+  // Big enough for the largest double written out in full.
   char buffer[400];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
-  if (ec != std::errc()) return "0.0000";
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return decimals == 4 ? "0.0000" : "0.000";
   return std::string(buffer, end);
 }
 
-std::string FormatFixed3(double value) {
-  // Big enough for the largest double written out in full.
-  char buffer[400];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-  if (ec != std::errc()) return "0.000";
-  return std::string(buffer, end);
-}
+}  // namespace
+
+std::string FormatFixed4(double value) { return FormatFixed(value, 4, 10000); }
+
+std::string FormatFixed3(double value) { return FormatFixed(value, 3, 1000); }
 
 Result<double> ParseDouble(std::string_view text) {
   const Failure failure{TextId::NotValidFloat, std::string(text)};

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -47,6 +53,34 @@ TEST(FormatFixed4, MatchesPrintfWithPointSeparator) {
       {99999999.99995, "100000000.0000"},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(FormatFixed4(value), expected) << value;
+}
+
+// The fixed-point texts are printf's to the byte: over random coordinates, heights and distances,
+// over values a hair either side of a rounding half, and over sizes where the quick way stops.
+TEST(FormatFixed, MatchesPrintfEverywhere) {
+  std::mt19937_64 random(20261217);
+  std::vector<double> values = {-0.0, 0.0, 0.5e-4, 0.5e-3, 1e12, -1e12, 1.0995e8, 1.0995e9, 0x1p40 / 1e4, 0x1p40 / 1e3};
+  std::uniform_real_distribution<double> coordinate(-1e7, 1e7);
+  for (int i = 0; i < 200000; ++i) values.push_back(coordinate(random));
+  std::uniform_int_distribution<std::int64_t> units(-100000000000, 100000000000);
+  for (int i = 0; i < 200000; ++i) {
+    // k + 0.5 units of the last place, and its neighbours.
+    const double half = (static_cast<double>(units(random)) + 0.5) / 1e4;
+    values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300),
+                                 (static_cast<double>(units(random)) + 0.5) / 1e3});
+  }
+  // Heights are stored as floats: every finite one, small and huge.
+  for (int i = 0; i < 100000; ++i) {
+    const float height = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (std::isfinite(height)) values.push_back(height);
+  }
+  for (const double value : values) {
+    char expected[512];
+    std::snprintf(expected, sizeof expected, "%.4f", value);
+    ASSERT_EQ(FormatFixed4(value), expected) << std::hexfloat << value;
+    std::snprintf(expected, sizeof expected, "%.3f", value);
+    ASSERT_EQ(FormatFixed3(value), expected) << std::hexfloat << value;
+  }
 }
 
 TEST(FieldTexts, StopAtNulAndNeverPassTheField) {

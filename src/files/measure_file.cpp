@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 
 #include "files/file_probe.h"
 #include "files/record_reader.h"
@@ -10,10 +11,64 @@
 namespace quorvane {
 namespace {
 
-// The shortest record is 40 bytes.
-constexpr std::uintmax_t kSmallestRecord = 40;
-// Rows a table can number.
-constexpr int kMaxRows = 0x7FFFFFFF;
+// Records a table can number, two rows each.
+constexpr int kMaxRecords = (0x7FFFFFFF - 1) / 2;
+
+// A file this large is read in two halves side by side, one on another thread.
+constexpr std::uintmax_t kSplitBytes = std::uintmax_t{1} << 20;
+
+// The rows of a record file: two per record, as its lines are made. A first
+// walk counts the records and finds where the second half starts; each half
+// is then read into rows of its own table, and the second half's rows are
+// moved in after the first's. A damaged file, or one that changed between
+// the walks, loads nothing.
+int LoadRecordRows(const std::string& path, Table& table, TDataKind kind, Lang lang, const CellEncoder& encode) {
+  std::error_code unknown;
+  const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+  const RecordFileSurvey survey = SurveyRecordFile(path, !unknown && size >= kSplitBytes ? size / 2 : kWholeFile);
+  const auto fail = [&](int result) {
+    StartMeasureRows(table, kind, 0, lang, encode);
+    return result;
+  };
+  if (survey.result != rrOk) return fail(survey.result);
+  if (survey.records > kMaxRecords) return fail(rrTooLarge);
+
+  const int firstRows = 2 * survey.recordsBeforeSplit;
+  const int secondRows = 2 * (survey.records - survey.recordsBeforeSplit);
+  Table second;
+  second.SetColCount(ColCountOf(NormalizeKind(kind)));
+  second.SetRowCount(secondRows);
+  int secondMade = 0;
+  std::future<int> secondHalf;
+  if (secondRows > 0) {
+    secondHalf = std::async(std::launch::async, [&] {
+      return ForEachMeasureLineOfFile(
+          path,
+          [&](std::string_view line) {
+            SetMeasureRow(second, secondMade, line, firstRows + secondMade + 1);
+            ++secondMade;
+          },
+          survey.split);
+    });
+  }
+  // Laid out while the second half is read.
+  StartMeasureRows(table, kind, 2 * survey.records, lang, encode);
+  int firstMade = 0;
+  const int firstResult = ForEachMeasureLineOfFile(
+      path,
+      [&](std::string_view line) {
+        ++firstMade;
+        SetMeasureRow(table, firstMade, line);
+      },
+      0, survey.split);
+  const int secondResult = secondHalf.valid() ? secondHalf.get() : rrOk;
+
+  if (firstResult != rrOk) return fail(firstResult);
+  if (secondResult != rrOk) return fail(secondResult);
+  if (firstMade != firstRows || secondMade != secondRows) return fail(rrReadError);
+  table.TakeRows(std::move(second), firstRows + 1);
+  return rrOk;
+}
 
 }  // namespace
 
@@ -39,18 +94,8 @@ MeasureJobLoad LoadMeasureJob(const std::string& path, Table& table, TDataKind k
   int row = 1;
   const auto fill = [&](std::string_view line) { SetMeasureRow(table, row++, line); };
   if (job.probe == pkBinary) {
-    // Room for the most records the size allows (two rows each); the table is cut to the rows made.
-    std::error_code unknown;
-    const auto size = std::filesystem::file_size(path, unknown);
-    const auto mostRecords = unknown ? 0 : std::min<std::uintmax_t>(size / kSmallestRecord, kMaxRows / 2);
-    StartMeasureRows(table, kind, static_cast<int>(2 * mostRecords), lang, encode);
-    job.readResult = ForEachMeasureLineOfFile(path, [&](std::string_view line) {
-      if (row >= table.RowCount()) table.SetRowCount(static_cast<int>(std::min<long long>(2LL * row, kMaxRows)));
-      fill(line);
-    });
-    // A damaged file loads nothing.
-    if (job.readResult != rrOk) row = 1;
-    table.SetRowCount(row);
+    job.readResult = LoadRecordRows(path, table, kind, lang, encode);
+    row = table.RowCount();
   } else {
     std::string bytes;
     job.textError = ReadTextBytes(path, bytes);

@@ -157,22 +157,28 @@ int ForEachMeasureLine(std::string_view bytes, const std::function<void(std::str
                      [&](unsigned type, std::string_view record) { MeasureLinesOf(type, record, line, onLine); });
 }
 
-int ForEachMeasureLineOfFile(const std::string& path, const std::function<void(std::string_view)>& onLine) {
+namespace {
+
+// Walks the records of a file read in pieces of whole records, so a large
+// file is never held whole: from byte `begin` (0: the start, kind byte
+// included; else where a record starts) up to byte `end`, handing each
+// record and where it starts to `onRecord`. The result is what the walk over
+// the whole file's bytes would give, as a read of the file gives it.
+template <class OnRecord>
+int WalkRecordFile(const std::string& path, std::uint64_t begin, std::uint64_t end, OnRecord&& onRecord) {
   const OpenedFile opened = OpenRegularFile(path);
   if (opened.result != rrOk) return opened.result;
-  // Read in pieces of whole records, so a large file is never held whole;
-  // the problem the whole-file walk would meet first is the one reported.
+  if (begin > 0 && std::fseek(opened.file.get(), static_cast<long>(begin), SEEK_SET) != 0) return rrReadError;
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   const auto buffer = std::make_unique_for_overwrite<char[]>(kPiece + kFullRecord);
-  std::string line;
+  std::uint64_t position = begin;  // where buffer[0] is in the file
   std::size_t held = 0;
-  std::uint64_t total = 0;
-  bool started = false;
+  bool started = begin > 0;
   for (;;) {
-    const std::size_t got = std::fread(buffer.get() + held, 1, kPiece, opened.file.get());
-    total += got;
-    if (total > kMaxFileBytes) return rrTooLarge;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, end - position - held));
+    const std::size_t got = std::fread(buffer.get() + held, 1, want, opened.file.get());
     held += got;
+    if (position + held > kMaxFileBytes) return rrTooLarge;
     std::size_t at = 0;
     if (!started && held > 0) {
       const auto kind = static_cast<unsigned char>(buffer[0]);
@@ -185,16 +191,40 @@ int ForEachMeasureLineOfFile(const std::string& path, const std::function<void(s
       const std::size_t size = RecordSize(type);
       if (size == 0) return rrBadType;
       if (held - at < size) break;
-      MeasureLinesOf(type, std::string_view(buffer.get() + at, size), line, onLine);
+      onRecord(type, std::string_view(buffer.get() + at, size), position + at);
       at += size;
     }
     std::memmove(buffer.get(), buffer.get() + at, held - at);
+    position += at;
     held -= at;
-    if (got < kPiece) {
+    if (got < want || want == 0 || position + held >= end) {
       const int decoded = !started ? rrEmpty : held > 0 ? rrReadError : rrOk;
       return ResultAfterRead(std::ferror(opened.file.get()) ? rrReadError : rrOk, decoded);
     }
   }
+}
+
+}  // namespace
+
+int ForEachMeasureLineOfFile(const std::string& path, const std::function<void(std::string_view)>& onLine,
+                             std::uint64_t begin, std::uint64_t end) {
+  std::string line;
+  return WalkRecordFile(path, begin, end, [&](unsigned type, std::string_view record, std::uint64_t) {
+    MeasureLinesOf(type, record, line, onLine);
+  });
+}
+
+RecordFileSurvey SurveyRecordFile(const std::string& path, std::uint64_t splitAt) {
+  RecordFileSurvey survey;
+  survey.result = WalkRecordFile(path, 0, kWholeFile, [&](unsigned, std::string_view, std::uint64_t offset) {
+    if (survey.split == kWholeFile && offset >= splitAt) {
+      survey.split = offset;
+      survey.recordsBeforeSplit = survey.records;
+    }
+    ++survey.records;
+  });
+  if (survey.split == kWholeFile) survey.recordsBeforeSplit = survey.records;
+  return survey;
 }
 
 int ReadMeasureRecords(std::string_view bytes, std::vector<std::string>& lines) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,22 @@ int ForEachMeasureLine(std::string_view bytes, const std::function<void(std::str
 
 // The same over a file read in pieces, which is never held whole; the result
 // is ReadMeasureFile's. After a failure some lines may have been handed on.
-int ForEachMeasureLineOfFile(const std::string& path, const std::function<void(std::string_view)>& onLine);
+// With `begin` and `end` (where records start, or the file's end) only the
+// records in between are read, so parts of a file can be read side by side.
+inline constexpr std::uint64_t kWholeFile = ~std::uint64_t{0};
+int ForEachMeasureLineOfFile(const std::string& path, const std::function<void(std::string_view)>& onLine,
+                             std::uint64_t begin = 0, std::uint64_t end = kWholeFile);
+
+// A first walk over a record file, read in pieces: ReadMeasureFile's result,
+// the number of records, and where the first record at or past byte
+// `splitAt` starts (kWholeFile when none does) with the records before it.
+struct RecordFileSurvey {
+  int result = rrOk;
+  int records = 0;
+  std::uint64_t split = kWholeFile;
+  int recordsBeforeSplit = 0;
+};
+RecordFileSurvey SurveyRecordFile(const std::string& path, std::uint64_t splitAt = kWholeFile);
 
 // The same file, keeping only the records with coordinates (types 1, 4, 8):
 // one "name,N,E,Z,code" line each; the other records are checked and skipped.

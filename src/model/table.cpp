@@ -221,6 +221,39 @@ std::string_view Table::Cell(int col, int row) const {
   return reader.Next();
 }
 
+void Table::TakeRows(Table&& part, int at) {
+  // The part's blocks go after ours, so its offsets move by where they start;
+  // the rest of our last block is left unused.
+  if (used_ < blocks_.size() * kBlockSize) {
+    garbage_ += blocks_.size() * kBlockSize - used_;
+    used_ = blocks_.size() * kBlockSize;
+  }
+  const std::uint64_t base = used_;
+  const std::uint64_t bigBase = bigRows_.size();
+  for (auto& block : part.blocks_) blocks_.push_back(std::move(block));
+  for (auto& big : part.bigRows_) bigRows_.push_back(std::move(big));
+  for (const std::uint64_t slot : part.freeBig_) freeBig_.push_back(bigBase + slot);
+  used_ = base + part.used_;
+  garbage_ += part.garbage_;
+  for (int r = 0; r < part.rowCount_; ++r) {
+    std::uint64_t moved = part.rows_[static_cast<std::size_t>(r)];
+    if (moved & kBigFlag) {
+      moved = kBigFlag | (bigBase + (moved & ~kBigFlag));
+    } else if (moved != 0) {
+      moved += base << kSizeBits;
+    }
+    const int row = at + r;
+    if (row >= 0 && row < rowCount_) {
+      Release(rows_[static_cast<std::size_t>(row)]);
+      rows_[static_cast<std::size_t>(row)] = moved;
+    } else {
+      Release(moved);
+    }
+  }
+  part = Table();
+  part.SetRowCount(0);
+}
+
 void Table::RowCells(int row, std::span<std::string_view> cells) const {
   std::fill(cells.begin(), cells.end(), std::string_view());
   if (row < 0 || row >= rowCount_) return;

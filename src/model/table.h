@@ -37,6 +37,10 @@ class Table {
   // Out-of-range reads give an empty cell; out-of-range writes are ignored.
   std::string_view Cell(int col, int row) const;
   void SetCell(int col, int row, std::string_view text);
+  // Moves the rows of `part` into this table from row `at` on, as they are
+  // (rows past RowCount are dropped); `part` is left empty. For parts of a
+  // large table filled side by side.
+  void TakeRows(Table&& part, int at);
   // Views of a row's cells from column 0 on, as Cell gives them, into
   // `cells`; entries past ColCount are empty.
   void RowCells(int row, std::span<std::string_view> cells) const;

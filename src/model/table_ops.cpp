@@ -57,7 +57,9 @@ constexpr std::size_t kTagField = 8;
 
 }  // namespace
 
-void SetMeasureRow(Table& table, int r, std::string_view line) {
+void SetMeasureRow(Table& table, int r, std::string_view line) { SetMeasureRow(table, r, line, r); }
+
+void SetMeasureRow(Table& table, int r, std::string_view line, int number) {
   // Cut into views first and stored in one go, so a row is written once.
   std::array<std::string_view, 16> small;
   std::vector<std::string_view> large;
@@ -66,8 +68,8 @@ void SetMeasureRow(Table& table, int r, std::string_view line) {
       count <= small.size() ? std::span(small).first(count) : std::span((large.resize(count), large));
 
   char digits[16];
-  cells[0] =
-      std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, r).ptr - digits));
+  cells[0] = std::string_view(
+      digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits));
   std::string_view s = TrimBlanks(line);
 
   const std::string_view field = s.substr(0, GbkPrefixLength(s, kTagField));

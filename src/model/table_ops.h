@@ -45,6 +45,8 @@ void LoadMeasureLines(Table& table, TDataKind kind, std::vector<std::string>&& l
 // with `lineCount` empty data rows, then each row from its line.
 void StartMeasureRows(Table& table, TDataKind kind, int lineCount, Lang lang, const CellEncoder& encode = Utf8Cells);
 void SetMeasureRow(Table& table, int row, std::string_view line);
+// The same, numbered `number`: for a part of a table filled on its own.
+void SetMeasureRow(Table& table, int row, std::string_view line, int number);
 
 // The row total of the status bar: "Total: n" / "总数: n".
 std::string RowTotalText(int count, Lang lang);

@@ -122,5 +122,48 @@ TEST(Table, ReadsLikeOneStringPerCellThroughAnyEdits) {
   ExpectSame(table, plain);
 }
 
+// Rows filled in a table of their own and moved in: the moved rows, long cells included, read as
+// they were; the rows they replace are gone, rows past the end are dropped, and the table goes on
+// taking edits and cleaning up after them.
+TEST(Table, TakesRowsFilledElsewhere) {
+  std::mt19937 random(17);
+  const auto fill = [&](Table& table, PlainTable& plain, int rows) {
+    table.SetRowCount(rows);
+    plain.SetRows(rows);
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < plain.cols; ++c) {
+        std::string text(random() % 3 == 0 ? 0 : random() % 30, static_cast<char>('a' + r % 26));
+        if (r == 5 && c == 2) text.assign(30000, 'B');
+        table.SetCell(c, r, text);
+        plain.At(c, r) = text;
+      }
+    }
+  };
+  Table table;
+  PlainTable plain;
+  fill(table, plain, 3000);
+  Table part;
+  PlainTable partPlain;
+  fill(part, partPlain, 1200);
+
+  table.TakeRows(std::move(part), 2500);
+  // Rows 2500..2999 now hold the part's first 500 rows; the rest of the part was past the end.
+  for (int r = 0; r < 500; ++r) {
+    for (int c = 0; c < plain.cols; ++c) plain.At(c, 2500 + r) = partPlain.At(c, r);
+  }
+  ExpectSame(table, plain);
+  EXPECT_EQ(part.RowCount(), 0);
+
+  for (int step = 0; step < 20000; ++step) {
+    const int col = static_cast<int>(random() % 6), row = static_cast<int>(random() % 3000);
+    const std::string text(random() % 40, static_cast<char>('A' + step % 26));
+    table.SetCell(col, row, text);
+    plain.At(col, row) = text;
+  }
+  table.SetRowCount(2900);
+  plain.SetRows(2900);
+  ExpectSame(table, plain);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t at = 0;
   const auto next = [&]() -> unsigned { return at < size ? data[at++] : 0; };
   while (at < size) {
-    const unsigned op = next() % 9;
+    const unsigned op = next() % 10;
     if (op == 0) {
       const int rows = static_cast<int>(next() % 40);
       table.SetRowCount(rows);
@@ -61,6 +61,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string copy(from.substr(skip));
       table.SetCell(col, row, from.substr(skip));
       reference.cells[static_cast<std::size_t>(row * reference.cols + col)] = copy;
+    } else if (op == 9) {
+      // Rows filled in a table of their own, moved in from a row on.
+      quorvane::Table part;
+      Reference partReference;
+      const int rows = static_cast<int>(next() % 8);
+      part.SetRowCount(rows);
+      partReference.SetRows(rows);
+      for (int r = 0; r < rows; ++r) {
+        const int col = static_cast<int>(next() % 6);
+        std::string text(next() % 4 == 0 ? 20000 : next() % 20, static_cast<char>('a' + r));
+        part.SetCell(col, r, text);
+        partReference.cells[static_cast<std::size_t>(r * partReference.cols + col)] = text;
+      }
+      const int at = static_cast<int>(next() % 48) - 1;
+      table.TakeRows(std::move(part), at);
+      for (int r = 0; r < rows; ++r) {
+        if (at + r < 0 || at + r >= reference.rows) continue;
+        for (int c = 0; c < reference.cols; ++c) {
+          reference.cells[static_cast<std::size_t>((at + r) * reference.cols + c)] =
+              c < partReference.cols ? partReference.cells[static_cast<std::size_t>(r * partReference.cols + c)]
+                                     : std::string();
+        }
+      }
     } else if (op == 8) {
       // A whole row at once, cells taken from the table itself and from the input.
       const int row = static_cast<int>(next() % 48) - 1;

@@ -222,6 +222,8 @@ std::string_view Table::Cell(int col, int row) const {
 }
 
 void Table::TakeRows(Table&& part, int at) {
+  // Rows never hold cells past the column count, or they would come back when it grows.
+  if (part.colCount_ > colCount_) part.SetColCount(colCount_);
   // The part's blocks go after ours, so its offsets move by where they start;
   // the rest of our last block is left unused.
   if (used_ < blocks_.size() * kBlockSize) {

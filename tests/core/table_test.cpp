@@ -163,6 +163,17 @@ TEST(Table, TakesRowsFilledElsewhere) {
   table.SetRowCount(2900);
   plain.SetRows(2900);
   ExpectSame(table, plain);
+
+  // Cells past a narrower table's columns do not come back when it widens.
+  Table narrow;
+  narrow.SetColCount(3);
+  Table wide;
+  wide.SetCell(1, 1, "kept");
+  wide.SetCell(4, 1, "dropped");
+  narrow.TakeRows(std::move(wide), 0);
+  narrow.SetColCount(6);
+  EXPECT_EQ(narrow.Cell(1, 1), "kept");
+  EXPECT_EQ(narrow.Cell(4, 1), "");
 }
 
 }  // namespace

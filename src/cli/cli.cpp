@@ -187,7 +187,7 @@ std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options
 }
 
 // What Open loaded, or why it loaded nothing.
-std::optional<Stop> LoadFailure(const std::string& path, const MeasureFileLoad& load, Lang lang) {
+std::optional<Stop> LoadFailure(const std::string& path, const MeasureJobLoad& load, Lang lang) {
   const std::string where = path + ": ";
   if (load.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(load.probe, lang))};
   if (load.readResult != rrOk) return Stop{kExitFailed, where + std::string(LoadErrorText(load.readResult, lang))};
@@ -199,14 +199,15 @@ Stop Info(const Options& options, std::ostream& out) {
   const Lang lang = options.lang;
   if (options.operands.size() != 1) return Usage(lang, TextId::CliExpectedOperands, {"info", "FILE"});
   const std::string& path = options.operands[0];
-  const MeasureFileLoad load = LoadMeasureFile(path);
-  if (load.probe < 0) return *LoadFailure(path, load, lang);
+  // Counted as the file is read, without making its lines: a large job is summed up in a moment.
+  const int probe = ProbeFileKind(path);
+  if (probe < 0) return Stop{kExitFailed, path + ": " + std::string(ProbeErrorText(probe, lang))};
 
   out << FormatText(TextId::CliInfoFile, lang, {path}) << '\n';
-  const bool binary = load.probe == pkBinary;
+  const bool binary = probe == pkBinary;
   out << FormatText(TextId::CliInfoKind, lang, {Text(binary ? TextId::CliInfoBinary : TextId::CliInfoText, lang)})
       << '\n';
-  if (auto failure = LoadFailure(path, load, lang)) return *failure;
+  std::size_t lines = 0;
   if (binary) {
     const RecordCensus census = CountRecordsInFile(path);
     if (census.result != rrOk) return Stop{kExitFailed, path + ": " + std::string(LoadErrorText(census.result, lang))};
@@ -217,8 +218,13 @@ Stop Info(const Options& options, std::ostream& out) {
                         {std::to_string(type), kRecordTags[type], std::to_string(census.byType[type])})
           << '\n';
     }
+    lines = 2 * static_cast<std::size_t>(census.Records());
+  } else {
+    std::string bytes;
+    if (auto failure = ReadTextBytes(path, bytes)) return Stop{kExitFailed, failure->Message(lang)};
+    ForEachTextLine(bytes, [&](std::string_view) { ++lines; });
   }
-  out << FormatText(TextId::CliInfoLines, lang, {std::to_string(load.lines.size())}) << '\n';
+  out << FormatText(TextId::CliInfoLines, lang, {std::to_string(lines)}) << '\n';
   return {kExitOk, {}};
 }
 
@@ -270,7 +276,7 @@ std::optional<Stop> LoadTable(const Options& options, const std::string& input, 
   switch (*options.from) {
     case Input::Measure: {
       const MeasureJobLoad load = LoadMeasureJob(input, table, dkMeasure, Lang::English);
-      if (auto failure = LoadFailure(input, {load.probe, load.readResult, load.textError, {}}, lang)) return failure;
+      if (auto failure = LoadFailure(input, load, lang)) return failure;
       return std::nullopt;
     }
     case Input::Coordinate: {

@@ -257,18 +257,11 @@ RecordCensus CountRecords(std::string_view bytes) {
   return census;
 }
 
-RecordFileBytes ReadRecordFile(const std::string& path) {
-  RecordFileBytes file;
-  const int io = ReadFileBytes(path, file.bytes);
-  if (io == rrCannotOpen || io == rrTooLarge) {
-    file.census.result = io;
-    return file;
-  }
-  file.census = CountRecords(file.bytes);
-  file.census.result = ResultAfterRead(io, file.census.result);
-  return file;
+RecordCensus CountRecordsInFile(const std::string& path) {
+  RecordCensus census;
+  census.result = WalkRecordFile(path, 0, kWholeFile,
+                                 [&](unsigned type, std::string_view, std::uint64_t) { ++census.byType[type]; });
+  return census;
 }
-
-RecordCensus CountRecordsInFile(const std::string& path) { return ReadRecordFile(path).census; }
 
 }  // namespace quorvane

@@ -67,12 +67,4 @@ struct RecordCensus {
 RecordCensus CountRecords(std::string_view bytes);
 RecordCensus CountRecordsInFile(const std::string& path);
 
-// A record file read whole, with its census: `census.result` is what
-// ReadMeasureFile would give for it.
-struct RecordFileBytes {
-  std::string bytes;
-  RecordCensus census;
-};
-RecordFileBytes ReadRecordFile(const std::string& path);
-
 }  // namespace quorvane

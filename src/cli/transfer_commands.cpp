@@ -460,13 +460,12 @@ Stop Simulate(const Options& options, std::ostream& out, std::ostream& err) {
   std::vector<std::string> exportLines;
   const std::string target = ValueOf(options, exporting ? "--export" : "--import");
   if (exporting) {
-    const MeasureFileLoad load = LoadMeasureFile(target);
+    Table table;
+    const MeasureJobLoad load = LoadMeasureJob(target, table, dkMeasure, Lang::English);
     if (load.probe < 0) return Stop{kExitFailed, target + ": " + std::string(ProbeErrorText(load.probe, lang))};
     if (load.readResult != rrOk)
       return Stop{kExitFailed, target + ": " + std::string(LoadErrorText(load.readResult, lang))};
     if (load.textError) return Stop{kExitFailed, load.textError->Message(lang)};
-    Table table;
-    LoadMeasureLines(table, dkMeasure, load.lines, Lang::English);
     exportLines = InstrumentLines(table);
   } else if (auto stop = RefuseExisting(options, target)) {
     return *stop;

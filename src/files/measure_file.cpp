@@ -91,21 +91,24 @@ MeasureJobLoad LoadMeasureJob(const std::string& path, Table& table, TDataKind k
 
   // Rows are filled straight from each line as it is made, so the lines of a
   // large job are never all held at once.
-  int row = 1;
-  const auto fill = [&](std::string_view line) { SetMeasureRow(table, row++, line); };
   if (job.probe == pkBinary) {
     job.readResult = LoadRecordRows(path, table, kind, lang, encode);
-    row = table.RowCount();
   } else {
     std::string bytes;
     job.textError = ReadTextBytes(path, bytes);
     if (job.textError) return job;
-    int lines = 0;
+    std::size_t lines = 0;
     ForEachTextLine(bytes, [&](std::string_view) { ++lines; });
-    StartMeasureRows(table, kind, lines, lang, encode);
-    ForEachTextLine(bytes, fill);
+    // Only a file of about 2 GB of empty lines comes near the rows a table can number.
+    if (lines > static_cast<std::size_t>(2 * kMaxRecords)) {
+      job.textError = Failure{TextId::FileTooLarge, path};
+      return job;
+    }
+    StartMeasureRows(table, kind, static_cast<int>(lines), lang, encode);
+    int row = 0;
+    ForEachTextLine(bytes, [&](std::string_view line) { SetMeasureRow(table, ++row, line); });
   }
-  job.lines = row - 1;
+  job.lines = table.RowCount() - 1;
   return job;
 }
 

@@ -302,17 +302,18 @@ std::optional<Stop> LoadTable(const Options& options, const std::string& input, 
   return std::nullopt;
 }
 
-// The bytes of a coordinate, drawing or code-list OUTPUT, or why there are none.
-Result<std::string> OutputBytes(const Options& options, const Table& table) {
+// OUTPUT handed to `sink` as it is made, or why it cannot be made.
+std::optional<Failure> WriteOutput(const Options& options, const Table& table, std::string_view jobName,
+                                   ByteSink& sink) {
   const int kind = *options.from == Input::Measure ? dkMeasure : dkCoordinate;
   switch (*options.to) {
-    case Output::Coordinate: return ExportFileBytes(table, kind, *options.layout, options.separator.value_or(','));
-    case Output::Dxf: return ExportFileBytes(table, kind, kDxfItemIndex, ',');
-    case Output::Code: return CodeListBytes(table);
-    case Output::Measure:
-    case Output::Gts7: break;
+    case Output::Measure: WriteMeasureText(table, sink); break;
+    case Output::Gts7: WriteGts7(table, options.keep, jobName, sink); break;
+    case Output::Coordinate: return WriteExport(table, kind, *options.layout, options.separator.value_or(','), sink);
+    case Output::Dxf: return WriteExport(table, kind, kDxfItemIndex, ',', sink);
+    case Output::Code: sink.Put(CodeListBytes(table)); break;
   }
-  return std::string();
+  return std::nullopt;
 }
 
 Stop Convert(Options& options) {
@@ -335,18 +336,10 @@ Stop Convert(Options& options) {
 
   Table table;
   if (auto stop = LoadTable(options, input, table)) return *stop;
-  std::optional<Failure> failure;
-  // Measurement outputs are written as they are made; the others are made whole first, as they can fail.
-  if (*options.to == Output::Measure) {
-    failure = WriteFileAtomically(output, [&](ByteSink& sink) { WriteMeasureText(table, sink); });
-  } else if (*options.to == Output::Gts7) {
-    const std::string jobName = JobNameCells(output, codePage);
-    failure = WriteFileAtomically(output, [&](ByteSink& sink) { WriteGts7(table, options.keep, jobName, sink); });
-  } else {
-    const auto bytes = OutputBytes(options, table);
-    if (!bytes) return Stop{kExitFailed, bytes.Error().Message(lang)};
-    failure = WriteFileAtomically(output, bytes.Value());
-  }
+  // Written as it is made; a conversion error on the way leaves any earlier OUTPUT as it was.
+  const std::string jobName = JobNameCells(output, codePage);
+  const auto failure =
+      WriteFileAtomically(output, [&](ByteSink& sink) { return WriteOutput(options, table, jobName, sink); });
   if (failure) return Stop{kExitFailed, failure->Message(lang)};
   return {kExitOk, {}};
 }

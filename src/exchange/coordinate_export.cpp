@@ -1,5 +1,6 @@
 #include "exchange/coordinate_export.h"
 
+#include <algorithm>
 #include <array>
 
 #include "exchange/dxf_writer.h"
@@ -20,35 +21,52 @@ std::string_view FieldOf(const PointTexts& point, CoordField field) {
   return point.name;
 }
 
-std::vector<PointTexts> CoordinatePoints(const Table& table) {
-  std::vector<PointTexts> points;
-  points.reserve(static_cast<std::size_t>(std::max(table.RowCount() - 1, 0)));
-  for (int r = 1; r < table.RowCount(); ++r) {
-    points.push_back(
-        {table.Cell(0, r), table.Cell(1, r), table.Cell(2, r), table.Cell(3, r), table.Cell(4, r), table.Cell(5, r)});
+namespace {
+
+// Hands each exported point to `onPoint`, in table order, until it returns
+// false. Coordinate data: every data row; measurement data: the records with
+// coordinates, as MeasurePoints describes them.
+template <class OnPoint>
+void ForEachPoint(const Table& table, int kind, OnPoint&& onPoint) {
+  if (kind == dkCoordinate) {
+    std::array<std::string_view, 6> cells;
+    for (int r = 1; r < table.RowCount(); ++r) {
+      table.RowCells(r, cells);
+      if (!onPoint(PointTexts{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]})) return;
+    }
+  } else if (kind == dkMeasure) {
+    for (int r = 1; r < table.RowCount(); r += 2) {
+      const std::string_view tag = TrimBlanks(table.Cell(1, r)).substr(0, 2);
+      if (tag != "ST" && tag != "SS" && tag != "SC") continue;
+      // Cells past the last row read empty, so a record without its value row has empty values.
+      const int values = r + 1;
+      const bool northFirst = TrimBlanks(table.Cell(1, values)) == "NEZ";
+      PointTexts point;
+      point.num = table.Cell(0, r);
+      point.name = table.Cell(2, r);
+      point.code = table.Cell(4, r);
+      point.n = table.Cell(northFirst ? 2 : 3, values);
+      point.e = table.Cell(northFirst ? 3 : 2, values);
+      point.z = table.Cell(4, values);
+      if (!onPoint(point)) return;
+    }
   }
+}
+
+std::vector<PointTexts> PointsOf(const Table& table, int kind) {
+  std::vector<PointTexts> points;
+  ForEachPoint(table, kind, [&](const PointTexts& point) {
+    points.push_back(point);
+    return true;
+  });
   return points;
 }
 
-std::vector<PointTexts> MeasurePoints(const Table& table) {
-  std::vector<PointTexts> points;
-  for (int r = 1; r < table.RowCount(); r += 2) {
-    const std::string_view tag = TrimBlanks(table.Cell(1, r)).substr(0, 2);
-    if (tag != "ST" && tag != "SS" && tag != "SC") continue;
-    // Cells past the last row read empty, so a record without its value row has empty values.
-    const int values = r + 1;
-    const bool northFirst = TrimBlanks(table.Cell(1, values)) == "NEZ";
-    PointTexts point;
-    point.num = table.Cell(0, r);
-    point.name = table.Cell(2, r);
-    point.code = table.Cell(4, r);
-    point.n = table.Cell(northFirst ? 2 : 3, values);
-    point.e = table.Cell(northFirst ? 3 : 2, values);
-    point.z = table.Cell(4, values);
-    points.push_back(point);
-  }
-  return points;
-}
+}  // namespace
+
+std::vector<PointTexts> CoordinatePoints(const Table& table) { return PointsOf(table, dkCoordinate); }
+
+std::vector<PointTexts> MeasurePoints(const Table& table) { return PointsOf(table, dkMeasure); }
 
 void AppendPointLine(std::string& out, const PointTexts& point, int layout, char separator) {
   const CoordinateLayout* fields = LayoutAt(layout);
@@ -65,33 +83,39 @@ std::string PointLine(const PointTexts& point, int layout, char separator) {
   return line;
 }
 
-Result<std::string> ExportFileBytes(const Table& table, int kind, int layout, char separator) {
-  if (kind == dkCoordinate && layout != kDxfItemIndex) {
-    // Row by row: a large table is written without a list of its points beside it.
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(std::max(table.RowCount() - 1, 0)) * 48);
-    std::array<std::string_view, 6> cells;
-    for (int r = 1; r < table.RowCount(); ++r) {
-      table.RowCells(r, cells);
-      AppendPointLine(bytes, {cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]}, layout, separator);
-      bytes += "\r\n";
+std::optional<Failure> WriteExport(const Table& table, int kind, int layout, char separator, ByteSink& sink) {
+  const bool drawing = layout == kDxfItemIndex;
+  std::string& out = sink.Buffer();
+  if (drawing) {
+    out += DxfHead();
+    out += "\r\n";
+  }
+  std::optional<Failure> failure;
+  ForEachPoint(table, kind, [&](const PointTexts& point) {
+    if (drawing) {
+      failure = AppendDxfPointBlock(out, point);
+      if (failure) return false;
+    } else {
+      AppendPointLine(out, point, layout, separator);
     }
-    return bytes;
+    out += "\r\n";
+    sink.Spill();
+    return true;
+  });
+  if (failure) return failure;
+  if (drawing) {
+    out += DxfEnd();
+    out += "\r\n";
   }
-  std::vector<PointTexts> points;
-  if (kind == dkMeasure) {
-    points = MeasurePoints(table);
-  } else if (kind == dkCoordinate) {
-    points = CoordinatePoints(table);
-  }
-  if (layout == kDxfItemIndex) return DxfBytes(points);
-  std::string bytes;
-  bytes.reserve(points.size() * 48);
-  for (const auto& point : points) {
-    AppendPointLine(bytes, point, layout, separator);
-    bytes += "\r\n";
-  }
-  return bytes;
+  return std::nullopt;
+}
+
+Result<std::string> ExportFileBytes(const Table& table, int kind, int layout, char separator) {
+  ByteSink sink;
+  sink.Buffer().reserve(static_cast<std::size_t>(std::max(table.RowCount() - 1, 0)) *
+                        (layout == kDxfItemIndex ? 240 : 48));
+  if (auto failure = WriteExport(table, kind, layout, separator, sink)) return *failure;
+  return std::move(sink.Buffer());
 }
 
 }  // namespace quorvane

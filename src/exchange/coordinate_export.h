@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "exchange/coordinate_layouts.h"
+#include "files/byte_sink.h"
 #include "model/result.h"
 #include "model/table.h"
 
@@ -43,5 +45,8 @@ void AppendPointLine(std::string& out, const PointTexts& point, int layout, char
 // conversion error and nothing to write. Kinds other than measurement and
 // coordinate data export no points.
 Result<std::string> ExportFileBytes(const Table& table, int kind, int layout, char separator);
+// The same file handed to `sink` as it is made; after a conversion error the
+// bytes handed on so far are not a file to keep.
+std::optional<Failure> WriteExport(const Table& table, int kind, int layout, char separator, ByteSink& sink);
 
 }  // namespace quorvane

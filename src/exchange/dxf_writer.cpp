@@ -18,8 +18,9 @@ void AppendFixed3(std::string& out, double value) {
   }
 }
 
-// One point's block appended to `out`; on a conversion error `out` is left as it was.
-std::optional<Failure> AppendPointBlock(std::string& out, const PointTexts& point) {
+}  // namespace
+
+std::optional<Failure> AppendDxfPointBlock(std::string& out, const PointTexts& point) {
   const auto e = ParseDouble(point.e);
   if (!e) return e.Error();
   const auto n = ParseDouble(point.n);
@@ -53,15 +54,13 @@ std::optional<Failure> AppendPointBlock(std::string& out, const PointTexts& poin
   return std::nullopt;
 }
 
-}  // namespace
-
 std::string_view DxfHead() { return "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0"; }
 
 std::string_view DxfEnd() { return "ENDSEC\r\n  0\r\nEOF"; }
 
 Result<std::string> DxfPointBlock(const PointTexts& point) {
   std::string block;
-  if (auto failure = AppendPointBlock(block, point)) return *failure;
+  if (auto failure = AppendDxfPointBlock(block, point)) return *failure;
   return block;
 }
 
@@ -84,7 +83,7 @@ Result<std::string> DxfBytes(const std::vector<PointTexts>& points) {
   bytes += DxfHead();
   bytes += "\r\n";
   for (const auto& point : points) {
-    if (auto failure = AppendPointBlock(bytes, point)) return *failure;
+    if (auto failure = AppendDxfPointBlock(bytes, point)) return *failure;
     bytes += "\r\n";
   }
   bytes += DxfEnd();

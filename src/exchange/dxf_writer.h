@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ std::string_view DxfEnd();
 // number gives the floating-point conversion error; Z, name and code are
 // never converted.
 Result<std::string> DxfPointBlock(const PointTexts& point);
+// The same block appended to `out`; on a conversion error `out` is left as it was.
+std::optional<Failure> AppendDxfPointBlock(std::string& out, const PointTexts& point);
 
 // Head, one block per point, end; the first conversion error stops it.
 Result<std::vector<std::string>> DxfLines(const std::vector<PointTexts>& points);

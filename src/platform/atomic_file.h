@@ -15,7 +15,9 @@ namespace quorvane {
 // CannotCreateFile (with the path) when the file cannot be created and
 // StreamWriteError when writing or committing fails.
 std::optional<Failure> WriteFileAtomically(const std::string& path, std::string_view bytes);
-// The same for bytes a writer makes into `sink` piece by piece.
-std::optional<Failure> WriteFileAtomically(const std::string& path, const std::function<void(ByteSink& sink)>& produce);
+// The same for bytes a writer makes into `sink` piece by piece. When the
+// writer gives a failure, nothing is written and that failure is returned.
+std::optional<Failure> WriteFileAtomically(const std::string& path,
+                                           const std::function<std::optional<Failure>(ByteSink& sink)>& produce);
 
 }  // namespace quorvane

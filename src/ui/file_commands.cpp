@@ -115,12 +115,13 @@ void TForm1::SaveBtnClick() {
   // The worker reads the window's table; the lock keeps every command that changes it away until it is done.
   auto write = [&table = std::as_const(table_), file = LocalPath(*path), mask, jobName] {
     // Written as it is made, so a large job is never held a second time as bytes.
-    return WriteFileAtomically(file, [&](ByteSink& sink) {
+    return WriteFileAtomically(file, [&](ByteSink& sink) -> std::optional<Failure> {
       if (mask) {
         WriteGts7(table, *mask, jobName, sink);
       } else {
         WriteMeasureText(table, sink);
       }
+      return std::nullopt;
     });
   };
   RunFileWork(TextId::StatusSaving, std::move(write), [this](std::optional<Failure> failure) {

@@ -107,5 +107,56 @@ TEST(DxfDrawing, EOrNNotANumberStopsTheWholeDrawing) {
   EXPECT_FALSE(ExportFileBytes(cut, dkMeasure, kDxfItemIndex, ','));
 }
 
+// Exports written piece by piece hold exactly the bytes made whole, drawings and text layouts of
+// both kinds; a point without a number near the end gives its error after pieces went out.
+TEST(WriteExport, PiecesJoinToTheWholeFileAndALateErrorIsReported) {
+  std::vector<test_rows::Row> records;
+  Table coordinates;
+  ApplyTableLayout(coordinates, dkCoordinate, Lang::English);
+  coordinates.SetRowCount(12001);
+  for (int i = 1; i <= 12000; ++i) {
+    const std::string n = std::to_string(1000 + i) + ".125", e = std::to_string(2000 - i) + ".5";
+    const std::vector<std::string> cells = {std::to_string(i), "P" + std::to_string(i), n, e, "10", "C"};
+    for (int c = 0; c < 6; ++c) coordinates.SetCell(c, i, cells[static_cast<std::size_t>(c)]);
+    records.push_back({"SS", "P" + std::to_string(i), "1.5", "C"});
+    records.push_back({"NEZ", n, e, "10"});
+  }
+  const Table measurements = test_rows::MeasureTable(records);
+  struct Case {
+    const char* what;
+    const Table& table;
+    int kind;
+    int layout;
+  };
+  const Case cases[] = {
+      {"coordinates, drawing", coordinates, dkCoordinate, kDxfItemIndex},
+      {"coordinates, layout 2", coordinates, dkCoordinate, 1},
+      {"measurements, drawing", measurements, dkMeasure, kDxfItemIndex},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto whole = ExportFileBytes(c.table, c.kind, c.layout, ',');
+    ASSERT_TRUE(whole);
+    std::string joined;
+    ByteSink sink([&](std::string_view piece) {
+      joined += piece;
+      return true;
+    });
+    EXPECT_FALSE(WriteExport(c.table, c.kind, c.layout, ',', sink));
+    sink.Flush();
+    EXPECT_EQ(joined, whole.Value());
+  }
+  ASSERT_GT(ExportFileBytes(coordinates, dkCoordinate, kDxfItemIndex, ',').Value().size(), 2 * ByteSink::kPieceBytes);
+
+  Table late = coordinates;
+  late.SetCell(3, 11990, "east");
+  int pieces = 0;
+  ByteSink counting([&](std::string_view) { return ++pieces > 0; });
+  const auto failure = WriteExport(late, dkCoordinate, kDxfItemIndex, ',', counting);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Message(Lang::English), "'east' is not a valid floating point value");
+  EXPECT_GT(pieces, 1);
+}
+
 }  // namespace
 }  // namespace quorvane

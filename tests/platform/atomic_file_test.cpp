@@ -36,5 +36,39 @@ TEST(WriteFileAtomically, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.txt")});
 }
 
+// A writer that fails after handing on pieces (a drawing whose last point has no number) leaves
+// the earlier file and no temporary; one that succeeds replaces it with every piece.
+TEST(WriteFileAtomically, WriterInPiecesCommitsOnlyWhenItSucceeds) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.filePath(QStringLiteral("out.dxf")).toStdString();
+  ASSERT_EQ(WriteFileAtomically(path, "old content\r\n"), std::nullopt);
+  const std::string piece(ByteSink::kPieceBytes, 'p');
+  const auto writeThreePieces = [&](ByteSink& sink) {
+    for (int i = 0; i < 3; ++i) {
+      sink.Buffer() += piece;
+      sink.Spill();
+    }
+  };
+
+  const auto failure = WriteFileAtomically(path, [&](ByteSink& sink) -> std::optional<Failure> {
+    writeThreePieces(sink);
+    return Failure{TextId::NotValidFloat, "x"};
+  });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->id, TextId::NotValidFloat);
+  EXPECT_EQ(ReadBytes(QString::fromStdString(path)), "old content\r\n");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.dxf")});
+
+  EXPECT_EQ(WriteFileAtomically(path,
+                                [&](ByteSink& sink) -> std::optional<Failure> {
+                                  writeThreePieces(sink);
+                                  sink.Buffer() += "end";
+                                  return std::nullopt;
+                                }),
+            std::nullopt);
+  EXPECT_EQ(ReadBytes(QString::fromStdString(path)), piece + piece + piece + "end");
+}
+
 }  // namespace
 }  // namespace quorvane

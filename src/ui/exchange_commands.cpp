@@ -149,12 +149,10 @@ void TForm1::ExportBtnClick() {
       !deps_.dialogs->Ask(Tr(TextId::ExportReplaceCaption), Tr(TextId::ExportReplaceQuestion))) {
     return;
   }
-  const auto bytes = ExportFileBytes(table_, FDataKind, layout, ChosenSeparator());
-  if (!bytes) {
-    deps_.dialogs->Error(FromUtf8(bytes.Error().Message(Language())));
-    return;
-  }
-  if (auto failure = WriteFileAtomically(LocalPath(*path), bytes.Value())) {
+  // Written as it is made; a point without a number leaves the earlier file as it was.
+  const char separator = ChosenSeparator();
+  if (auto failure = WriteFileAtomically(
+          LocalPath(*path), [&](ByteSink& sink) { return WriteExport(table_, FDataKind, layout, separator, sink); })) {
     deps_.dialogs->Error(FromUtf8(failure->Message(Language())));
     return;
   }

@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -137,6 +139,21 @@ TEST_F(ExchangeTest, DrawingOfANonNumberStopsBeforeWriting) {
   EXPECT_EQ(dialogs.errors.size(), 1);
   EXPECT_FALSE(QFile::exists(drawing));
   EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet3);
+
+  // Over an earlier drawing: it stays as it was, and nothing is left beside it.
+  {
+    QFile earlier(drawing);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier drawing");
+  }
+  dialogs.saveNames.push_back(drawing);
+  dialogs.answers.push_back(true);
+  w.ExportBtnClick();
+  ASSERT_EQ(dialogs.errors.size(), 2);
+  EXPECT_EQ(dialogs.errors.back(), QStringLiteral("'' is not a valid floating point value"));
+  EXPECT_EQ(ReadFile(drawing), "earlier drawing");
+  EXPECT_EQ(QDir(QFileInfo(drawing).path()).entryList({QStringLiteral("bad*")}, QDir::Files),
+            QStringList{QStringLiteral("bad.dxf")});
 }
 
 TEST_F(ExchangeTest, MeasurementOutputNeedsARecord) {

@@ -49,23 +49,32 @@ double Int32At(std::string_view record, std::size_t at) {
 std::string_view NameField(std::string_view record) { return record.substr(1, 9); }
 std::string_view CodeField(std::string_view record) { return record.substr(10, 10); }
 
-// Walks the records of a file, handing each one whole (type byte included)
-// to `onRecord`, and gives the readers' result.
+bool IsKindByte(char byte) { return byte == 1 || byte == 2; }
+
+// Hands each whole record of `bytes` from `at` on (type byte included) to
+// `onRecord`, leaving `at` where the first incomplete record starts; gives
+// rrBadType at a type the file may not hold.
 template <class OnRecord>
-int WalkRecords(std::string_view bytes, OnRecord&& onRecord) {
-  if (bytes.empty()) return rrEmpty;
-  const auto kind = static_cast<unsigned char>(bytes[0]);
-  if (kind != 1 && kind != 2) return rrBadFormat;
-  std::size_t at = 1;
+int WalkWholeRecords(std::string_view bytes, std::size_t& at, OnRecord&& onRecord) {
   while (at < bytes.size()) {
-    const auto type = static_cast<unsigned char>(bytes[at]);
-    const std::size_t size = RecordSize(type);
+    const std::size_t size = RecordSize(static_cast<unsigned char>(bytes[at]));
     if (size == 0) return rrBadType;
-    if (bytes.size() - at < size) return rrReadError;
-    onRecord(type, bytes.substr(at, size));
+    if (bytes.size() - at < size) break;
+    onRecord(static_cast<unsigned char>(bytes[at]), bytes.substr(at, size));
     at += size;
   }
   return rrOk;
+}
+
+// Walks the records of a file's bytes, handing each one whole to
+// `onRecord`, and gives the readers' result.
+template <class OnRecord>
+int WalkRecords(std::string_view bytes, OnRecord&& onRecord) {
+  if (bytes.empty()) return rrEmpty;
+  if (!IsKindByte(bytes[0])) return rrBadFormat;
+  std::size_t at = 1;
+  if (WalkWholeRecords(bytes, at, onRecord) != rrOk) return rrBadType;
+  return at < bytes.size() ? rrReadError : rrOk;
 }
 
 // `line` becomes "%-8s" of the tag followed by each field after a comma.
@@ -181,19 +190,15 @@ int WalkRecordFile(const std::string& path, std::uint64_t begin, std::uint64_t e
     if (position + held > kMaxFileBytes) return rrTooLarge;
     std::size_t at = 0;
     if (!started && held > 0) {
-      const auto kind = static_cast<unsigned char>(buffer[0]);
-      if (kind != 1 && kind != 2) return rrBadFormat;
+      if (!IsKindByte(buffer[0])) return rrBadFormat;
       started = true;
       at = 1;
     }
-    while (at < held) {
-      const auto type = static_cast<unsigned char>(buffer[at]);
-      const std::size_t size = RecordSize(type);
-      if (size == 0) return rrBadType;
-      if (held - at < size) break;
-      onRecord(type, std::string_view(buffer.get() + at, size), position + at);
-      at += size;
-    }
+    const std::string_view piece(buffer.get(), held);
+    const int walked = WalkWholeRecords(piece, at, [&](unsigned type, std::string_view record) {
+      onRecord(type, record, position + static_cast<std::uint64_t>(record.data() - piece.data()));
+    });
+    if (walked != rrOk) return walked;
     std::memmove(buffer.get(), buffer.get() + at, held - at);
     position += at;
     held -= at;
@@ -238,7 +243,7 @@ int ReadCoordRecords(std::string_view bytes, std::vector<std::string>& lines) {
 }
 
 int ReadMeasureFile(const std::string& path, std::vector<std::string>& lines) {
-  return ReadFile(path, lines, ReadMeasureRecords);
+  return ForEachMeasureLineOfFile(path, [&](std::string_view line) { lines.emplace_back(line); });
 }
 
 int ReadCoordFile(const std::string& path, std::vector<std::string>& lines) {

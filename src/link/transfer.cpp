@@ -35,6 +35,22 @@ void MarkRow(LinkOutput& out, int row) {
 
 }  // namespace
 
+std::string StatusText::Text(Lang lang) const {
+  std::string text = FormatText(id, lang, arg);
+  if (bytesWithoutLine > 0) {
+    text = FormatText(TextId::LinkEndNote, lang,
+                      {text, FormatText(TextId::LinkNoCompleteLine, lang, std::to_string(bytesWithoutLine))});
+  }
+  if (droppedLines > 0) text = FormatText(TextId::LinkEndNote, lang, {text, DroppedLinesText(droppedLines, lang)});
+  return text;
+}
+
+std::string DroppedLinesText(std::size_t count, Lang lang) {
+  const std::string limit = std::to_string(kMaxReceivedLine);
+  if (count == 1) return FormatText(TextId::LinkDroppedOne, lang, limit);
+  return FormatText(TextId::LinkDroppedMany, lang, {std::to_string(count), limit});
+}
+
 LinkOutput Transfer::StartReceive(Table& table, Lang lang, const CellEncoder& encode) {
   LinkOutput out;
   state_.FLinkBuffer.clear();
@@ -43,8 +59,10 @@ LinkOutput Transfer::StartReceive(Table& table, Lang lang, const CellEncoder& en
   out.tableReset = true;
   state_.FTransferRow = 1;
   state_.sentAll = false;
+  state_.bytesReceived = 0;
+  state_.droppedLines = 0;
   out.restartTimerMs = kStartTimeoutMs;
-  state_.FLinkMode = kLinkReceiving;
+  state_.FLinkMode = state_.startedAs = kLinkReceiving;
   out.panel0 = StatusText{TextId::LinkReceiving, {}};
   out.panel1 = StatusText{TextId::LinkRxCount, "0"};
   return out;
@@ -56,6 +74,8 @@ LinkOutput Transfer::StartSend(Table& table, TDataKind kind) {
   state_.FTransferRow = 0;
   state_.sendKind = kind;
   state_.sentAll = false;
+  state_.bytesReceived = 0;
+  state_.droppedLines = 0;
   out.restartTimerMs = kStartTimeoutMs;
   state_.sendQueue = BuildSendQueue(table, kind);
   // Cleaning may have rewritten any coordinate cell.
@@ -63,7 +83,7 @@ LinkOutput Transfer::StartSend(Table& table, TDataKind kind) {
     out.firstRow = 1;
     out.lastRow = table.RowCount() - 1;
   }
-  state_.FLinkMode = kLinkSending;
+  state_.FLinkMode = state_.startedAs = kLinkSending;
   out.panel0 = StatusText{TextId::LinkSendStarted, {}};
   out.panel1 = StatusText{TextId::LinkTxStart, {}};
   return out;
@@ -74,7 +94,10 @@ LinkOutput Transfer::Feed(Table& table, std::string_view bytes) {
   state_.FLinkBuffer.append(bytes);
   switch (state_.FLinkMode) {
     case kLinkIdle: state_.FLinkBuffer.clear(); break;
-    case kLinkReceiving: ParseReceivedLines(table, out); break;
+    case kLinkReceiving:
+      state_.bytesReceived += bytes.size();
+      ParseReceivedLines(table, out);
+      break;
     case kLinkSending: SendNextLine(out); break;
     default: break;
   }
@@ -128,6 +151,7 @@ void Transfer::ParseReceivedLines(Table& table, LinkOutput& out) {
 void Transfer::DropLine(LinkOutput& out) {
   out.panel0 = StatusText{TextId::LinkLineDropped, std::to_string(kMaxReceivedLine)};
   state_.droppingLine = true;
+  ++state_.droppedLines;
 }
 
 void Transfer::ParseLine(Table& table, std::string_view line, LinkOutput& out) {
@@ -198,27 +222,33 @@ void Transfer::SendNextLine(LinkOutput& out) {
   state_.FLinkBuffer.clear();
 }
 
-LinkOutput Transfer::Stop() {
+LinkOutput Transfer::Ending(TextId id) {
   LinkOutput out;
   state_.FLinkMode = kLinkIdle;
   state_.FLinkBuffer.clear();
   state_.droppingLine = false;
-  out.panel0 = StatusText{TextId::LinkStopped, {}};
+  out.panel0 = StatusText{id, {}};
+  if (state_.startedAs == kLinkReceiving) {
+    // Said at the end too: the message of the moment is long replaced by then.
+    out.panel0->droppedLines = state_.droppedLines;
+    if (LinesReceived() == 0) out.panel0->bytesWithoutLine = state_.bytesReceived;
+  }
   out.closePort = true;
   out.ended = true;
   return out;
 }
 
+LinkOutput Transfer::Stop() { return Ending(TextId::LinkStopped); }
+
 LinkOutput Transfer::TimerFired() {
-  LinkOutput out = Stop();
-  out.panel0 = StatusText{TextId::LinkComplete, {}};
+  LinkOutput out = Ending(TextId::LinkComplete);
   out.stopTimer = true;
   return out;
 }
 
 LinkOutput Transfer::PortFailed(TextId why) {
-  LinkOutput out = Stop();
-  out.panel0 = StatusText{why, {}};
+  const bool acknowledged = state_.startedAs == kLinkSending && state_.sentAll;
+  LinkOutput out = Ending(acknowledged ? TextId::LinkComplete : why);
   out.stopTimer = true;
   return out;
 }

@@ -30,10 +30,17 @@ constexpr std::size_t kMaxReceivedLine = 4096;
 struct StatusText {
   TextId id;
   std::string arg;
+  // The end of a reception that lost something says so after its own words:
+  // overlong lines dropped, or bytes that held no complete line at all.
+  std::size_t droppedLines = 0;
+  std::uint64_t bytesWithoutLine = 0;
 
-  std::string Text(Lang lang) const { return FormatText(id, lang, arg); }
+  std::string Text(Lang lang) const;
   bool operator==(const StatusText&) const = default;
 };
+
+// "1 line longer than 4096 bytes was dropped", or the plural.
+std::string DroppedLinesText(std::size_t count, Lang lang);
 
 // What the window or the command-line tool has to do after one step of the
 // transfer, in this order: write `write` to the port, apply the timer change,
@@ -74,6 +81,11 @@ struct LinkState {
   std::vector<std::string> sendQueue;
   // Sending: the request after the last record has come.
   bool sentAll = false;
+  // The mode the last transfer started in.
+  std::uint8_t startedAs = kLinkIdle;
+  // Receiving: bytes fed, and overlong lines dropped.
+  std::uint64_t bytesReceived = 0;
+  std::size_t droppedLines = 0;
 };
 
 // The transfer as a machine without I/O: the caller owns the port and the
@@ -105,18 +117,24 @@ class Transfer {
   LinkOutput TimerFired();
 
   // The port failed (device gone, write refused): the transfer ends at once
-  // with `why` in panel 0, so the timer must not replace it later.
+  // with `why` in panel 0, so the timer must not replace it later. An upload
+  // whose last record the instrument has acknowledged by asking again is
+  // complete: a port that vanishes then has lost nothing.
   LinkOutput PortFailed(TextId why);
 
   const LinkState& State() const { return state_; }
   // Complete lines turned into rows by the running or last reception.
   int LinesReceived() const { return state_.FTransferRow > 0 ? state_.FTransferRow - 1 : 0; }
+  std::uint64_t BytesReceived() const { return state_.bytesReceived; }
+  std::size_t DroppedLines() const { return state_.droppedLines; }
 
  private:
   void ParseReceivedLines(Table& table, LinkOutput& out);
   void ParseLine(Table& table, std::string_view line, LinkOutput& out);
   void DropLine(LinkOutput& out);
   void SendNextLine(LinkOutput& out);
+  // The stop procedure with `id` in panel 0, and what a reception lost.
+  LinkOutput Ending(TextId id);
 
   LinkState state_;
 };

@@ -102,7 +102,7 @@ constexpr std::string_view kHelpConvert =
 constexpr std::string_view kHelpReceive =
     "usage: quorvane-cli [--lang en|zh] receive --port DEV [--baud RATE] [FRAMING]\n"
     "                    [--capture FILE] [--keep angle,distance,coordinate]\n"
-    "                    [--code-page NAME] [--force] OUTPUT\n"
+    "                    [--code-page NAME] [--shared-port] [--force] OUTPUT\n"
     "\n"
     "Receives measurement data from the instrument as the window's Receive button\n"
     "does: start the export on the instrument within 20 seconds; the transfer ends\n"
@@ -126,6 +126,10 @@ constexpr std::string_view kHelpReceive =
     "        the observation groups a GTS-7 file keeps (default all three).\n"
     "  --code-page NAME\n"
     "        the code page of the names in the data (default GBK).\n"
+    "  --shared-port\n"
+    "        go on when other programs have the port open too (they are named);\n"
+    "        without it the tool refuses, as a program reading the port takes\n"
+    "        bytes of the transfer.\n"
     "  --force\n"
     "        replace an existing OUTPUT (and capture FILE).\n"
     "\n"
@@ -135,8 +139,9 @@ constexpr std::string_view kHelpReceive =
 
 constexpr std::string_view kHelpSend =
     "usage: quorvane-cli [--lang en|zh] send --port DEV [--baud RATE] [FRAMING]\n"
-    "                    [--capture FILE] [--force] [--from coordinate|code]\n"
-    "                    [--in-layout N] [--in-sep comma|space|tab] INPUT\n"
+    "                    [--capture FILE] [--shared-port] [--force]\n"
+    "                    [--from coordinate|code] [--in-layout N]\n"
+    "                    [--in-sep comma|space|tab] INPUT\n"
     "\n"
     "Uploads coordinates or a code list to the instrument as the window's Send\n"
     "button does: start the import on the instrument within 20 seconds; one record\n"
@@ -153,6 +158,8 @@ constexpr std::string_view kHelpSend =
     "        keep the bytes received in FILE and the transfer's log in FILE.log\n"
     "        (default: a new pair of files in the transfers folder of the user's\n"
     "        data folder, which keeps the newest 200 transfers).\n"
+    "  --shared-port\n"
+    "        go on when other programs have the port open too, as for receive.\n"
     "  --force\n"
     "        replace an existing capture FILE.\n"
     "  --from coordinate|code\n"
@@ -545,9 +552,33 @@ constexpr std::array kTexts{
     TextPair{TextId::BtnCancel, "Cancel", "取消"},
     TextPair{TextId::CliCaptureCannotCreate, "%s: cannot create the capture file (%s)",
              "%s: 无法创建传输记录文件 (%s)"},
-    TextPair{TextId::CliCaptureIncomplete, "warning: the capture %s is incomplete", "警告: 传输记录 %s 不完整"},
+    TextPair{TextId::CliCaptureIncomplete, "warning: the capture %s is incomplete (%s)",
+             "警告: 传输记录 %s 不完整 (%s)"},
     TextPair{TextId::CliReplayNothing, "%s: the capture holds no complete line", "%s: 传输记录中没有完整的行"},
     TextPair{TextId::CliTransfersNone, "no transfer recorded in %s", "%s 中没有传输记录"},
+    TextPair{TextId::LinkEndNote, "%s (%s)", "%s（%s）"},
+    TextPair{TextId::LinkDroppedOne, "1 line longer than %s bytes was dropped", "1 行超过 %s 字节，已丢弃"},
+    TextPair{TextId::LinkDroppedMany, "%s lines longer than %s bytes were dropped", "%s 行超过 %s 字节，已丢弃"},
+    TextPair{TextId::LinkNoCompleteLine,
+             "%s bytes arrived, but no complete line (CR LF) among them; the capture of this transfer keeps them",
+             "收到 %s 字节，但其中没有完整的行 (CR LF)；本次传输的记录保留了这些字节"},
+    TextPair{TextId::EndingStoppedAfter, "stopped after %s of %s", "在 %s / %s 后停止"},
+    TextPair{TextId::PortSharedCaption, "Serial port shared", "串口被共用"},
+    TextPair{TextId::PortSharedQuestion,
+             "%s is also open in: %s. A program reading it takes bytes of the transfer. Go on anyway?",
+             "%s 同时被以下程序打开: %s。读取它的程序会取走传输的数据。仍然继续吗？"},
+    TextPair{TextId::PortShared, "%s is also open in: %s", "%s 同时被以下程序打开: %s"},
+    TextPair{TextId::CliPortSharedRefused,
+             "%s is also open in: %s; a program reading it takes bytes of the transfer (use --shared-port to go on "
+             "anyway)",
+             "%s 同时被以下程序打开: %s；读取它的程序会取走传输的数据（仍要继续请用 --shared-port）"},
+    TextPair{TextId::CliWarning, "warning: %s", "警告: %s"},
+    TextPair{TextId::CliNoCompleteLine,
+             "%s: %s bytes arrived from the instrument, but no complete line (CR LF) among them; the capture %s "
+             "keeps them",
+             "%s: 收到仪器的 %s 字节，但其中没有完整的行 (CR LF)；传输记录 %s 保留了这些字节"},
+    TextPair{TextId::TransfersFolderShared, "the transfers folder %s can be read by other users",
+             "传输记录文件夹 %s 可被其他用户读取"},
     TextPair{TextId::StatusOpening, "Opening...", "正在打开..."},
     TextPair{TextId::StatusSaving, "Saving...", "正在保存..."},
 };

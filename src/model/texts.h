@@ -300,6 +300,19 @@ enum class TextId {
   CliCaptureIncomplete,
   CliReplayNothing,
   CliTransfersNone,
+  // What a transfer lost or risked, said at its end or before it starts.
+  LinkEndNote,
+  LinkDroppedOne,
+  LinkDroppedMany,
+  LinkNoCompleteLine,
+  EndingStoppedAfter,
+  PortSharedCaption,
+  PortSharedQuestion,
+  PortShared,
+  CliPortSharedRefused,
+  CliWarning,
+  CliNoCompleteLine,
+  TransfersFolderShared,
 
   // Status panel 0 while a file is read or written off the GUI thread.
   StatusOpening,

@@ -97,6 +97,8 @@ std::string LogCount(TransferDirection direction, int count) {
   return (direction == TransferDirection::Send ? "records " : "lines ") + std::to_string(count) + "\n";
 }
 
+std::string LogDropped(std::size_t count) { return "dropped " + std::to_string(count) + "\n"; }
+
 std::string LogIncomplete() { return "incomplete\n"; }
 
 std::string LogEnd(std::int64_t ms, CaptureEnding ending) {

@@ -59,6 +59,8 @@ std::string LogReceived(std::int64_t ms, std::size_t size);
 std::string LogSent(std::int64_t ms, std::string_view bytes);
 // Lines parsed so far (receiving) or records written so far (sending).
 std::string LogCount(TransferDirection direction, int count);
+// Overlong lines dropped so far.
+std::string LogDropped(std::size_t count);
 // The raw file could not be written whole.
 std::string LogIncomplete();
 std::string LogEnd(std::int64_t ms, CaptureEnding ending);

@@ -89,16 +89,23 @@ HistoryRow HistoryRowOf(const TransferSummary& summary, Lang lang) {
                                         TextId::EndingWriteFailed, TextId::EndingRestarted, TextId::EndingClosed,
                                         TextId::EndingUnfinished};
   row.ending = Text(kEndings[static_cast<int>(summary.ending)], lang);
+  // The silence ends every upload; it is complete only when every record went out.
+  if (send && summary.ending == CaptureEnding::Complete && summary.count < summary.queued) {
+    row.ending =
+        FormatText(TextId::EndingStoppedAfter, lang, {std::to_string(summary.count), std::to_string(summary.queued)});
+  }
   if (summary.incomplete) row.ending = FormatText(TextId::HistoryCaptureIncomplete, lang, row.ending);
   return row;
 }
 
-std::vector<std::string> TransfersToDelete(std::vector<std::string> fileNames, int keep) {
+std::vector<std::string> TransfersToDelete(std::vector<std::string> fileNames, int keep, std::string_view current) {
   std::set<std::string> stems;
   for (const auto& name : fileNames) {
-    if (auto stem = CaptureStemOf(name)) stems.insert(*stem);
+    if (auto stem = CaptureStemOf(name); stem && *stem != current) stems.insert(*stem);
   }
-  const std::size_t kept = static_cast<std::size_t>(std::max(keep, 0));
+  // The capture in progress takes one of the places kept.
+  const int others = current.empty() ? keep : keep - 1;
+  const std::size_t kept = static_cast<std::size_t>(std::max(others, 0));
   if (stems.size() <= kept) return {};
   // Stems sort by their start time: the first ones are the oldest.
   std::set<std::string> doomed(stems.begin(),

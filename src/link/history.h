@@ -45,7 +45,9 @@ HistoryRow HistoryRowOf(const TransferSummary& summary, Lang lang);
 
 // The files to delete so that only the newest `keep` transfers stay, given the
 // names of a folder's files. Names that are not capture files are never
-// chosen; a transfer is its .raw and .log together.
-std::vector<std::string> TransfersToDelete(std::vector<std::string> fileNames, int keep);
+// chosen; a transfer is its .raw and .log together. The capture named
+// `current` (a stem) is the one being made: it is never chosen and counts as
+// the newest, whatever the clock said when the others were named.
+std::vector<std::string> TransfersToDelete(std::vector<std::string> fileNames, int keep, std::string_view current = {});
 
 }  // namespace quorvane

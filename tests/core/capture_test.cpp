@@ -177,6 +177,43 @@ TEST(Retention, OnlyTheOldestTransfersGo) {
   EXPECT_EQ(TransfersToDelete(folder, 0).size(), 7u) << "foreign files stay whatever the limit";
 }
 
+// Captures dated later than now (a clock set back, files from another machine) must not make the
+// capture being written look like the oldest.
+TEST(Retention, TheCaptureInProgressIsNeverChosen) {
+  const std::vector<std::string> folder = {
+      "20240101-080000-000-receive.raw", "20240101-080000-000-receive.log", "20991231-235959-000-send.raw",
+      "20991231-235959-000-send.log",    "20300101-000000-000-receive.raw", "20300101-000000-000-receive.log",
+  };
+  const std::string current = "20240101-080000-000-receive";
+  EXPECT_EQ(TransfersToDelete(folder, 3, current), std::vector<std::string>{});
+  EXPECT_EQ(TransfersToDelete(folder, 2, current),
+            (std::vector<std::string>{"20300101-000000-000-receive.log", "20300101-000000-000-receive.raw"}));
+  EXPECT_EQ(TransfersToDelete(folder, 1, current),
+            (std::vector<std::string>{"20300101-000000-000-receive.log", "20300101-000000-000-receive.raw",
+                                      "20991231-235959-000-send.log", "20991231-235959-000-send.raw"}));
+}
+
+// The silence ends every upload, so "complete" only when every record went out.
+TEST(CaptureLog, AnUploadTheInstrumentStoppedAskingFor) {
+  TransferSummary s;
+  s.direction = TransferDirection::Send;
+  s.ending = CaptureEnding::Complete;
+  s.queued = 100;
+  struct Case {
+    int count;
+    std::string english, chinese;
+  };
+  for (const Case& c : {Case{1, "stopped after 1 of 100", "在 1 / 100 后停止"},
+                        Case{0, "stopped after 0 of 100", "在 0 / 100 后停止"}, Case{100, "complete", "完成"}}) {
+    s.count = c.count;
+    EXPECT_EQ(HistoryRowOf(s, Lang::English).ending, c.english);
+    EXPECT_EQ(HistoryRowOf(s, Lang::Chinese).ending, c.chinese);
+  }
+  s.count = 1;
+  s.ending = CaptureEnding::Stopped;
+  EXPECT_EQ(HistoryRowOf(s, Lang::English).ending, "stopped");
+}
+
 // A job as the instrument exports it, with an empty line and an unfinished last line.
 const std::string kExport =
     "EST     PT1,1.500,ABC\r\n"

@@ -1,16 +1,20 @@
 #include "platform/transfer_recorder.h"
 
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 namespace quorvane {
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
 
 // A log that big is no log of ours.
 constexpr qint64 kMaxLogBytes = 64 * 1024 * 1024;
@@ -20,7 +24,14 @@ QString LocalName(std::string_view name) { return QString::fromUtf8(name.data(),
 bool WriteAll(QFile& file, std::string_view bytes) {
   if (!file.isOpen()) return false;
   const auto size = static_cast<qint64>(bytes.size());
+  errno = 0;
   return bytes.empty() || file.write(bytes.data(), size) == size;
+}
+
+// Qt says "Unknown error" for a write the system refused (EFBIG at a file size limit); the
+// system's own words are clearer.
+QString WriteError(const QFile& file) {
+  return errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
 }
 
 }  // namespace
@@ -66,24 +77,62 @@ bool TransferRecorder::Open(const QString& rawPath, const QString& logPath, bool
   return true;
 }
 
+bool TransferRecorder::PrepareFolder(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  struct stat info {};
+  if (stat(path.constData(), &info) == 0) {
+    if (!S_ISDIR(info.st_mode)) {
+      Failed(QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+      return false;
+    }
+    folderShared_ = (info.st_mode & S_IROTH) != 0;
+    return true;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path.toStdString()).parent_path(), error);
+  if (!error && mkdir(path.constData(), 0700) != 0) error.assign(errno, std::generic_category());
+  if (error) {
+    Failed(QString::fromLocal8Bit(std::strerror(error.value())));
+    return false;
+  }
+  // Made here, so its mode is ours to set, whatever the umask left.
+  chmod(path.constData(), 0700);
+  return true;
+}
+
+void TransferRecorder::Failed(const QString& why) {
+  incomplete_ = true;
+  if (problem_.isEmpty()) problem_ = why;
+}
+
 void TransferRecorder::Begin(const QString& folder, const CaptureStart& start, int keep) {
   End(CaptureEnding::Restarted);
   incomplete_ = true;
   rawBroken_ = false;
+  folderShared_ = false;
+  problem_.clear();
+  folder_ = folder;
+  raw_.setFileName(QString());
+  if (!PrepareFolder(folder)) return;
   QDir dir(folder);
-  if (!dir.mkpath(QStringLiteral(".")) || !QFile::setPermissions(folder, kOwnerFolder)) return;
   QString why;
   bool opened = false;
+  std::string stem;
   for (int attempt = 1; attempt <= 9 && !opened; ++attempt) {
-    const QString stem = LocalName(CaptureStem(start.time, start.direction, attempt));
-    opened = Open(dir.filePath(stem + LocalName(kRawSuffix)), dir.filePath(stem + LocalName(kLogSuffix)), false, why);
+    stem = CaptureStem(start.time, start.direction, attempt);
+    opened = Open(dir.filePath(LocalName(stem) + LocalName(kRawSuffix)),
+                  dir.filePath(LocalName(stem) + LocalName(kLogSuffix)), false, why);
   }
-  if (!opened) return;
+  if (!opened) {
+    Failed(why);
+    return;
+  }
   Started(start);
 
   std::vector<std::string> names;
   for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) names.push_back(name.toStdString());
-  for (const std::string& name : TransfersToDelete(std::move(names), std::max(keep, 1))) dir.remove(LocalName(name));
+  for (const std::string& name : TransfersToDelete(std::move(names), std::max(keep, 1), stem))
+    dir.remove(LocalName(name));
 }
 
 void TransferRecorder::Started(const CaptureStart& start) {
@@ -91,6 +140,7 @@ void TransferRecorder::Started(const CaptureStart& start) {
   active_ = true;
   direction_ = start.direction;
   lastCount_ = 0;
+  lastDropped_ = 0;
   clock_.start();
   WriteLog(LogHeader(start));
 }
@@ -98,9 +148,12 @@ void TransferRecorder::Started(const CaptureStart& start) {
 std::optional<QString> TransferRecorder::BeginAt(const QString& rawPath, const CaptureStart& start, bool replace) {
   End(CaptureEnding::Restarted);
   rawBroken_ = false;
+  folderShared_ = false;
+  problem_.clear();
+  folder_ = QFileInfo(rawPath).absolutePath();
   QString why;
   if (!Open(rawPath, rawPath + LocalName(kLogSuffix), replace, why)) {
-    incomplete_ = true;
+    Failed(why);
     return why;
   }
   Started(start);
@@ -111,7 +164,8 @@ void TransferRecorder::Received(std::string_view bytes) {
   if (!active_ || bytes.empty()) return;
   // After a failed write the file has a gap; writing on would make a replay lie.
   if (!rawBroken_ && !WriteAll(raw_, bytes)) {
-    rawBroken_ = incomplete_ = true;
+    rawBroken_ = true;
+    Failed(WriteError(raw_));
     WriteLog(LogIncomplete());
   }
   WriteLog(LogReceived(Elapsed(), bytes.size()));
@@ -125,6 +179,10 @@ void TransferRecorder::Step(const LinkOutput& out, const Transfer& transfer) {
     lastCount_ = count;
     WriteLog(LogCount(direction_, count));
   }
+  if (transfer.DroppedLines() != lastDropped_) {
+    lastDropped_ = transfer.DroppedLines();
+    WriteLog(LogDropped(lastDropped_));
+  }
   if (out.ended) End(EndingOfStep(out));
 }
 
@@ -137,7 +195,7 @@ void TransferRecorder::End(CaptureEnding ending) {
 }
 
 void TransferRecorder::WriteLog(std::string_view text) {
-  if (!WriteAll(log_, text)) incomplete_ = true;
+  if (!WriteAll(log_, text)) Failed(WriteError(log_));
 }
 
 std::vector<RecordedTransfer> ListTransfers(const QString& folder) {

@@ -30,8 +30,9 @@ class TransferRecorder {
   TransferRecorder& operator=(const TransferRecorder&) = delete;
   ~TransferRecorder();
 
-  // A capture in `folder` (made readable by the user only), named by the start; afterwards only
-  // the newest `keep` transfers stay there.
+  // A capture in `folder`, named by the start; afterwards only the newest `keep` transfers stay
+  // there. A missing folder is made readable by the user only; an existing one keeps its mode
+  // (it may be shared on purpose), and FolderShared() tells when others can read it.
   void Begin(const QString& folder, const CaptureStart& start, int keep);
   // A capture into `rawPath`, its log into `rawPath` + ".log"; an existing file is replaced only when `replace`.
   // Gives the system's words when the files cannot be made.
@@ -48,20 +49,32 @@ class TransferRecorder {
   bool Active() const { return active_; }
   // Something of the current or last capture could not be written.
   bool Incomplete() const { return incomplete_; }
+  // Where the capture is or was to be (the folder when no file could be named), and the
+  // system's words for what went wrong first.
+  QString Where() const { return raw_.fileName().isEmpty() ? folder_ : raw_.fileName(); }
+  QString Problem() const { return problem_; }
   QString RawPath() const { return raw_.fileName(); }
+  bool FolderShared() const { return folderShared_; }
 
  private:
   // The files are open: the transfer's log begins.
   void Started(const CaptureStart& start);
   bool Open(const QString& rawPath, const QString& logPath, bool replace, QString& why);
   void WriteLog(std::string_view text);
+  // Makes a missing folder for the user only; false with problem_ set when there is none.
+  bool PrepareFolder(const QString& folder);
+  void Failed(const QString& why);
   std::int64_t Elapsed() const { return clock_.isValid() ? clock_.elapsed() : 0; }
 
   QFile raw_;
   QFile log_;
   QElapsedTimer clock_;
   TransferDirection direction_ = TransferDirection::Receive;
+  QString folder_;
+  QString problem_;
   int lastCount_ = 0;
+  std::size_t lastDropped_ = 0;
+  bool folderShared_ = false;
   bool active_ = false;
   bool incomplete_ = false;
   bool rawBroken_ = false;

@@ -149,6 +149,105 @@ TEST_F(RecorderTest, OnlyTheOldestTransfersGoAndNothingElse) {
   EXPECT_TRUE(again.RawPath().endsWith(QStringLiteral("-receive-2.raw"))) << again.RawPath().toStdString();
 }
 
+// With captures dated later than now in the folder, the new one would sort as the oldest.
+TEST_F(RecorderTest, TheCaptureInProgressIsKeptWhateverTheOthersAreDated) {
+  ASSERT_TRUE(QDir().mkpath(Folder()));
+  for (const char* stem : {"20991231-000000-000-receive", "20990101-000000-000-send"}) {
+    for (const char* suffix : {".raw", ".log"}) {
+      QFile file(Folder() + u'/' + QLatin1String(stem) + QLatin1String(suffix));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+  }
+  TransferRecorder recorder;
+  recorder.Begin(Folder(), Reception(), 2);
+  ASSERT_TRUE(recorder.Active());
+  recorder.Received("EST     P,1,C\r\n");
+  recorder.End(CaptureEnding::Complete);
+  EXPECT_EQ(ReadBytes(recorder.RawPath()), "EST     P,1,C\r\n");
+  EXPECT_EQ(QDir(Folder()).entryList(QDir::Files),
+            (QStringList{
+                QStringLiteral("20240501-090807-006-receive.log"), QStringLiteral("20240501-090807-006-receive.raw"),
+                QStringLiteral("20991231-000000-000-receive.log"), QStringLiteral("20991231-000000-000-receive.raw")}));
+  bool listed = false;
+  for (const RecordedTransfer& t : ListTransfers(Folder())) listed |= t.summary.stem == "20240501-090807-006-receive";
+  EXPECT_TRUE(listed);
+}
+
+// A folder made here is the user's alone; one that exists (shared on purpose, reached through a
+// link, or read-only) keeps its mode, and one others can read is told.
+TEST_F(RecorderTest, AnExistingFolderKeepsItsMode) {
+  struct Case {
+    const char* name;
+    mode_t mode;  // 0: the folder does not exist yet
+    bool throughLink;
+    mode_t expected;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"missing", 0, false, 0700, false},      {"group shared", 02775, false, 02775, true},
+      {"read-only", 0500, false, 0500, false}, {"private", 0750, false, 0750, false},
+      {"linked", 0755, true, 0755, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString target = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-'));
+    QString folder = target;
+    if (c.mode != 0) {
+      ASSERT_TRUE(QDir().mkpath(target));
+      ASSERT_EQ(chmod(QFile::encodeName(target).constData(), c.mode), 0);
+    }
+    if (c.throughLink) {
+      folder = target + QStringLiteral("-link");
+      ASSERT_TRUE(QFile::link(target, folder));
+    }
+    TransferRecorder recorder;
+    recorder.Begin(folder, Reception(), kDefaultKeepTransfers);
+    recorder.End(CaptureEnding::Stopped);
+    EXPECT_EQ(ModeOf(target), c.expected);
+    EXPECT_EQ(recorder.FolderShared(), c.shared);
+    chmod(QFile::encodeName(target).constData(), 0700);
+  }
+}
+
+// What the user is told of a capture that could not be made: where, and why.
+TEST_F(RecorderTest, ACaptureThatCannotBeMadeSaysWhereAndWhy) {
+  QFile blocker(dir.filePath(QStringLiteral("data")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  TransferRecorder recorder;
+  recorder.Begin(Folder(), Reception(), kDefaultKeepTransfers);
+  EXPECT_TRUE(recorder.Incomplete());
+  EXPECT_EQ(recorder.Where(), Folder());
+  EXPECT_EQ(recorder.Problem(), QStringLiteral("Not a directory"));
+
+  const QString raw = dir.filePath(QStringLiteral("job.raw"));
+  recorder.BeginAt(raw, Reception(), true);
+  {
+    ScopedFileSizeLimit limit(10);
+    ASSERT_TRUE(limit.Active());
+    recorder.Received(std::string(100, 'x'));
+  }
+  recorder.End(CaptureEnding::Complete);
+  EXPECT_EQ(recorder.Where(), raw);
+  EXPECT_EQ(recorder.Problem(), QStringLiteral("File too large"));
+}
+
+// An overlong line leaves its trace in the log, not only in a status panel.
+TEST_F(RecorderTest, DroppedLinesAreLogged) {
+  TransferRecorder recorder;
+  recorder.Begin(Folder(), Reception(), kDefaultKeepTransfers);
+  Table table;
+  Transfer link;
+  recorder.Step(link.StartReceive(table, Lang::English), link);
+  for (const std::string& bytes : {std::string(5000, 'x') + "\r\n", std::string("EST     P,1,C\r\n")}) {
+    recorder.Received(bytes);
+    recorder.Step(link.Feed(table, bytes), link);
+  }
+  recorder.Step(link.TimerFired(), link);
+  const std::string log = ReadBytes(Folder() + QStringLiteral("/20240501-090807-006-receive.log"));
+  EXPECT_NE(log.find("\ndropped 1\n"), std::string::npos) << log;
+}
+
 TEST_F(RecorderTest, ADiskThatFillsUpLeavesTheCaptureMarkedIncomplete) {
   TransferRecorder recorder;
   recorder.Begin(Folder(), Reception(), kDefaultKeepTransfers);

@@ -1,16 +1,111 @@
 #include "platform/serial_link.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
+#include <cstdlib>
+#include <string>
 
 #include "link/baud_rates.h"
 
 namespace quorvane {
+namespace {
+
+std::string ReadSmallFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buffer[4096];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  return names;
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The number N of /dev/pts/N, or -1 for any other device.
+int PseudoTerminalNumber(const std::string& realPath) {
+  constexpr std::string_view kPts = "/dev/pts/";
+  if (!realPath.starts_with(kPts) || !AllDigits(realPath.substr(kPts.size()))) return -1;
+  return std::stoi(realPath.substr(kPts.size()));
+}
+
+// Whether the process holds the master side of pseudo-terminal `number`: the system names the
+// terminal of each master it opened in the "tty-index" line of the descriptor's fdinfo.
+bool HoldsMasterOf(const std::string& process, int number) {
+  if (number < 0) return false;
+  for (const std::string& fd : Entries(process + "/fd")) {
+    char target[64] = {};
+    const ssize_t n = readlink((process + "/fd/" + fd).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    const std::string_view link(target, static_cast<std::size_t>(n));
+    if (link != "/dev/ptmx" && link != "/dev/pts/ptmx") continue;
+    const std::string info = ReadSmallFile(process + "/fdinfo/" + fd);
+    const std::size_t at = info.find("tty-index:");
+    if (at != std::string::npos && std::atoi(info.c_str() + at + 10) == number) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<PortHolder> OtherPortHolders(const QString& path) {
+  std::vector<PortHolder> holders;
+  const QByteArray encoded = QFile::encodeName(path);
+  struct stat device {};
+  if (stat(encoded.constData(), &device) != 0 || !S_ISCHR(device.st_mode)) return holders;
+  char resolved[PATH_MAX] = {};
+  const int ptsNumber = realpath(encoded.constData(), resolved) ? PseudoTerminalNumber(resolved) : -1;
+  const std::string self = std::to_string(getpid());
+  for (const std::string& pid : Entries("/proc")) {
+    if (!AllDigits(pid) || pid == self) continue;
+    const std::string process = "/proc/" + pid;
+    bool holds = false;
+    for (const std::string& fd : Entries(process + "/fd")) {
+      struct stat target {};
+      if (stat((process + "/fd/" + fd).c_str(), &target) == 0 && S_ISCHR(target.st_mode) &&
+          target.st_rdev == device.st_rdev) {
+        holds = true;
+        break;
+      }
+    }
+    if (!holds || HoldsMasterOf(process, ptsNumber)) continue;
+    std::string program = ReadSmallFile(process + "/comm");
+    while (!program.empty() && (program.back() == '\n' || program.back() == '\r')) program.pop_back();
+    holders.push_back({program.empty() ? "?" : program, std::stoi(pid)});
+  }
+  return holders;
+}
+
+std::string HoldersText(const std::vector<PortHolder>& holders) {
+  std::string text;
+  for (const PortHolder& holder : holders) {
+    if (!text.empty()) text += ", ";
+    text += holder.program + " (pid " + std::to_string(holder.pid) + ")";
+  }
+  return text;
+}
 
 TextId PortOpenFailure::Id() const {
   switch (kind) {
@@ -46,6 +141,11 @@ void SerialLink::SetPortName(const QString& nameOrPath) {
 
 void SerialLink::SetBaudCode(int code) { port_->setBaudRate(BaudRateOfCode(code)); }
 
+QString SerialLink::Location() const {
+  return port_->portName().startsWith(QLatin1Char('/')) ? port_->portName()
+                                                        : QStringLiteral("/dev/") + port_->portName();
+}
+
 std::optional<PortOpenFailure> SerialLink::Open() {
   if (port_->isOpen()) return std::nullopt;
   port_->setDataBits(framing_.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
@@ -58,9 +158,7 @@ std::optional<PortOpenFailure> SerialLink::Open() {
   if (!port_->open(QIODevice::ReadWrite)) {
     const QSerialPort::SerialPortError error = port_->error();
     PortOpenFailure failure{PortOpenError::Other, device_, port_->errorString()};
-    const QString location = port_->portName().startsWith(QLatin1Char('/'))
-                                 ? port_->portName()
-                                 : QStringLiteral("/dev/") + port_->portName();
+    const QString location = Location();
     const QFileInfo info(location);
     if (error == QSerialPort::DeviceNotFoundError || !info.exists()) {
       failure.kind = PortOpenError::NotFound;
@@ -75,6 +173,8 @@ std::optional<PortOpenFailure> SerialLink::Open() {
     port_->clearError();
     return failure;
   }
+  // Nobody else opens it while we hold it; a reader beside us would take bytes of the transfer.
+  ioctl(static_cast<int>(port_->handle()), TIOCEXCL);
   // Pseudo-terminals have no modem lines: these fail there, harmlessly.
   port_->setDataTerminalReady(false);
   port_->setRequestToSend(false);
@@ -85,7 +185,10 @@ std::optional<PortOpenFailure> SerialLink::Open() {
 bool SerialLink::IsOpen() const { return port_->isOpen(); }
 
 void SerialLink::Close() {
-  if (port_->isOpen()) port_->close();
+  if (!port_->isOpen()) return;
+  // A pseudo-terminal outlives our descriptor, and its flag with it.
+  ioctl(static_cast<int>(port_->handle()), TIOCNXCL);
+  port_->close();
 }
 
 std::string SerialLink::ReadAll() {

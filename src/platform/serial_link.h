@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/framing.h"
 #include "link/transfer.h"
@@ -26,6 +27,23 @@ struct PortOpenFailure {
   TextId Id() const;
   std::string Message(Lang lang) const;
 };
+
+// Another process that has a serial device open.
+struct PortHolder {
+  std::string program;
+  int pid = 0;
+
+  bool operator==(const PortHolder&) const = default;
+};
+
+// The processes other than this one that have the character device at `path` open, found by
+// their /proc/PID/fd links and compared by device number, not by name. The far end of a
+// pseudo-terminal (a process holding its master side) plays the instrument and is not counted.
+// Processes of other users are seen only with the rights to look into them.
+std::vector<PortHolder> OtherPortHolders(const QString& path);
+
+// "cat (pid 1234), sleep (pid 99)"
+std::string HoldersText(const std::vector<PortHolder>& holders);
 
 // What ends a running transfer on the port's side.
 enum class PortFault { DeviceLost, WriteFailed };
@@ -55,8 +73,14 @@ class SerialLink : public QObject {
   // The port as the user named it.
   const QString& Device() const { return device_; }
 
-  // Does nothing when the port is open already.
+  // The device path the port opens.
+  QString Location() const;
+
+  // Does nothing when the port is open already. The port is held exclusively while open: a
+  // program that opens it later is refused (root excepted, as the system decides).
   std::optional<PortOpenFailure> Open();
+  // The other processes that have the open port's device open too.
+  std::vector<PortHolder> OtherHolders() const { return OtherPortHolders(Location()); }
   bool IsOpen() const;
   void Close();
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -33,6 +34,7 @@
 #include "link/replay.h"
 #include "link/send_records.h"
 #include "link/transfer.h"
+#include "model/result.h"
 #include "model/table_ops.h"
 #include "platform/atomic_file.h"
 #include "platform/code_page.h"
@@ -49,6 +51,7 @@ struct Options {
   std::vector<std::string> operands;
   std::map<std::string, std::string, std::less<>> values;
   bool force = false;
+  bool sharedPort = false;
 };
 
 constexpr std::string_view kWithValue[] = {"--lang",      "--port",    "--baud",      "--keep",   "--from",
@@ -68,6 +71,10 @@ std::optional<Stop> Parse(const std::vector<std::string>& args, Options& options
     }
     if (arg == "--force") {
       options.force = true;
+      continue;
+    }
+    if (arg == "--shared-port") {
+      options.sharedPort = true;
       continue;
     }
     const std::size_t equals = arg.find('=');
@@ -102,6 +109,8 @@ std::optional<Stop> OnlyOptions(const Options& options, std::initializer_list<st
   }
   if (options.force && std::find(allowed.begin(), allowed.end(), "--force") == allowed.end())
     return Usage(options.lang, TextId::CliUnknownOption, {"--force"});
+  if (options.sharedPort && std::find(allowed.begin(), allowed.end(), "--shared-port") == allowed.end())
+    return Usage(options.lang, TextId::CliUnknownOption, {"--shared-port"});
   return std::nullopt;
 }
 
@@ -151,10 +160,7 @@ class Session {
       recorder_.Received(bytes);
       Apply(link_.Feed(table_, bytes));
     });
-    QObject::connect(&serial_, &SerialLink::Faulted, [this](PortFault fault) {
-      fault_ = fault;
-      Apply(link_.PortFailed(FaultText(fault)));
-    });
+    QObject::connect(&serial_, &SerialLink::Faulted, [this](PortFault fault) { Failed(fault); });
   }
 
   Transfer& Link() { return link_; }
@@ -171,8 +177,7 @@ class Session {
   void Apply(const LinkOutput& out) {
     recorder_.Step(out, link_);
     if (auto fault = ApplyLinkOutput(out, serial_, timer_)) {
-      fault_ = fault;
-      Apply(link_.PortFailed(FaultText(*fault)));
+      Failed(*fault);
       return;
     }
     if (out.panel1 && isatty(STDERR_FILENO)) {
@@ -184,6 +189,13 @@ class Session {
       timer_.stop();
       loop_.quit();
     }
+  }
+
+  // An upload the instrument had acknowledged whole ends complete; anything else is the fault.
+  void Failed(PortFault fault) {
+    const LinkOutput out = link_.PortFailed(FaultText(fault));
+    if (EndingOfStep(out) != CaptureEnding::Complete) fault_ = fault;
+    Apply(out);
   }
 
   SerialLink& serial_;
@@ -218,11 +230,31 @@ std::optional<Stop> PortSettings(const Options& options, int& code, Framing& fra
   return ParseFraming(options, framing);
 }
 
-std::optional<Stop> OpenPort(const Options& options, SerialLink& serial, int code, const Framing& framing) {
+// An empty name would be taken for the folder /dev.
+std::optional<Stop> CheckPort(const Options& options) {
+  if (ValueOf(options, "--port").empty()) return Usage(options.lang, TextId::CliInvalidValue, {"--port", ""});
+  return std::nullopt;
+}
+
+// Opens the port and looks for other programs that have it open: one that reads it takes bytes of
+// the transfer, so the tool goes on beside them only with --shared-port, and says so.
+std::optional<Stop> OpenPort(const Options& options, SerialLink& serial, int code, const Framing& framing,
+                             std::ostream& err) {
   serial.SetPortName(QString::fromLocal8Bit(ValueOf(options, "--port")));
   serial.SetBaudCode(code);
   serial.SetFraming(framing);
   if (auto failure = serial.Open()) return Stop{kExitFailed, failure->Message(options.lang)};
+  const auto holders = serial.OtherHolders();
+  if (holders.empty()) return std::nullopt;
+  const std::string port = ValueOf(options, "--port");
+  if (!options.sharedPort) {
+    serial.Close();
+    return Stop{kExitFailed, FormatText(TextId::CliPortSharedRefused, options.lang, {port, HoldersText(holders)})};
+  }
+  err << kProgram
+      << FormatText(TextId::CliWarning, options.lang,
+                    FormatText(TextId::PortShared, options.lang, {port, HoldersText(holders)}))
+      << '\n';
   return std::nullopt;
 }
 
@@ -251,9 +283,20 @@ CaptureStart CaptureOf(const Options& options, TransferDirection direction, int 
 
 void WarnIncompleteCapture(const Options& options, const TransferRecorder& recorder, std::ostream& err) {
   if (!recorder.Incomplete()) return;
-  const std::string where =
-      recorder.RawPath().isEmpty() ? ValueOf(options, "--capture") : recorder.RawPath().toStdString();
-  err << kProgram << FormatText(TextId::CliCaptureIncomplete, options.lang, {where}) << '\n';
+  err << kProgram
+      << FormatText(TextId::CliCaptureIncomplete, options.lang,
+                    {QFile::encodeName(recorder.Where()).toStdString(), recorder.Problem().toStdString()})
+      << '\n';
+}
+
+// A capture folder others can read holds the user's field data in the open.
+void WarnSharedFolder(const Options& options, const TransferRecorder& recorder, std::ostream& err) {
+  if (!recorder.FolderShared()) return;
+  err << kProgram
+      << FormatText(TextId::CliWarning, options.lang,
+                    FormatText(TextId::TransfersFolderShared, options.lang,
+                               QFile::encodeName(DefaultTransfersFolder()).toStdString()))
+      << '\n';
 }
 
 std::optional<Stop> ParseKeep(const Options& options, std::uint32_t& mask) {
@@ -278,6 +321,10 @@ std::optional<Stop> ParseReceptionOutput(const Options& options, const std::stri
   output.codePage.emplace(QString::fromStdString(codePageName));
   if (!output.codePage->IsValid()) return Usage(options.lang, TextId::CliInvalidValue, {"--code-page", codePageName});
   // Refused before the instrument sends anything, not after.
+  std::error_code ignored;
+  const std::filesystem::path folder = std::filesystem::absolute(path, ignored).parent_path();
+  if (!std::filesystem::is_directory(folder, ignored))
+    return Stop{kExitFailed, Failure{TextId::CannotCreateFile, path}.Message(options.lang)};
   return RefuseExisting(options, path);
 }
 
@@ -293,10 +340,11 @@ std::optional<Stop> WriteReception(const Options& options, const Table& table, c
 Stop Receive(const Options& options, std::ostream& err) {
   const Lang lang = options.lang;
   if (auto stop = OnlyOptions(options, {"--port", "--baud", "--keep", "--force", "--code-page", "--capture",
-                                        "--data-bits", "--parity", "--stop-bits"}))
+                                        "--data-bits", "--parity", "--stop-bits", "--shared-port"}))
     return *stop;
   if (options.operands.size() != 1 || !options.values.contains("--port"))
     return Usage(lang, TextId::CliExpectedOperands, {"receive", "--port DEV OUTPUT"});
+  if (auto stop = CheckPort(options)) return *stop;
   ReceptionOutput output;
   if (auto stop = ParseReceptionOutput(options, options.operands[0], output)) return *stop;
   int code = kDefaultBaudCode;
@@ -308,22 +356,33 @@ Stop Receive(const Options& options, std::ostream& err) {
 
   EnsureApplication();
   SerialLink serial;
-  if (auto stop = OpenPort(options, serial, code, framing)) return *stop;
+  if (auto stop = OpenPort(options, serial, code, framing, err)) return *stop;
   TransferRecorder recorder;
   if (auto stop = StartCapture(options, recorder, CaptureOf(options, TransferDirection::Receive, code, framing))) {
     serial.Close();
     return *stop;
   }
+  WarnSharedFolder(options, recorder, err);
   Table table;
   Session session(serial, table, lang, recorder);
   session.Run(session.Link().StartReceive(table, Lang::English));
   WarnIncompleteCapture(options, recorder, err);
 
-  const int lines = session.Link().LinesReceived();
+  const Transfer& link = session.Link();
+  const int lines = link.LinesReceived();
   const std::string port = ValueOf(options, "--port");
+  if (link.DroppedLines() > 0) {
+    err << kProgram << FormatText(TextId::CliWarning, lang, port + ": " + DroppedLinesText(link.DroppedLines(), lang))
+        << '\n';
+  }
   if (lines == 0) {
     if (auto fault = session.Fault())
       return Stop{kExitFailed, port + ": " + std::string(Text(FaultText(*fault), lang))};
+    if (link.BytesReceived() > 0) {
+      return Stop{kExitFailed, FormatText(TextId::CliNoCompleteLine, lang,
+                                          {port, std::to_string(link.BytesReceived()),
+                                           QFile::encodeName(recorder.Where()).toStdString()})};
+    }
     return Stop{kExitFailed, FormatText(TextId::CliNothingReceived, lang, {port})};
   }
   // What arrived before a port fault is saved too; the status still says the transfer broke off.
@@ -369,10 +428,11 @@ Stop Transfers(const Options& options, std::ostream& out) {
 Stop Send(const Options& options, std::ostream& err) {
   const Lang lang = options.lang;
   if (auto stop = OnlyOptions(options, {"--port", "--baud", "--from", "--in-layout", "--in-sep", "--capture",
-                                        "--data-bits", "--parity", "--stop-bits", "--force"}))
+                                        "--data-bits", "--parity", "--stop-bits", "--force", "--shared-port"}))
     return *stop;
   if (options.operands.size() != 1 || !options.values.contains("--port"))
     return Usage(lang, TextId::CliExpectedOperands, {"send", "--port DEV INPUT"});
+  if (auto stop = CheckPort(options)) return *stop;
   const std::string& input = options.operands[0];
   const std::string from = ValueOf(options, "--from", input.ends_with(".cod") ? "code" : "coordinate");
   if (from != "coordinate" && from != "code") return Usage(lang, TextId::CliInvalidValue, {"--from", from});
@@ -411,7 +471,7 @@ Stop Send(const Options& options, std::ostream& err) {
 
   EnsureApplication();
   SerialLink serial;
-  if (auto stop = OpenPort(options, serial, code, framing)) return *stop;
+  if (auto stop = OpenPort(options, serial, code, framing, err)) return *stop;
   TransferRecorder recorder;
   Session session(serial, table, lang, recorder);
   const LinkOutput start = session.Link().StartSend(table, kind);
@@ -421,6 +481,7 @@ Stop Send(const Options& options, std::ostream& err) {
     serial.Close();
     return *stop;
   }
+  WarnSharedFolder(options, recorder, err);
   session.Run(start);
   WarnIncompleteCapture(options, recorder, err);
 

@@ -1,17 +1,26 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_files.h"
+#include "platform/pseudo_terminal.h"
 
 namespace {
 
@@ -79,6 +88,97 @@ class TransferTest : public ::testing::Test {
   }
 
   std::string Read(const std::string& name) { return ReadBytes(dir_ / name); }
+
+  // The tool started beside the test, which then plays the instrument. A file size limit is set in
+  // the child before the tool starts, as `ulimit -f` does in a shell.
+  pid_t Spawn(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
+    std::vector<std::string> all = {QUORVANE_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string data = (dir_ / "data").string();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(dir_.c_str()) != 0) _exit(126);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(open("stdout.log", O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open("stderr.log", O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    // An ignored signal stays ignored across exec: the tool must get the default, as from a shell.
+    std::signal(SIGXFSZ, SIG_DFL);
+    if (fileSizeLimit != RLIM_INFINITY) {
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+
+  RunResult Finish(pid_t pid) {
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    RunResult result{ExitStatus(raw), ReadBytes(dir_ / "stderr.log"), ReadBytes(dir_ / "stdout.log")};
+    if (WIFSIGNALED(raw)) result.err += "<killed by signal " + std::to_string(WTERMSIG(raw)) + ">";
+    return result;
+  }
+
+  // Whether the child `pid` still runs; it stays there for Finish to collect.
+  static bool Alive(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  }
+
+  // Waits until process `pid` has `device` open (or gives up after a while).
+  static bool WaitForOpen(pid_t pid, const std::string& device) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    while (std::chrono::steady_clock::now() < giveUp) {
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(fds, error)) {
+        std::error_code ignored;
+        if (fs::read_symlink(entry.path(), ignored) == device) return true;
+      }
+      if (!Alive(pid)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // A pseudo-terminal whose master side the test holds; nobody holds its slave yet.
+  static quorvane::PseudoTerminal Instrument() {
+    auto opened = quorvane::PseudoTerminal::Open();
+    EXPECT_TRUE(opened.Ok());
+    return std::move(opened.Value());
+  }
+
+  // Writes `bytes` in pieces while the tool `pid` lives; false when it died on the way.
+  static bool Export(quorvane::PseudoTerminal& pty, pid_t pid, const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += 1024) {
+      if (!Alive(pid) || !pty.Write(bytes.substr(at, 1024))) return false;
+    }
+    return true;
+  }
+
+  static std::string ReadRecord(quorvane::PseudoTerminal& pty) {
+    std::string got;
+    while (!got.ends_with("\r\n")) {
+      auto bytes = pty.Read(5000);
+      if (!bytes) break;
+      got += *bytes;
+    }
+    return got;
+  }
+
+  // The .raw files in the user's transfers folder.
+  std::vector<std::string> Captures() {
+    std::vector<std::string> raws;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir_ / "data" / "quorvane" / "transfers", error)) {
+      if (entry.path().extension() == ".raw") raws.push_back(entry.path().string());
+    }
+    return raws;
+  }
 
   fs::path dir_;
   FILE* simulator_ = nullptr;
@@ -240,6 +340,15 @@ TEST_F(TransferTest, FailuresBeforeAnyTransfer) {
       {{"replay", "half.raw"}, 2, "quorvane-cli: replay: expected CAPTURE OUTPUT\n"},
       {{"replay", "--port", "ttyS0", "half.raw", "out.txt"}, 2, "quorvane-cli: unknown option '--port' (see --help)\n"},
       {{"transfers"}, 0, "quorvane-cli: no transfer recorded in " + (dir_ / "data/quorvane/transfers").string() + "\n"},
+      // Found before the port is opened, not after the whole transfer.
+      {{"receive", "--port", "ttyQUORVANE9", "missing/out.txt"},
+       1,
+       "quorvane-cli: Cannot create file missing/out.txt\n"},
+      {{"receive", "--port", "", "out.txt"}, 2, "quorvane-cli: --port: invalid value ''\n"},
+      {{"send", "--port", "", DataFile("upload_points.txt")}, 2, "quorvane-cli: --port: invalid value ''\n"},
+      {{"replay", "--shared-port", "half.raw", "out.txt"},
+       2,
+       "quorvane-cli: unknown option '--shared-port' (see --help)\n"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -252,6 +361,156 @@ TEST_F(TransferTest, FailuresBeforeAnyTransfer) {
   }
   EXPECT_EQ(Read("exists.txt"), "keep");
   EXPECT_FALSE(fs::exists(dir_ / "data")) << "no capture of a transfer that never started";
+}
+
+// At a file size limit the capture stops growing, the tool says where and why, and the reception
+// goes on to its end: the job is saved whole. The lines carry blanks the parser trims, so the
+// capture reaches the limit while the job file stays far below it.
+TEST_F(TransferTest, AFileSizeLimitStopsOnlyTheCapture) {
+  auto pty = Instrument();
+  const pid_t tool = Spawn({"receive", "--port", pty.SlavePath(), "job.txt"}, 16 * 1024);
+  ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+  std::string job;
+  for (int i = 0; i < 100; ++i) job += "EST     P" + std::to_string(i) + ",1.5,C" + std::string(300, ' ') + "\r\n";
+  EXPECT_TRUE(Export(pty, tool, job));
+  const RunResult run = Finish(tool);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string saved = Read("job.txt");
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 100);
+  EXPECT_NE(saved.find("STA     ,P99,1.5,C,\r\n"), std::string::npos);
+  const auto captures = Captures();
+  ASSERT_EQ(captures.size(), 1u);
+  EXPECT_LE(fs::file_size(captures[0]), 16u * 1024);
+  EXPECT_EQ(run.err, "quorvane-cli: warning: the capture " + captures[0] + " is incomplete (File too large)\n");
+}
+
+// A capture that cannot be made at all is named by its folder, with the system's reason.
+TEST_F(TransferTest, ACaptureThatCannotBeMadeSaysWhereAndWhy) {
+  std::ofstream(dir_ / "data") << "a file where the data folder should be";
+  const std::string device = StartSimulator({"--export", DataFile("mixed_job.mea"), "--delay", "1"});
+  ASSERT_FALSE(device.empty());
+  const RunResult run = Run({"receive", "--port", device, "job.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(WaitForSimulator(), 0);
+  EXPECT_EQ(run.err, "quorvane-cli: warning: the capture " + (dir_ / "data/quorvane/transfers").string() +
+                         " is incomplete (Not a directory)\n");
+  EXPECT_EQ(Read("job.txt"), ReadBytes(DataFile("mixed_job.txt")));
+}
+
+// The instrument asked for every record and once more, then the adapter was pulled: the upload is
+// complete, and sending again would put every record on the instrument twice.
+TEST_F(TransferTest, AFinishedUploadStaysCompleteWhenThePortGoes) {
+  std::ofstream(dir_ / "codes.cod") << "C1\r\nC2\r\n";
+  auto pty = Instrument();
+  const pid_t tool = Spawn({"send", "--port", pty.SlavePath(), "--capture", "up.raw", "codes.cod"});
+  ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+  for (const char* record : {"C1\r\n", "C2\r\n"}) {
+    ASSERT_TRUE(pty.Write("OK\r"));
+    EXPECT_EQ(ReadRecord(pty), record);
+  }
+  ASSERT_TRUE(pty.Write("OK\r"));
+  // The last request is in the log once the tool has taken it.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Read("up.raw") != "OK\rOK\rOK\r" && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  pty.CloseMaster();
+  const RunResult run = Finish(tool);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string log = Read("up.raw.log");
+  EXPECT_NE(log.find(" complete\n"), std::string::npos) << log;
+}
+
+// The instrument stopped asking after the first of three records: the history does not call that
+// complete.
+TEST_F(TransferTest, AnUploadCutShortIsNotCalledComplete) {
+  std::ofstream(dir_ / "codes.cod") << "C1\r\nC2\r\nC3\r\n";
+  auto pty = Instrument();
+  const pid_t tool = Spawn({"send", "--port", pty.SlavePath(), "codes.cod"});
+  ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+  ASSERT_TRUE(pty.Write("OK\r"));
+  EXPECT_EQ(ReadRecord(pty), "C1\r\n");
+  const RunResult run = Finish(tool);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() + ": the instrument stopped asking after 1 of 3 records\n");
+  const RunResult history = Run({"transfers"});
+  EXPECT_NE(history.out.find("\t1 of 3 records\tstopped after 1 of 3\t"), std::string::npos) << history.out;
+}
+
+// Another program with the port open would take bytes of the transfer unseen: it is named, and the
+// tool goes on beside it only when told to; while the tool holds the port, nobody else may open it.
+TEST_F(TransferTest, AnotherProgramOnThePortIsNamed) {
+  auto pty = Instrument();
+  const std::string device = pty.SlavePath();
+  const pid_t holder = fork();
+  if (holder == 0) {
+    dup2(open(device.c_str(), O_RDWR | O_NOCTTY), 0);
+    execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_TRUE(WaitForOpen(holder, device));
+  const std::string named = device + " is also open in: sleep (pid " + std::to_string(holder) + ")";
+
+  const RunResult refused = Run({"receive", "--port", device, "job.txt"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "quorvane-cli: " + named +
+                             "; a program reading it takes bytes of the transfer (use --shared-port to go on "
+                             "anyway)\n");
+  EXPECT_FALSE(fs::exists(dir_ / "data")) << "nothing started";
+
+  const pid_t tool = Spawn({"receive", "--port", device, "--shared-port", "job.txt"});
+  ASSERT_TRUE(WaitForOpen(tool, device));
+  // Root may still open it; the flag shows what everyone else meets.
+  const int other = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  int exclusive = 0;
+  if (other >= 0) {
+    EXPECT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
+    close(other);
+  }
+  EXPECT_TRUE(other < 0 ? errno == EBUSY : exclusive == 1);
+  EXPECT_TRUE(Export(pty, tool, "EST     P1,1.5,C\r\n"));
+  const RunResult shared = Finish(tool);
+  EXPECT_EQ(shared.status, 0);
+  EXPECT_EQ(shared.err, "quorvane-cli: warning: " + named + "\n");
+  EXPECT_EQ(Read("job.txt"), "STA     ,P1,1.5,C,\r\n");
+  kill(holder, SIGTERM);
+  waitpid(holder, nullptr, 0);
+}
+
+// What a reception lost is told at its end: overlong lines dropped, and bytes that never made a
+// complete line (CR LF; here lines ending in CR only), which are not "nothing".
+TEST_F(TransferTest, WhatAReceptionLostIsTold) {
+  struct Case {
+    std::string stream;
+    int status;
+    std::string err;  // @ stands for the device
+  };
+  const std::string noLine =
+      " bytes arrived from the instrument, but no complete line (CR LF) among them; the capture cap.raw keeps them\n";
+  const std::string dropped = "quorvane-cli: warning: @: 1 line longer than 4096 bytes was dropped\n";
+  const Case cases[] = {
+      {"EST     P1,1,C\r\n" + std::string(5000, 'x') + "\r\nDI      B,1,C\r\n", 0, dropped},
+      // Without a line the 20 s start timeout ends it: one such case here, the others in the core's tests.
+      {"EST     P1,1,C\rDI      B,1,C\r", 1, "quorvane-cli: @: 29" + noLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stream.substr(0, 20));
+    auto pty = Instrument();
+    const pid_t tool = Spawn({"receive", "--port", pty.SlavePath(), "--capture", "cap.raw", "--force", "job.txt"});
+    ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+    EXPECT_TRUE(Export(pty, tool, c.stream));
+    const RunResult run = Finish(tool);
+    EXPECT_EQ(run.status, c.status);
+    std::string expected = c.err;
+    for (std::size_t at; (at = expected.find('@')) != std::string::npos;) expected.replace(at, 1, pty.SlavePath());
+    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(Read("cap.raw"), c.stream);
+    if (c.status == 0) {
+      EXPECT_NE(Read("cap.raw.log").find("\ndropped 1\n"), std::string::npos);
+      EXPECT_EQ(Read("job.txt"), "STA     ,P1,1,C,\r\nSD      ,B,1,C,\r\n");
+    }
+    fs::remove(dir_ / "job.txt");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -49,6 +50,35 @@ std::optional<PortOpenFailure> TForm1::OpenPort() {
   return link_->Open();
 }
 
+void TForm1::HoldPanel2(const QString& text, QPushButton* button) {
+  SetPanel(2, text);
+  panel2HeldBy_ = button;
+}
+
+bool TForm1::OpenPortForTransfer(TextId openError, QPushButton* button) {
+  if (const auto failure = OpenPort()) {
+    SetPanel(0, Tr(openError));
+    HoldPanel2(FromUtf8(failure->Message(Language())), button);
+    return false;
+  }
+  // Another program reading the port would take bytes of the transfer unseen.
+  const auto holders = link_->OtherHolders();
+  if (holders.empty()) {
+    // An earlier reason is no longer true.
+    if (panel2HeldBy_) SetPanel(2, QString());
+    panel2HeldBy_ = nullptr;
+    return true;
+  }
+  const std::string port = link_->Device().toStdString();
+  const std::string names = HoldersText(holders);
+  HoldPanel2(FromUtf8(FormatText(TextId::PortShared, Language(), {port, names})), button);
+  if (deps_.dialogs->Ask(Tr(TextId::PortSharedCaption),
+                         FromUtf8(FormatText(TextId::PortSharedQuestion, Language(), {port, names}))))
+    return true;
+  link_->Close();
+  return false;
+}
+
 void TForm1::LockForTransfer(bool receiving) {
   for (QWidget* w : std::initializer_list<QWidget*>{OpenBtn, SaveBtn, receiving ? SendBtn : ReceiveBtn}) {
     w->setEnabled(false);
@@ -80,6 +110,8 @@ void TForm1::BeginCapture(TransferDirection direction, int queued) {
   start.framing = framing_;
   start.queued = queued;
   recorder_.Begin(TransfersFolder(), start, keepTransfers_);
+  if (recorder_.FolderShared())
+    SetPanel(2, FromUtf8(FormatText(TextId::TransfersFolderShared, Language(), TransfersFolder().toStdString())));
 }
 
 void TForm1::ApplyTransferStep(const LinkOutput& out) {
@@ -105,11 +137,7 @@ void TForm1::ApplyTransferStep(const LinkOutput& out) {
 void TForm1::ReceiveBtnClick() {
   model_->Rebuild([](Table& t) { ResetTable(t); });
   SetPanel(1, FromUtf8(ZeroTotalText(ZeroTotal::Loaded, Language())));
-  if (const auto failure = OpenPort()) {
-    SetPanel(0, Tr(TextId::LinkReceivePortError));
-    SetPanel(2, FromUtf8(failure->Message(Language())));
-    return;
-  }
+  if (!OpenPortForTransfer(TextId::LinkReceivePortError, ReceiveBtn)) return;
   LockForTransfer(true);
   FDataKind = NormalizeKind(ComboBox2->currentIndex() + 1);
   const LinkOutput start =
@@ -123,11 +151,7 @@ void TForm1::SendBtnClick() {
     deps_.dialogs->Message(Tr(*refused));
     return;
   }
-  if (const auto failure = OpenPort()) {
-    SetPanel(0, Tr(TextId::LinkSendPortError));
-    SetPanel(2, FromUtf8(failure->Message(Language())));
-    return;
-  }
+  if (!OpenPortForTransfer(TextId::LinkSendPortError, SendBtn)) return;
   FDataKind = NormalizeKind(ComboBox2->currentIndex() + 1);
   LockForTransfer(false);
   const LinkOutput start = transfer_.StartSend(table_, FDataKind);
@@ -184,6 +208,7 @@ void TForm1::PortSettingsClick() {
 }
 
 void TForm1::ShowTransferHint(QPushButton* button, QPoint at) {
+  if (button == panel2HeldBy_) return;
   // Inside the button the rule of the link is shown; the Stop button clears it.
   const bool inside = at.x() > 0 && at.y() > 0 && at.x() < button->width() && at.y() < button->height();
   if (button == ReceiveBtn && inside) {
@@ -201,8 +226,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
       ShowTransferHint(button, static_cast<QMouseEvent*>(event)->position().toPoint());
     } else if (event->type() == QEvent::FocusIn) {
-      // Keyboard users reach the same hint by tabbing onto the button.
-      ShowTransferHint(button, QPoint(1, 1));
+      // Keyboard users reach the same hint by tabbing onto the button. Focus that comes with a
+      // click, or with the window becoming active after the click, is no such move.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+        ShowTransferHint(button, QPoint(1, 1));
+    } else if (event->type() == QEvent::Leave && button == panel2HeldBy_) {
+      panel2HeldBy_ = nullptr;
     }
   }
   return QMainWindow::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
+#include <csignal>
 #include <exception>
 #include <memory>
 
@@ -26,6 +27,9 @@ bool OnlyAsksAboutTheProgram(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // At a file size limit (ulimit -f, a quota) a write then fails with EFBIG, which the capture and
+  // the savers report, instead of the signal killing the window and the reception with it.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<QCoreApplication> app = OnlyAsksAboutTheProgram(argc, argv)
                                               ? std::make_unique<QCoreApplication>(argc, argv)
                                               : std::make_unique<QApplication>(argc, argv);

@@ -36,6 +36,7 @@
 #include "files/text_lines.h"
 #include "link/baud_rates.h"
 #include "platform/atomic_file.h"
+#include "platform/serial_link.h"
 #include "platform/serial_ports.h"
 #include "platform/settings.h"
 #include "ui/background_job.h"
@@ -290,7 +291,7 @@ void TForm1::FormClose() {
   // The port closes before the settings are written, also in the middle of a transfer.
   Timer1->stop();
   PortRefreshTimer->stop();
-  if (ComPort1->isOpen()) ComPort1->close();
+  link_->Close();
   recorder_.End(CaptureEnding::Closed);
   Settings settings;
   settings.port = ComComboBox7->currentIndex();

@@ -131,6 +131,9 @@ class TForm1 : public QMainWindow {
   void ExportCodeList(const QString& path);
   void ConnectLink();
   std::optional<PortOpenFailure> OpenPort();
+  // Opens the port for a transfer; false, with the reason in the panels, when it cannot go on.
+  bool OpenPortForTransfer(TextId openError, QPushButton* button);
+  void HoldPanel2(const QString& text, QPushButton* button);
   void LockForTransfer(bool receiving);
   void UnlockAfterTransfer();
   template <class Work, class Done>
@@ -168,6 +171,9 @@ class TForm1 : public QMainWindow {
   Framing framing_;
   int keepTransfers_ = 0;
   int savedBaudCode_ = 0;
+  // Panel 2 says why a transfer did not start: the hint of the button clicked does not replace it
+  // while the pointer stays on that button.
+  QPushButton* panel2HeldBy_ = nullptr;
 
  public:
   // Controls, by the names users and tests know them.

@@ -1,7 +1,17 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -270,6 +280,144 @@ TEST_F(LinkTest, HintsFollowThePointer) {
   EXPECT_TRUE(w.PanelText(2).startsWith(QStringLiteral("Send data:")));
   move(w.SendBtn, {0, 5});
   EXPECT_EQ(w.PanelText(2), QString());
+}
+
+// The instrument asked for the last record and once more ("Sent successfully!"), then the adapter
+// was pulled in the last two seconds: nothing was lost, so nothing says it was.
+TEST_F(LinkTest, AFinishedUploadStaysCompleteWhenThePortGoes) {
+  TForm1& w = StartOnTheTerminal();
+  dialogs.answers = {true};
+  w.ComboBox2->setCurrentIndex(2);
+  w.ComboBox2Change();
+  w.StrGridSetEditText(1, 1, QStringLiteral("C1"));
+  w.SendBtnClick();
+  ASSERT_TRUE(w.ComPort1->isOpen()) << w.PanelText(2).toStdString();
+  ASSERT_TRUE(instrument->Write("OK\r"));
+  EXPECT_EQ(ReadRecord(), "C1\r\n");
+  ASSERT_TRUE(instrument->Write("OK\r"));
+  ASSERT_TRUE(WaitFor([&] { return w.PanelText(0) == QStringLiteral("Sent successfully!"); }));
+  instrument.reset();
+  ASSERT_TRUE(WaitFor([&] { return !w.ComPort1->isOpen(); }));
+  EXPECT_EQ(w.PanelText(0), QStringLiteral("Operation is complete!"));
+  EXPECT_FALSE(w.Timer1->isActive());
+  EXPECT_TRUE(w.SendBtn->isEnabled());
+  const auto history = ListTransfers(TransfersFolder());
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].summary.ending, CaptureEnding::Complete);
+}
+
+// Whether the terminal's tty is marked for one opener only; -1 when it cannot be looked at.
+int ExclusiveFlag(const std::string& device) {
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == EBUSY ? 1 : -1;
+  int exclusive = -1;
+  if (ioctl(fd, TIOCGEXCL, &exclusive) != 0) exclusive = -1;
+  close(fd);
+  return exclusive;
+}
+
+// A second program holding the port (as `cat /dev/ttyUSB0` or a modem manager would) is named and
+// the user asked; the port is ours alone while we hold it, and free again afterwards.
+TEST_F(LinkTest, AnotherProgramOnThePortIsNamedAndTheUserAsked) {
+  const std::string device = instrument->SlavePath();
+  const pid_t holder = fork();
+  if (holder == 0) {
+    dup2(open(device.c_str(), O_RDWR | O_NOCTTY), 0);
+    execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const QString fds = QStringLiteral("/proc/%1/fd").arg(holder);
+  ASSERT_TRUE(WaitFor([&] {
+    for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::System | QDir::Files))
+      if (fd.symLinkTarget().toStdString() == device) return true;
+    return false;
+  }));
+  const QString named = QString::fromStdString(device + " is also open in: sleep (pid " + std::to_string(holder) + ")");
+
+  TForm1& w = StartOnTheTerminal();
+  dialogs.answers = {false};
+  w.ReceiveBtnClick();
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_EQ(dialogs.questions[0],
+            QStringLiteral("Serial port shared: ") + named +
+                QStringLiteral(". A program reading it takes bytes of the transfer. Go on anyway?"));
+  EXPECT_EQ(w.PanelText(2), named);
+  EXPECT_FALSE(w.ComPort1->isOpen());
+  EXPECT_EQ(w.Link().FLinkMode, 0);
+  EXPECT_TRUE(w.GroupBox3->isEnabled());
+
+  dialogs.answers = {true};
+  w.ReceiveBtnClick();
+  ASSERT_TRUE(w.ComPort1->isOpen());
+  EXPECT_EQ(w.Link().FLinkMode, 1);
+  EXPECT_EQ(ExclusiveFlag(device), 1);
+  w.StopBtnClick();
+  EXPECT_EQ(ExclusiveFlag(device), 0) << "the terminal outlives our hold on it";
+  kill(holder, SIGTERM);
+  waitpid(holder, nullptr, 0);
+}
+
+// The end of a reception says what was lost; the message of the moment is long gone by then.
+TEST_F(LinkTest, WhatAReceptionLostIsSaidAtItsEnd) {
+  TForm1& w = StartOnTheTerminal();
+  w.ReceiveBtnClick();
+  ASSERT_TRUE(instrument->Write(std::string(5000, 'x') + "\r\nEST     P1,1.500,CODE\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return w.Grid().Cell(1, 1) == "STA     "; }));
+  w.Timer1->stop();
+  w.Timer1Timer();
+  EXPECT_EQ(w.PanelText(0), QStringLiteral("Operation is complete! (1 line longer than 4096 bytes was dropped)"));
+
+  w.ReceiveBtnClick();
+  ASSERT_TRUE(instrument->Write("EST     P1,1,C\r"));  // CR only: no line
+  ASSERT_TRUE(WaitFor([&] { return w.Link().bytesReceived == 15; }));
+  w.Timer1->stop();
+  w.Timer1Timer();
+  EXPECT_EQ(w.PanelText(0), QStringLiteral("Operation is complete! (15 bytes arrived, but no complete line (CR LF) "
+                                           "among them; the capture of this transfer keeps them)"));
+}
+
+// A transfers folder that exists keeps the mode its owner gave it; one others can read is told.
+TEST_F(LinkTest, ACaptureFolderOthersCanReadIsLeftAloneAndTold) {
+  ASSERT_TRUE(QDir().mkpath(TransfersFolder()));
+  ASSERT_EQ(chmod(QFile::encodeName(TransfersFolder()).constData(), 0755), 0);
+  TForm1& w = StartOnTheTerminal();
+  w.ReceiveBtnClick();
+  ASSERT_TRUE(w.ComPort1->isOpen());
+  EXPECT_EQ(w.PanelText(2), QStringLiteral("the transfers folder ") + TransfersFolder() +
+                                QStringLiteral(" can be read by other users"));
+  struct stat info {};
+  ASSERT_EQ(stat(QFile::encodeName(TransfersFolder()).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+}
+
+// Why a port did not open stays in panel 2 until the user does something else: focus arriving with
+// the window's activation after the click, or the pointer still on the button, is not that.
+TEST_F(LinkTest, TheReasonAPortDidNotOpenStays) {
+  TForm1& w = Start({});
+  w.ComComboBox7->setEditText(QStringLiteral("/dev/quorvane-no-such-port"));
+  const QString reason = QStringLiteral("/dev/quorvane-no-such-port: no such serial port");
+  w.ReceiveBtnClick();
+  ASSERT_EQ(w.PanelText(2), reason);
+  QFocusEvent activated(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(w.ReceiveBtn, &activated);
+  EXPECT_EQ(w.PanelText(2), reason);
+  QMouseEvent moved(QEvent::MouseMove, QPointF(12, 8), w.ReceiveBtn->mapToGlobal(QPointF(12, 8)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.ReceiveBtn, &moved);
+  EXPECT_EQ(w.PanelText(2), reason);
+  w.ReceiveBtnClick();  // a second click: the same
+  QCoreApplication::sendEvent(w.ReceiveBtn, &activated);
+  EXPECT_EQ(w.PanelText(2), reason);
+
+  // Leaving the button, or tabbing to another, is something else.
+  QEvent left(QEvent::Leave);
+  QCoreApplication::sendEvent(w.ReceiveBtn, &left);
+  QCoreApplication::sendEvent(w.ReceiveBtn, &moved);
+  EXPECT_TRUE(w.PanelText(2).startsWith(QStringLiteral("Receive data:")));
+  w.ReceiveBtnClick();
+  QFocusEvent tabbed(QEvent::FocusIn, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(w.SendBtn, &tabbed);
+  EXPECT_TRUE(w.PanelText(2).startsWith(QStringLiteral("Send data:")));
 }
 
 }  // namespace

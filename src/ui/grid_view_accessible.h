@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <memory>
+#include <utility>
 
 class QAbstractItemView;
 

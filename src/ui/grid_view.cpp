@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "ui/grid_model.h"
+#include "ui/grid_view_accessible.h"
 
 namespace quorvane {
 
@@ -36,6 +37,7 @@ GridView::GridView(GridModel& model, QWidget* parent) : QTableView(parent), mode
   horizontalHeader()->setHighlightSections(false);
   setSelectionMode(QAbstractItemView::SingleSelection);
   SetEditing(false);
+  InstallGridViewAccessible();
 }
 
 void GridView::SetEditing(bool on) {
@@ -83,6 +85,30 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     }
     if (row < model_.rowCount()) setCurrentIndex(model_.index(row, col));
   }
+}
+
+// QTableView names the cell in these events by its place among all the model's cells, which the
+// grid's accessible interface (its children are the cells on screen) does not use: the events are
+// sent here with the cell itself.
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);
+  if (hasFocus()) TellAssistiveTechnology(current, QAccessible::Focus);
+}
+
+void GridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  QAbstractItemView::selectionChanged(selected, deselected);
+  if (!selected.isEmpty()) TellAssistiveTechnology(selected.indexes().value(0), QAccessible::SelectionAdd);
+  if (!deselected.isEmpty()) TellAssistiveTechnology(deselected.indexes().value(0), QAccessible::SelectionRemove);
+}
+
+void GridView::TellAssistiveTechnology(const QModelIndex& index, QAccessible::Event type) {
+  if (!QAccessible::isActive() || !index.isValid()) return;
+  auto* table = QAccessible::queryAccessibleInterface(this);
+  QAccessibleInterface* cell =
+      table && table->tableInterface() ? table->tableInterface()->cellAt(index.row(), index.column()) : nullptr;
+  if (!cell) return;
+  QAccessibleEvent event(cell, type);
+  QAccessible::updateAccessibility(&event);
 }
 
 void GridView::EditText(const QModelIndex& index, const QString& text, bool final, QLineEdit* editor) {

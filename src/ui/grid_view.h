@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
@@ -34,11 +35,14 @@ class GridView : public QTableView {
 
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
   friend class CellDelegate;
   void EditText(const QModelIndex& index, const QString& text, bool final, QLineEdit* editor);
+  void TellAssistiveTechnology(const QModelIndex& index, QAccessible::Event event);
 
   GridModel& model_;
   EditTextHandler onEditText_;

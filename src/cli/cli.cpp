@@ -313,7 +313,7 @@ std::optional<Failure> WriteOutput(const Options& options, const Table& table, s
     case Output::Gts7: WriteGts7(table, options.keep, jobName, sink); break;
     case Output::Coordinate: return WriteExport(table, kind, *options.layout, options.separator.value_or(','), sink);
     case Output::Dxf: return WriteExport(table, kind, kDxfItemIndex, ',', sink);
-    case Output::Code: sink.Put(CodeListBytes(table)); break;
+    case Output::Code: WriteCodeList(table, sink); break;
   }
   return std::nullopt;
 }

@@ -100,13 +100,18 @@ std::vector<std::string> CodeListLines(const Table& table) {
   return lines;
 }
 
-std::string CodeListBytes(const Table& table) {
-  std::string bytes;
+void WriteCodeList(const Table& table, ByteSink& sink) {
   for (int r = 1; r < table.RowCount(); ++r) {
-    bytes += table.Cell(kCodeColumn, r);
-    bytes += "\r\n";
+    sink.Buffer() += table.Cell(kCodeColumn, r);
+    sink.Buffer() += "\r\n";
+    sink.Spill();
   }
-  return bytes;
+}
+
+std::string CodeListBytes(const Table& table) {
+  ByteSink sink;
+  WriteCodeList(table, sink);
+  return std::move(sink.Buffer());
 }
 
 }  // namespace quorvane

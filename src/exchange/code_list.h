@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/byte_sink.h"
 #include "model/result.h"
 #include "model/table.h"
 
@@ -39,5 +40,7 @@ std::vector<std::string> CodeListLines(const Table& table);
 
 // The code list file: those lines, each ended by CR LF.
 std::string CodeListBytes(const Table& table);
+// The same handed to `sink` as it is made.
+void WriteCodeList(const Table& table, ByteSink& sink);
 
 }  // namespace quorvane

@@ -12,7 +12,8 @@
 #include "files/record_reader.h"
 
 // Any bytes: the readers return one of their codes, append two measurement
-// lines per whole record and one coordinate line per coordinate record.
+// lines per whole record and one coordinate line per coordinate record, and
+// never write a number that is not one ("nan", "inf").
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> measure, coord;
@@ -24,12 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case quorvane::rrEmpty:
     case quorvane::rrReadError:
     case quorvane::rrBadType:
+    case quorvane::rrDamaged:
     case quorvane::rrBadFormat: break;
     default: std::abort();
   }
   if (measure.size() != 2 * static_cast<std::size_t>(census.Records())) std::abort();
   const int withCoordinates = census.byType[1] + census.byType[4] + census.byType[8];
   if (coord.size() != static_cast<std::size_t>(withCoordinates)) std::abort();
+  // Value lines hold numbers only after their 8-byte tag: never "nan" or "inf".
+  for (std::size_t i = 1; i < measure.size(); i += 2) {
+    if (measure[i].find_first_not_of("0123456789.-,", 8) != std::string::npos) std::abort();
+  }
 
   // The same bytes as a file, walked first and then read in two parts split where the walk says:
   // the same result, and the two parts' lines are the whole file's.

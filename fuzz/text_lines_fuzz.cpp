@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& line : lines) {
     if (line.find_first_of("\r\n") != std::string::npos) std::abort();
   }
+  if (quorvane::CountTextLines(bytes) != lines.size()) std::abort();
 
   quorvane::Table table;
   quorvane::LoadMeasureLines(table, quorvane::dkMeasure, lines, quorvane::Lang::English);

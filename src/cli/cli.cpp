@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "cli/cli_common.h"
@@ -269,35 +270,36 @@ std::optional<Stop> ResolveKinds(Options& options, const std::string& output) {
                {kInputNames[static_cast<std::size_t>(from)], kOutputNames[static_cast<std::size_t>(to)]});
 }
 
-// The table INPUT gives as the window's Open or Input command loads it.
-std::optional<Stop> LoadTable(const Options& options, const std::string& input, Table& table) {
+// Whether the rows of a text file read in this layout are its lines in
+// order: they are unless the layout places lines by their number.
+bool RowsAreLines(int layout) {
+  const CoordinateLayout* fields = LayoutAt(layout);
+  if (!fields) return true;
+  const auto used = std::span(fields->fields).first(static_cast<std::size_t>(fields->fieldCount));
+  return std::ranges::find(used, CoordField::Num) == used.end();
+}
+
+// The table INPUT gives as the window's Open or Input command loads it;
+// `rowsAreLines` tells whether row r came from line r of INPUT.
+std::optional<Stop> LoadTable(const Options& options, const std::string& input, Table& table, bool& rowsAreLines) {
   const Lang lang = options.lang;
-  const std::string where = input + ": ";
   switch (*options.from) {
     case Input::Measure: {
       const MeasureJobLoad load = LoadMeasureJob(input, table, dkMeasure, Lang::English);
+      rowsAreLines = load.probe == pkText;
       if (auto failure = LoadFailure(input, load, lang)) return failure;
       return std::nullopt;
     }
     case Input::Coordinate: {
       ApplyTableLayout(table, dkCoordinate, Lang::English);
-      const CoordinateImport import =
-          ImportCoordinateFile(table, input, options.inLayout.value_or(0), options.inSeparator.value_or(','));
-      if (import.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(import.probe, lang))};
-      if (import.readResult != rrOk) {
-        return Stop{kExitFailed, where + std::string(LoadErrorText(import.readResult, lang))};
-      }
-      if (import.readError) return Stop{kExitFailed, import.readError->Message(lang)};
-      if (import.parseError) return Stop{kExitFailed, where + import.parseError->Message(lang)};
-      return std::nullopt;
+      const int layout = options.inLayout.value_or(0);
+      const CoordinateImport import = ImportCoordinateFile(table, input, layout, options.inSeparator.value_or(','));
+      rowsAreLines = import.TextRead() && RowsAreLines(layout);
+      return CoordinateImportStop(input, import, lang);
     }
-    case Input::Code: {
+    case Input::Code:
       ApplyTableLayout(table, dkCode, Lang::English);
-      auto lines = ReadTextLines(input);
-      if (!lines) return Stop{kExitFailed, lines.Error().Message(lang)};
-      if (auto failure = LoadCodeLines(table, lines.Value())) return Stop{kExitFailed, where + failure->Message(lang)};
-      return std::nullopt;
-    }
+      return CodeListStop(input, LoadCodeFile(table, input), lang);
   }
   return std::nullopt;
 }
@@ -311,7 +313,7 @@ std::optional<Failure> WriteOutput(const Options& options, const Table& table, s
     case Output::Gts7: WriteGts7(table, options.keep, jobName, sink); break;
     case Output::Coordinate: return WriteExport(table, kind, *options.layout, options.separator.value_or(','), sink);
     case Output::Dxf: return WriteExport(table, kind, kDxfItemIndex, ',', sink);
-    case Output::Code: sink.Put(CodeListBytes(table)); break;
+    case Output::Code: WriteCodeList(table, sink); break;
   }
   return std::nullopt;
 }
@@ -335,11 +337,17 @@ Stop Convert(Options& options) {
   }
 
   Table table;
-  if (auto stop = LoadTable(options, input, table)) return *stop;
+  bool rowsAreLines = false;
+  if (auto stop = LoadTable(options, input, table, rowsAreLines)) return *stop;
   // Written as it is made; a conversion error on the way leaves any earlier OUTPUT as it was.
   const std::string jobName = JobNameCells(output, codePage);
-  const auto failure =
+  auto failure =
       WriteFileAtomically(output, [&](ByteSink& sink) { return WriteOutput(options, table, jobName, sink); });
+  if (failure && failure->line > 0) {
+    // A value of INPUT that cannot be converted: the row it stands in, which is its line when rows are lines.
+    if (rowsAreLines) failure->file = input;
+    return InputFailure(input, *failure, lang);
+  }
   if (failure) return Stop{kExitFailed, failure->Message(lang)};
   return {kExitOk, {}};
 }

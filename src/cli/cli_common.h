@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "exchange/code_list.h"
+#include "exchange/coordinate_import.h"
+#include "model/texts.h"
+
 namespace quorvane {
 class CodePage;
 }
@@ -18,6 +22,15 @@ struct Stop {
   int status;
   std::string message;
 };
+
+// A failure reading INPUT: "INPUT: " and its message, unless the message
+// names the file and line itself.
+Stop InputFailure(const std::string& input, const Failure& failure, Lang lang);
+
+// Why a coordinate import or a code list of INPUT loaded nothing (or, for
+// layout 5, stopped at a line), as the window reports it.
+std::optional<Stop> CoordinateImportStop(const std::string& input, const CoordinateImport& import, Lang lang);
+std::optional<Stop> CodeListStop(const std::string& input, const CodeListLoad& load, Lang lang);
 
 // The observation groups of a --keep list ("angle,distance,coordinate");
 // nullopt for a word that names none.

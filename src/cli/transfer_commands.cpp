@@ -455,16 +455,9 @@ Stop Send(const Options& options, std::ostream& err) {
   ApplyTableLayout(table, kind, Lang::English);
   if (kind == dkCoordinate) {
     const CoordinateImport import = ImportCoordinateFile(table, input, layout, SeparatorChar(*separator));
-    if (import.probe < 0) return Stop{kExitFailed, input + ": " + std::string(ProbeErrorText(import.probe, lang))};
-    if (import.readResult != 0)
-      return Stop{kExitFailed, input + ": " + std::string(LoadErrorText(import.readResult, lang))};
-    if (import.readError) return Stop{kExitFailed, import.readError->Message(lang)};
-    if (import.parseError) return Stop{kExitFailed, input + ": " + import.parseError->Message(lang)};
-  } else {
-    auto lines = ReadTextLines(input);
-    if (!lines) return Stop{kExitFailed, lines.Error().Message(lang)};
-    if (auto failure = LoadCodeLines(table, lines.Value()))
-      return Stop{kExitFailed, input + ": " + failure->Message(lang)};
+    if (auto stop = CoordinateImportStop(input, import, lang)) return *stop;
+  } else if (auto stop = CodeListStop(input, LoadCodeFile(table, input), lang)) {
+    return *stop;
   }
   if (auto refused = CheckUpload(table, kind))
     return Stop{kExitFailed, input + ": " + std::string(Text(*refused, lang))};

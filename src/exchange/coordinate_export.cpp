@@ -23,16 +23,17 @@ std::string_view FieldOf(const PointTexts& point, CoordField field) {
 
 namespace {
 
-// Hands each exported point to `onPoint`, in table order, until it returns
-// false. Coordinate data: every data row; measurement data: the records with
-// coordinates, as MeasurePoints describes them.
+// Hands each exported point and the row of its values to `onPoint`, in
+// table order, until it returns false. Coordinate data: every data row;
+// measurement data: the records with coordinates, as MeasurePoints
+// describes them.
 template <class OnPoint>
 void ForEachPoint(const Table& table, int kind, OnPoint&& onPoint) {
   if (kind == dkCoordinate) {
     std::array<std::string_view, 6> cells;
     for (int r = 1; r < table.RowCount(); ++r) {
       table.RowCells(r, cells);
-      if (!onPoint(PointTexts{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]})) return;
+      if (!onPoint(PointTexts{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]}, r)) return;
     }
   } else if (kind == dkMeasure) {
     for (int r = 1; r < table.RowCount(); r += 2) {
@@ -48,14 +49,15 @@ void ForEachPoint(const Table& table, int kind, OnPoint&& onPoint) {
       point.n = table.Cell(northFirst ? 2 : 3, values);
       point.e = table.Cell(northFirst ? 3 : 2, values);
       point.z = table.Cell(4, values);
-      if (!onPoint(point)) return;
+      // A station in the last row has no value row: its own row is named then.
+      if (!onPoint(point, values < table.RowCount() ? values : r)) return;
     }
   }
 }
 
 std::vector<PointTexts> PointsOf(const Table& table, int kind) {
   std::vector<PointTexts> points;
-  ForEachPoint(table, kind, [&](const PointTexts& point) {
+  ForEachPoint(table, kind, [&](const PointTexts& point, int) {
     points.push_back(point);
     return true;
   });
@@ -91,10 +93,13 @@ std::optional<Failure> WriteExport(const Table& table, int kind, int layout, cha
     out += "\r\n";
   }
   std::optional<Failure> failure;
-  ForEachPoint(table, kind, [&](const PointTexts& point) {
+  ForEachPoint(table, kind, [&](const PointTexts& point, int row) {
     if (drawing) {
       failure = AppendDxfPointBlock(out, point);
-      if (failure) return false;
+      if (failure) {
+        failure->line = row;
+        return false;
+      }
     } else {
       AppendPointLine(out, point, layout, separator);
     }

@@ -42,7 +42,8 @@ void AppendPointLine(std::string& out, const PointTexts& point, int layout, char
 // The whole file the export writes for data of `kind` with the list item
 // `layout` chosen (kDxfItemIndex: the drawing), each line ended by CR LF.
 // A drawing whose E or N is not a number gives the floating-point
-// conversion error and nothing to write. Kinds other than measurement and
+// conversion error, naming the row that holds the value, and nothing to
+// write. Kinds other than measurement and
 // coordinate data export no points.
 Result<std::string> ExportFileBytes(const Table& table, int kind, int layout, char separator);
 // The same file handed to `sink` as it is made; after a conversion error the

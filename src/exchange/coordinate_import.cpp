@@ -32,17 +32,11 @@ std::array<std::string_view, kMaxFields> SplitFields(std::string_view s, char se
   return fields;
 }
 
-}  // namespace
-
-std::optional<Failure> ParseCoordinateLines(Table& table, const std::vector<std::string>& lines, int layout,
-                                            char separator) {
-  const std::vector<std::string_view> views(lines.begin(), lines.end());
-  return ParseCoordinateLines(table, std::span<const std::string_view>(views), layout, separator);
-}
-
-std::optional<Failure> ParseCoordinateLines(Table& table, std::span<const std::string_view> lines, int layout,
-                                            char separator) {
-  const int lineCount = static_cast<int>(lines.size());
+// The rows of `lineCount` lines, taken in order from `nextLine`, which the
+// callers make without keeping the lines: a file of empty lines costs its
+// rows and nothing besides.
+template <class NextLine>
+std::optional<Failure> ParseLines(Table& table, int lineCount, NextLine&& nextLine, int layout, char separator) {
   table.SetRowCount(lineCount + 1);
   const CoordinateLayout* fieldsOf = LayoutAt(layout);
   // A row's cells are gathered and stored in one go rather than cell by cell.
@@ -53,7 +47,7 @@ std::optional<Failure> ParseCoordinateLines(Table& table, std::span<const std::s
       SetRowNumber(table, ownRow);
       continue;
     }
-    const auto fields = SplitFields(TrimBlanks(lines[static_cast<std::size_t>(i)]), separator);
+    const auto fields = SplitFields(TrimBlanks(nextLine()), separator);
 
     int row = ownRow;
     for (int k = 0; k < fieldsOf->fieldCount; ++k) {
@@ -61,7 +55,9 @@ std::optional<Failure> ParseCoordinateLines(Table& table, std::span<const std::s
       auto number = ParseInt32(fields[static_cast<std::size_t>(k)]);
       if (!number) {
         SetRowNumber(table, ownRow);
-        return number.Error();
+        Failure failure = number.Error();
+        failure.line = ownRow;
+        return failure;
       }
       // A number that names no row keeps the line in its own row rather than losing it.
       if (number.Value() >= 1 && number.Value() <= lineCount) row = number.Value();
@@ -83,6 +79,22 @@ std::optional<Failure> ParseCoordinateLines(Table& table, std::span<const std::s
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<Failure> ParseCoordinateLines(Table& table, const std::vector<std::string>& lines, int layout,
+                                            char separator) {
+  std::size_t next = 0;
+  return ParseLines(
+      table, static_cast<int>(lines.size()), [&]() -> std::string_view { return lines[next++]; }, layout, separator);
+}
+
+std::optional<Failure> ParseCoordinateLines(Table& table, std::span<const std::string_view> lines, int layout,
+                                            char separator) {
+  std::size_t next = 0;
+  return ParseLines(
+      table, static_cast<int>(lines.size()), [&] { return lines[next++]; }, layout, separator);
+}
+
 bool CoordinateImport::TextRead() const { return probe == pkText && !readError; }
 
 CoordinateImport ImportCoordinateFile(Table& table, const std::string& path, int layout, char separator) {
@@ -94,14 +106,24 @@ CoordinateImport ImportCoordinateFile(Table& table, const std::string& path, int
     if (import.readResult != rrOk) return import;
     import.parseError = ParseCoordinateLines(table, lines, kBinaryLinesLayout, ',');
   } else if (import.probe == pkText) {
-    // Lines are views into the file's bytes: a large file is not copied line by line.
+    // Counted first, then each row made from its line as a view into the file's bytes: no line is kept.
     std::string bytes;
     import.readError = ReadTextBytes(path, bytes);
     if (import.readError) return import;
-    std::vector<std::string_view> views;
-    ForEachTextLine(bytes, [&](std::string_view line) { views.push_back(line); });
+    const std::size_t lineCount = CountTextLines(bytes);
+    if (lineCount > kMaxTextLines) {
+      import.readError = Failure{TextId::FileTooLarge, path};
+      return import;
+    }
     ResetTable(table);
-    import.parseError = ParseCoordinateLines(table, std::span<const std::string_view>(views), layout, separator);
+    TextLineCursor cursor(bytes);
+    const auto nextLine = [&] {
+      std::string_view line;
+      cursor.Next(line);
+      return line;
+    };
+    import.parseError = ParseLines(table, static_cast<int>(lineCount), nextLine, layout, separator);
+    if (import.parseError) import.parseError->file = path;
   }
   return import;
 }

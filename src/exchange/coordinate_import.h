@@ -18,8 +18,8 @@ namespace quorvane {
 // layout imports back into the same table. Any other index stores only the
 // row numbers. Layout 5 puts each line into the row its first field names,
 // or into its own row when that number is outside 1..L; a first field that
-// is not an integer stops there with the integer-conversion error, the rows
-// filled so far staying.
+// is not an integer stops there with the integer-conversion error, which
+// names the line; the rows filled so far stay.
 std::optional<Failure> ParseCoordinateLines(Table& table, std::span<const std::string_view> lines, int layout,
                                             char separator);
 std::optional<Failure> ParseCoordinateLines(Table& table, const std::vector<std::string>& lines, int layout,
@@ -31,7 +31,7 @@ struct CoordinateImport {
   int probe = 0;                      // ProbeFileKind; negative: nothing done (ProbeErrorText)
   int readResult = 0;                 // binary reader; non-zero: nothing done (LoadErrorText)
   std::optional<Failure> readError;   // a text file that could not be read: nothing done
-  std::optional<Failure> parseError;  // layout 5 stopped at a line; the rows before it stay
+  std::optional<Failure> parseError;  // layout 5 stopped at a line (named with the file); the rows before it stay
 
   bool Ok() const { return probe > 0 && readResult == 0 && !readError && !parseError; }
   // A text file was read: the window shows its name.

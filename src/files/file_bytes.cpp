@@ -34,8 +34,9 @@ OpenedFile OpenRegularFile(const std::string& path) {
 int ReadFileBytes(const std::string& path, std::string& bytes) {
   const OpenedFile opened = OpenRegularFile(path);
   if (opened.result != rrOk) return opened.result;
-  bytes.reserve(bytes.size() + static_cast<std::size_t>(opened.size));
   constexpr std::size_t kBlock = 1 << 16;
+  // Room for the last block's read too, which finds the end: else the buffer doubles at the very end.
+  bytes.reserve(bytes.size() + static_cast<std::size_t>(opened.size) + kBlock);
   std::size_t read = 0;
   for (;;) {
     const std::size_t had = bytes.size();

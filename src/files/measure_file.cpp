@@ -97,10 +97,9 @@ MeasureJobLoad LoadMeasureJob(const std::string& path, Table& table, TDataKind k
     std::string bytes;
     job.textError = ReadTextBytes(path, bytes);
     if (job.textError) return job;
-    std::size_t lines = 0;
-    ForEachTextLine(bytes, [&](std::string_view) { ++lines; });
+    const std::size_t lines = CountTextLines(bytes);
     // Only a file of about 2 GB of empty lines comes near the rows a table can number.
-    if (lines > static_cast<std::size_t>(2 * kMaxRecords)) {
+    if (lines > kMaxTextLines) {
       job.textError = Failure{TextId::FileTooLarge, path};
       return job;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -51,15 +52,35 @@ std::string_view CodeField(std::string_view record) { return record.substr(10, 1
 
 bool IsKindByte(char byte) { return byte == 1 || byte == 2; }
 
+// Whether every number the record's layout holds is finite: the height, and
+// N, E, Z or the slope distance. Angles are integers and always are.
+bool HoldsFiniteValues(unsigned type, std::string_view record) {
+  if (!std::isfinite(Float32At(record, 20))) return false;
+  switch (type) {
+    case 1:
+    case 4:
+    case 8:
+      return std::isfinite(Float64At(record, 24)) && std::isfinite(Float64At(record, 32)) &&
+             std::isfinite(Float64At(record, 40));
+    case 3:
+    case 6:
+    case 7: return std::isfinite(Float64At(record, 40));
+    default: return true;
+  }
+}
+
 // Hands each whole record of `bytes` from `at` on (type byte included) to
 // `onRecord`, leaving `at` where the first incomplete record starts; gives
-// rrBadType at a type the file may not hold.
+// rrBadType at a type the file may not hold and rrDamaged at a record with a
+// value that is no finite number.
 template <class OnRecord>
 int WalkWholeRecords(std::string_view bytes, std::size_t& at, OnRecord&& onRecord) {
   while (at < bytes.size()) {
-    const std::size_t size = RecordSize(static_cast<unsigned char>(bytes[at]));
+    const unsigned type = static_cast<unsigned char>(bytes[at]);
+    const std::size_t size = RecordSize(type);
     if (size == 0) return rrBadType;
     if (bytes.size() - at < size) break;
+    if (!HoldsFiniteValues(type, bytes.substr(at, size))) return rrDamaged;
     onRecord(static_cast<unsigned char>(bytes[at]), bytes.substr(at, size));
     at += size;
   }
@@ -73,7 +94,7 @@ int WalkRecords(std::string_view bytes, OnRecord&& onRecord) {
   if (bytes.empty()) return rrEmpty;
   if (!IsKindByte(bytes[0])) return rrBadFormat;
   std::size_t at = 1;
-  if (WalkWholeRecords(bytes, at, onRecord) != rrOk) return rrBadType;
+  if (const int walked = WalkWholeRecords(bytes, at, onRecord); walked != rrOk) return walked;
   return at < bytes.size() ? rrReadError : rrOk;
 }
 
@@ -147,7 +168,7 @@ void AppendCoordLine(unsigned type, std::string_view record, std::vector<std::st
 // unless it ran out of bytes, which is then the read error.
 int ResultAfterRead(int io, int decoded) {
   if (io != rrReadError) return decoded;
-  return decoded == rrBadType || decoded == rrBadFormat ? decoded : rrReadError;
+  return decoded == rrBadType || decoded == rrDamaged || decoded == rrBadFormat ? decoded : rrReadError;
 }
 
 template <class Reader>

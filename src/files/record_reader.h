@@ -16,6 +16,9 @@ enum ReadResult : int {
   rrEmpty = -2,
   rrReadError = -3,
   rrBadType = -4,
+  // A record holding a value that is not a finite number (NaN, infinity): no
+  // instrument writes one, so the file is damaged and refused like a bad type.
+  rrDamaged = -5,
   rrBadFormat = -6,
   rrTooLarge = -7
 };

@@ -5,19 +5,35 @@
 
 namespace quorvane {
 
-void ForEachTextLine(std::string_view bytes, const std::function<void(std::string_view)>& onLine) {
+TextLineCursor::TextLineCursor(std::string_view bytes) : rest_(bytes) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find_first_of("\r\n");
-    if (end == std::string_view::npos) {
-      onLine(bytes);
-      break;
-    }
-    onLine(bytes.substr(0, end));
-    const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
-    bytes.remove_prefix(end + (crLf ? 2 : 1));
+  if (rest_.starts_with(kBom)) rest_.remove_prefix(kBom.size());
+}
+
+bool TextLineCursor::Next(std::string_view& line) {
+  if (rest_.empty()) return false;
+  const std::size_t end = rest_.find_first_of("\r\n");
+  if (end == std::string_view::npos) {
+    line = rest_;
+    rest_ = {};
+    return true;
   }
+  line = rest_.substr(0, end);
+  const bool crLf = rest_[end] == '\r' && end + 1 < rest_.size() && rest_[end + 1] == '\n';
+  rest_.remove_prefix(end + (crLf ? 2 : 1));
+  return true;
+}
+
+void ForEachTextLine(std::string_view bytes, const std::function<void(std::string_view)>& onLine) {
+  TextLineCursor cursor(bytes);
+  for (std::string_view line; cursor.Next(line);) onLine(line);
+}
+
+std::size_t CountTextLines(std::string_view bytes) {
+  TextLineCursor cursor(bytes);
+  std::size_t count = 0;
+  for (std::string_view line; cursor.Next(line);) ++count;
+  return count;
 }
 
 std::vector<std::string> SplitTextLines(std::string_view bytes) {

@@ -9,11 +9,23 @@
 namespace quorvane {
 
 // An error as a value: which message, and the text that fills its "%s".
+// An error about a line of a file also says where it is: the file (when
+// known) and the line, named after the message.
 struct Failure {
   TextId id;
   std::string arg;
+  std::string file{};
+  int line = 0;
 
-  std::string Message(Lang lang) const { return FormatText(id, lang, arg); }
+  std::string Message(Lang lang) const {
+    std::string text = FormatText(id, lang, arg);
+    if (line > 0) {
+      const std::string number = std::to_string(line);
+      text += file.empty() ? FormatText(TextId::AtRow, lang, {number})
+                           : FormatText(TextId::AtFileLine, lang, {file, number});
+    }
+    return text;
+  }
 };
 
 template <class T>

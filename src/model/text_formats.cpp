@@ -88,8 +88,15 @@ std::string FormatFixed4(double value) { return FormatFixed(value, 4, 10000); }
 
 std::string FormatFixed3(double value) { return FormatFixed(value, 3, 1000); }
 
+std::string EchoedText(std::string_view field) {
+  constexpr std::size_t kEchoBytes = 32;
+  if (field.size() <= kEchoBytes) return std::string(field);
+  // "…" in UTF-8, as the messages are.
+  return std::string(field.substr(0, GbkPrefixLength(field, kEchoBytes))) + "\xE2\x80\xA6";
+}
+
 Result<double> ParseDouble(std::string_view text) {
-  const Failure failure{TextId::NotValidFloat, std::string(text)};
+  const auto failure = [text] { return Failure{TextId::NotValidFloat, EchoedText(text)}; };
   std::string_view s = text;
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -104,17 +111,17 @@ Result<double> ParseDouble(std::string_view text) {
     ++at;
     while (at < unsignedPart.size() && isDigit(unsignedPart[at])) ++at, digits = true;
   }
-  if (!digits) return failure;
+  if (!digits) return failure();
   if (at < unsignedPart.size() && (unsignedPart[at] == 'e' || unsignedPart[at] == 'E')) {
     ++at;
     if (at < unsignedPart.size() && (unsignedPart[at] == '+' || unsignedPart[at] == '-')) ++at;
-    if (at == unsignedPart.size() || !isDigit(unsignedPart[at])) return failure;
+    if (at == unsignedPart.size() || !isDigit(unsignedPart[at])) return failure();
     while (at < unsignedPart.size() && isDigit(unsignedPart[at])) ++at;
   }
-  if (at != unsignedPart.size()) return failure;
+  if (at != unsignedPart.size()) return failure();
   double value = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return failure;
+  if (ec != std::errc() || end != s.data() + s.size()) return failure();
   return value;
 }
 
@@ -129,7 +136,7 @@ Result<std::int32_t> ParseInt32(std::string_view text) {
   std::int32_t value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || signLeft || ec != std::errc() || end != digits.data() + digits.size()) {
-    return Failure{TextId::NotValidInteger, std::string(text)};
+    return Failure{TextId::NotValidInteger, EchoedText(text)};
   }
   return value;
 }

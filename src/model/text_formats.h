@@ -23,6 +23,11 @@ std::string FormatFixed4(double value);
 // "%.3f" with a point as separator whatever the locale.
 std::string FormatFixed3(double value);
 
+// A field as an error message repeats it: its first 32 bytes (never half a
+// character) followed by "…" when it is longer, so a line of megabytes read
+// by mistake does not come back as a message of megabytes.
+std::string EchoedText(std::string_view field);
+
 // A decimal number with a point as separator: optional sign, digits with an
 // optional fraction, an optional exponent, blanks around it allowed. Anything
 // else (an empty text, "inf", a comma, out of range) gives the floating-point

@@ -422,6 +422,10 @@ constexpr std::array kTexts{
     TextPair{TextId::CannotOpenFile, "Cannot open file %s", "Cannot open file %s"},
     TextPair{TextId::CannotEncode, "The text cannot be written in the code page %s", "该文本无法用代码页 %s 保存"},
     TextPair{TextId::FileTooLarge, "File %s is larger than 2 GB", "文件 %s 大于 2 GB"},
+    TextPair{TextId::AtFileLine, " (%s, line %s)", "（%s，第 %s 行）"},
+    TextPair{TextId::AtRow, " (row %s)", "（第 %s 行）"},
+    TextPair{TextId::CodeListControlBytes, "This is no code list: a line holds control characters",
+             "这不是代码列表：某行含有控制字符"},
 
     TextPair{TextId::CliUsage, kUsage, kUsage},
     TextPair{TextId::CliUnknownCommand, "unknown command '%s' (see --help)", "未知命令 '%s'（参见 --help）"},

@@ -182,6 +182,10 @@ enum class TextId {
   CannotOpenFile,
   CannotEncode,
   FileTooLarge,
+  // Where an error stands, after its message: a file and its line, or a table row.
+  AtFileLine,
+  AtRow,
+  CodeListControlBytes,
 
   // The command-line tool.
   CliUsage,

@@ -66,17 +66,18 @@ void TForm1::InputBtnClick() {
     ApplyTableLayout(FDataKind);
     return;
   }
-  const auto lines = ReadTextLines(LocalPath(*path));
-  if (!lines) {
-    deps_.dialogs->Error(FromUtf8(lines.Error().Message(Language())));
+  CodeListLoad load;
+  model_->Rebuild([&](Table& t) { load = LoadCodeFile(t, LocalPath(*path)); });
+  if (load.readError) {
+    deps_.dialogs->Error(FromUtf8(load.readError->Message(Language())));
     return;
   }
-  if (lines.Value().empty()) {
-    deps_.dialogs->Message(Tr(TextId::EmptyFileOpen));
+  // An empty list or one with control characters: refused, the table stays blank.
+  if (load.refusal) {
+    deps_.dialogs->Message(FromUtf8(load.refusal->Message(Language())));
     return;
   }
   SetPanel(2, *path);
-  model_->Rebuild([&](Table& t) { LoadCodeLines(t, lines.Value()); });
   ShowRowTotal(table_.Total());
 }
 

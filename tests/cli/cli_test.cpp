@@ -148,6 +148,11 @@ TEST_F(CliTest, FailuresSayWhyAndWriteNothing) {
   Write("cut.mea", job.substr(0, 80));
   Write("empty.cod", "");
   Write("bad5.txt", "1,P1\r\nx,P2\r\n");
+  // The first record's N (bytes 25..32) made a NaN: a damaged file, as a bad type is.
+  Write("nan.mea", job.substr(0, 25) + std::string("\0\0\0\0\0\0\xF8\x7F", 8) + job.substr(33));
+  Write("control.cod", "TREE01\r\nW\x01LL\r\n");
+  // A whole line read as the number of layout 5: the message repeats only its start.
+  Write("long5.txt", std::string(100000, 'A'));
   const FailureCase cases[] = {
       {{"convert", "missing.mea", "out.txt"}, 1, "quorvane-cli: missing.mea: unable to open file\n"},
       {{"--lang", "zh", "convert", "missing.mea", "out.txt"}, 1, "quorvane-cli: missing.mea: 无法打开文件\n"},
@@ -166,7 +171,27 @@ TEST_F(CliTest, FailuresSayWhyAndWriteNothing) {
       {{"convert", "--from", "coordinate", "bad.mea", "out.dxf"}, 1, "quorvane-cli: bad.mea: incorrect file format\n"},
       {{"convert", "--in-layout", "5", "bad5.txt", "out.txt"},
        1,
-       "quorvane-cli: bad5.txt: 'x' is not a valid integer value\n"},
+       "quorvane-cli: 'x' is not a valid integer value (bad5.txt, line 2)\n"},
+      {{"convert", "--in-layout", "5", "long5.txt", "out.txt"},
+       1,
+       "quorvane-cli: '" + std::string(32, 'A') + "\xE2\x80\xA6' is not a valid integer value (long5.txt, line 1)\n"},
+      {{"--lang", "zh", "convert", "--in-layout", "5", "bad5.txt", "out.txt"},
+       1,
+       "quorvane-cli: 'x' is not a valid integer value（bad5.txt，第 2 行）\n"},
+      {{"convert", "nan.mea", "out.txt"}, 1, "quorvane-cli: nan.mea: bad data in file\n"},
+      {{"convert", "nan.mea", "out.gt7"}, 1, "quorvane-cli: nan.mea: bad data in file\n"},
+      {{"--lang", "zh", "convert", "--from", "coordinate", "nan.mea", "out.txt"},
+       1,
+       "quorvane-cli: nan.mea: 文件数据损坏\n"},
+      {{"convert", "--from", "code", "control.cod", "out.txt"},
+       1,
+       "quorvane-cli: This is no code list: a line holds control characters (control.cod, line 2)\n"},
+      {{"--lang", "zh", "convert", "--from", "code", "control.cod", "out.txt"},
+       1,
+       "quorvane-cli: 这不是代码列表：某行含有控制字符（control.cod，第 2 行）\n"},
+      {{"send", "--port", "/dev/quorvane-no-such-port", "--from", "code", "control.cod"},
+       1,
+       "quorvane-cli: This is no code list: a line holds control characters (control.cod, line 2)\n"},
       {{"convert", "--from", "code", "missing.cod", "out.txt"}, 1, "quorvane-cli: Cannot open file missing.cod\n"},
       {{"convert", "--from", "code", "empty.cod", "out.txt"},
        1,
@@ -224,14 +249,14 @@ TEST_F(CliTest, DrawingOfAPointWithoutNumbersWritesNothing) {
   Write("bad.txt", "P1,1,2,3,C\r\nP2,4,abc,6,D\r\n");
   RunResult run = Run({"convert", "--in-layout", "2", "bad.txt", "out.dxf"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "quorvane-cli: 'abc' is not a valid floating point value\n");
+  EXPECT_EQ(run.err, "quorvane-cli: 'abc' is not a valid floating point value (bad.txt, line 2)\n");
   EXPECT_FALSE(Exists("out.dxf"));
 
   // Measurement data: a station in the last row has no coordinates to draw.
   Write("cut.mea", "STA     ,P1,1.5000,NONAME\r\n");
   run = Run({"convert", "cut.mea", "out.dxf"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "quorvane-cli: '' is not a valid floating point value\n");
+  EXPECT_EQ(run.err, "quorvane-cli: '' is not a valid floating point value (cut.mea, line 1)\n");
   EXPECT_FALSE(Exists("out.dxf"));
 
   // A file already there stays as it was.
@@ -281,6 +306,12 @@ TEST_F(CliTest, InfoTellsKindAndContents) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "file: type9.mea\nkind: binary\n");
   EXPECT_EQ(run.err, "quorvane-cli: type9.mea: undefined data type in file\n");
+
+  Write("inf.mea", job.substr(0, 33) + std::string("\0\0\0\0\0\0\xF0\xFF", 8) + job.substr(41));
+  run = Run({"info", "inf.mea"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "file: inf.mea\nkind: binary\n");
+  EXPECT_EQ(run.err, "quorvane-cli: inf.mea: bad data in file\n");
 
   run = Run({"info", "missing.mea"});
   EXPECT_EQ(run.status, 1);

@@ -148,8 +148,8 @@ TEST(ParseCoordinateLines, LayoutFiveStopsAtAFirstFieldThatIsNoInteger) {
     Table table = CoordinateTable();
     const auto failure = ParseCoordinateLines(table, {"1,A,a,1,2,3", bad + ",B,b,4,5,6", "3,C,c,7,8,9"}, 4, ',');
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->Message(Lang::English), "'" + bad + "' is not a valid integer value");
-    EXPECT_EQ(failure->Message(Lang::Chinese), "'" + bad + "' is not a valid integer value");
+    EXPECT_EQ(failure->Message(Lang::English), "'" + bad + "' is not a valid integer value (row 2)");
+    EXPECT_EQ(failure->Message(Lang::Chinese), "'" + bad + "' is not a valid integer value（第 2 行）");
     // The rows before the line stay; the failing line's row has its number only.
     EXPECT_EQ(Numbers(table), (Lines{"1", "2", ""}));
     EXPECT_EQ(DataRows(table)[0], (Row{"A", "1", "2", "3", "a"}));
@@ -227,12 +227,13 @@ TEST(ImportCoordinateFile, FailuresLeaveTheTableAlone) {
     EXPECT_EQ(DataRows(table), DataRows(before));
   }
 
-  // Layout 5 stopping is reported after the text was read.
+  // Layout 5 stopping is reported after the text was read, naming the file and the line.
   Table table = CoordinateTable();
-  const CoordinateImport stopped = ImportCoordinateFile(table, dir.Write("bad5.txt", "1,A\r\nx,B\r\n"), 4, ',');
+  const std::string bad5 = dir.Write("bad5.txt", "1,A\r\nx,B\r\n");
+  const CoordinateImport stopped = ImportCoordinateFile(table, bad5, 4, ',');
   EXPECT_TRUE(stopped.TextRead());
   ASSERT_TRUE(stopped.parseError);
-  EXPECT_EQ(stopped.parseError->Message(Lang::English), "'x' is not a valid integer value");
+  EXPECT_EQ(stopped.parseError->Message(Lang::English), "'x' is not a valid integer value (" + bad5 + ", line 2)");
   EXPECT_EQ(table.Cell(1, 1), "A");
 }
 

@@ -90,8 +90,9 @@ TEST(DxfDrawing, EOrNNotANumberStopsTheWholeDrawing) {
     table.SetCell(3, 2, c.e);
     const auto bytes = ExportFileBytes(table, dkCoordinate, kDxfItemIndex, ',');
     ASSERT_FALSE(bytes);
-    EXPECT_EQ(bytes.Error().Message(Lang::English), "'" + c.bad + "' is not a valid floating point value");
-    EXPECT_EQ(bytes.Error().Message(Lang::Chinese), "'" + c.bad + "' is not a valid floating point value");
+    // The message names the row of the bad value.
+    EXPECT_EQ(bytes.Error().Message(Lang::English), "'" + c.bad + "' is not a valid floating point value (row 2)");
+    EXPECT_EQ(bytes.Error().Message(Lang::Chinese), "'" + c.bad + "' is not a valid floating point value（第 2 行）");
   }
 
   // A blank last row, as a table often ends, stops it too; Z, name and code are never converted.
@@ -154,7 +155,7 @@ TEST(WriteExport, PiecesJoinToTheWholeFileAndALateErrorIsReported) {
   ByteSink counting([&](std::string_view) { return ++pieces > 0; });
   const auto failure = WriteExport(late, dkCoordinate, kDxfItemIndex, ',', counting);
   ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->Message(Lang::English), "'east' is not a valid floating point value");
+  EXPECT_EQ(failure->Message(Lang::English), "'east' is not a valid floating point value (row 11990)");
   EXPECT_GT(pieces, 1);
 }
 

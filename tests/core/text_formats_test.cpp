@@ -116,5 +116,24 @@ TEST(ConvertAngleText, RejectsWhatIsNotAnInteger) {
   }
 }
 
+// A field repeated by a message: whole up to 32 bytes, else its first 32 bytes and "…", never
+// ending on half a GBK character; the conversions echo the field so.
+TEST(EchoedText, LongFieldsAreCutToAShortPrefix) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string gbk = "\xB2\xE2";  // one double-byte character
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {std::string(32, 'x'), std::string(32, 'x')},
+      {std::string(33, 'x'), std::string(32, 'x') + ellipsis},
+      {std::string(31, 'x') + gbk, std::string(31, 'x') + ellipsis},
+      {std::string(30, 'x') + gbk + "y", std::string(30, 'x') + gbk + ellipsis},
+  };
+  for (const auto& [field, echoed] : cases) EXPECT_EQ(EchoedText(field), echoed) << field;
+
+  const std::string huge(1 << 20, '9');
+  EXPECT_EQ(ParseInt32(huge + "x").Error().arg, std::string(32, '9') + ellipsis);
+  EXPECT_EQ(ParseDouble(huge + "x").Error().arg, std::string(32, '9') + ellipsis);
+}
+
 }  // namespace
 }  // namespace quorvane

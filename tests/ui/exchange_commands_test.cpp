@@ -150,7 +150,7 @@ TEST_F(ExchangeTest, DrawingOfANonNumberStopsBeforeWriting) {
   dialogs.answers.push_back(true);
   w.ExportBtnClick();
   ASSERT_EQ(dialogs.errors.size(), 2);
-  EXPECT_EQ(dialogs.errors.back(), QStringLiteral("'' is not a valid floating point value"));
+  EXPECT_EQ(dialogs.errors.back(), QStringLiteral("'' is not a valid floating point value (row 1)"));
   EXPECT_EQ(ReadFile(drawing), "earlier drawing");
   EXPECT_EQ(QDir(QFileInfo(drawing).path()).entryList({QStringLiteral("bad*")}, QDir::Files),
             QStringList{QStringLiteral("bad.dxf")});
@@ -197,6 +197,32 @@ TEST_F(ExchangeTest, CodeListsInAndOut) {
   dialogs.openNames.push_back(empty);
   w.InputBtnClick();
   EXPECT_EQ(dialogs.messages.last(), QStringLiteral("Unable to open an empty file!"));
+}
+
+// A file read by mistake is refused with a message that names it and the line, after the usual text.
+TEST_F(ExchangeTest, LoadErrorsNameTheFileAndTheLine) {
+  TForm1& w = StartRecordingPreviews();
+  const QString numbers = PathOf(QStringLiteral("numbers.txt"));
+  WriteFile(numbers, "1,P1,C,1,2,3\r\n" + std::string(5000, '9') + "x,P2,C,4,5,6\r\n");
+  ImportCoordinates(numbers.toStdString(), 4);
+  ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_EQ(dialogs.errors.last(), QStringLiteral("'") + QString(32, QLatin1Char('9')) +
+                                       QStringLiteral("\u2026' is not a valid integer value (") + numbers +
+                                       QStringLiteral(", line 2)"));
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet3);
+
+  const QString garbage = PathOf(QStringLiteral("garbage.cod"));
+  WriteFile(garbage, "TREE01\r\n\x1B[2J\x07\r\n");
+  PickKind(dkCode);
+  dialogs.openNames.push_back(garbage);
+  w.InputBtnClick();
+  EXPECT_EQ(dialogs.messages.last(), QStringLiteral("This is no code list: a line holds control characters (") +
+                                         garbage + QStringLiteral(", line 2)"));
+  // Nothing of it is loaded: the blank code table stays, and its name is not shown.
+  EXPECT_EQ(w.DataKind(), dkCode);
+  EXPECT_EQ(w.Grid().RowCount(), 2);
+  EXPECT_EQ(w.Grid().Cell(1, 1), "");
+  EXPECT_NE(w.PanelText(2), garbage);
 }
 
 }  // namespace

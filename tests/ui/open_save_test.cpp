@@ -72,13 +72,28 @@ TEST_F(OpenSaveTest, ProbeFailureLeavesTableAndStatusAlone) {
 }
 
 TEST_F(OpenSaveTest, DamagedBinaryFileIsReportedAndLoadsNothing) {
-  // Kind byte 1, then a record type 9.
-  TForm1& w = StartWithFile(QStringLiteral("bad.txt"), std::string("\x01\x09", 2));
-  Open(w);
-  EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("undefined data type in file")});
-  EXPECT_EQ(w.Grid().RowCount(), 1);
-  EXPECT_EQ(w.PanelText(1), QStringLiteral("Total: 0"));
-  EXPECT_EQ(w.PanelText(2), PathOf(QStringLiteral("bad.txt")));
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      // Kind byte 1, then a record type 9.
+      {"bad.txt", std::string("\x01\x09", 2), "undefined data type in file"},
+      // Kind byte 1, then a 40-byte angle record whose height (bytes 20..23) is a float NaN.
+      {"nan.mea",
+       std::string("\x01\x02", 2) + std::string(19, '\0') + std::string("\0\0\xC0\x7F", 4) + std::string(16, '\0'),
+       "bad data in file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.messages.clear();
+    TForm1& w = StartWithFile(QString::fromLatin1(c.name), c.bytes);
+    Open(w);
+    EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.message)});
+    EXPECT_EQ(w.Grid().RowCount(), 1);
+    EXPECT_EQ(w.PanelText(1), QStringLiteral("Total: 0"));
+    EXPECT_EQ(w.PanelText(2), PathOf(QString::fromLatin1(c.name)));
+  }
 }
 
 TEST_F(OpenSaveTest, BinaryMessagesInChinese) {

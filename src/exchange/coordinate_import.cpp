@@ -56,6 +56,7 @@ std::optional<Failure> ParseCoordinateLines(Table& table, std::span<const std::s
     const auto fields = SplitFields(TrimBlanks(lines[static_cast<std::size_t>(i)]), separator);
 
     int row = ownRow;
+    bool named = false;
     for (int k = 0; k < fieldsOf->fieldCount; ++k) {
       if (fieldsOf->fields[static_cast<std::size_t>(k)] != CoordField::Num) continue;
       auto number = ParseInt32(fields[static_cast<std::size_t>(k)]);
@@ -64,7 +65,8 @@ std::optional<Failure> ParseCoordinateLines(Table& table, std::span<const std::s
         return number.Error();
       }
       // A number that names no row keeps the line in its own row rather than losing it.
-      if (number.Value() >= 1 && number.Value() <= lineCount) row = number.Value();
+      named = number.Value() >= 1 && number.Value() <= lineCount;
+      if (named) row = number.Value();
     }
     if (row != ownRow) SetRowNumber(table, ownRow);
     table.RowCells(row, cells);
@@ -75,6 +77,8 @@ std::optional<Failure> ParseCoordinateLines(Table& table, std::span<const std::s
     }
     for (int k = 0; k < fieldsOf->fieldCount; ++k) {
       const auto index = static_cast<std::size_t>(k);
+      // The number cell of a row always holds that row's number; only a number naming the row may stand there.
+      if (fieldsOf->fields[index] == CoordField::Num && !named) continue;
       const auto col = static_cast<std::size_t>(ColumnOf(fieldsOf->fields[index]));
       if (col < cells.size()) cells[col] = fields[index];
     }

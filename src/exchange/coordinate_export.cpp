@@ -32,7 +32,7 @@ void ForEachPoint(const Table& table, int kind, OnPoint&& onPoint) {
     std::array<std::string_view, 6> cells;
     for (int r = 1; r < table.RowCount(); ++r) {
       table.RowCells(r, cells);
-      if (!onPoint(PointTexts{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]})) return;
+      if (!onPoint(PointTexts{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], r})) return;
     }
   } else if (kind == dkMeasure) {
     for (int r = 1; r < table.RowCount(); r += 2) {
@@ -48,6 +48,7 @@ void ForEachPoint(const Table& table, int kind, OnPoint&& onPoint) {
       point.n = table.Cell(northFirst ? 2 : 3, values);
       point.e = table.Cell(northFirst ? 3 : 2, values);
       point.z = table.Cell(4, values);
+      point.row = r;
       if (!onPoint(point)) return;
     }
   }

@@ -406,6 +406,8 @@ constexpr std::array kTexts{
              "Coordinate file(*.coo)|*.coo|CASS file(*.dat)|*.dat|CSV file(*.csv)|*.csv|Text file(*.txt)|*.txt|Any "
              "file(*.*)|*.*",
              "坐标文件(*.coo)|*.coo|CASS文件(*.dat)|*.dat|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    TextPair{TextId::DxfNoPosition, "Row %s has no N or E coordinate; nothing was exported!",
+             "第 %s 行缺少 N 或 E 坐标，未导出任何数据！"},
 
     TextPair{TextId::NotValidInteger, "'%s' is not a valid integer value", "'%s' is not a valid integer value"},
     TextPair{TextId::NotValidFloat, "'%s' is not a valid floating point value",

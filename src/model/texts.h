@@ -173,6 +173,8 @@ enum class TextId {
   FilterExportNcn,
   FilterExportDxf,
   FilterOutputMeasure,
+  // A drawing's point must have a position; "%s" is its table row.
+  DxfNoPosition,
 
   // Errors the platform reports; English in both languages.
   NotValidInteger,

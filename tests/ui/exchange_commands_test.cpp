@@ -150,7 +150,7 @@ TEST_F(ExchangeTest, DrawingOfANonNumberStopsBeforeWriting) {
   dialogs.answers.push_back(true);
   w.ExportBtnClick();
   ASSERT_EQ(dialogs.errors.size(), 2);
-  EXPECT_EQ(dialogs.errors.back(), QStringLiteral("'' is not a valid floating point value"));
+  EXPECT_EQ(dialogs.errors.back(), QStringLiteral("Row 1 has no N or E coordinate; nothing was exported!"));
   EXPECT_EQ(ReadFile(drawing), "earlier drawing");
   EXPECT_EQ(QDir(QFileInfo(drawing).path()).entryList({QStringLiteral("bad*")}, QDir::Files),
             QStringList{QStringLiteral("bad.dxf")});

@@ -2,22 +2,14 @@
 
 #include "files/file_bytes.h"
 #include "files/record_reader.h"
+#include "model/line_breaks.h"
 
 namespace quorvane {
 
 void ForEachTextLine(std::string_view bytes, const std::function<void(std::string_view)>& onLine) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find_first_of("\r\n");
-    if (end == std::string_view::npos) {
-      onLine(bytes);
-      break;
-    }
-    onLine(bytes.substr(0, end));
-    const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
-    bytes.remove_prefix(end + (crLf ? 2 : 1));
-  }
+  ForEachLine(bytes, onLine);
 }
 
 std::vector<std::string> SplitTextLines(std::string_view bytes) {

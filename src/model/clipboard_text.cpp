@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "model/line_breaks.h"
 #include "model/table_edit.h"
 #include "model/table_ops.h"
 
@@ -10,16 +11,15 @@ namespace quorvane {
 namespace {
 
 constexpr int kCopiedColumns = 5;
+// N, E and Z of coordinate data.
+constexpr int kFirstNumberColumn = 2;
+constexpr int kLastNumberColumn = 4;
 using Fields = std::array<std::string_view, kCopiedColumns>;
 
+// Split as Import splits a file: a spreadsheet or an editor may end lines with CR alone.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+  ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
   return lines;
 }
 

@@ -65,6 +65,10 @@ TEST(PasteLines, LinesAndFields) {
        "P\t1\t2\r\n\r\nQ\t3\t4",
        {{"P", "1", "2", "", ""}, {"", "", "", "", ""}, {"Q", "3", "4", "", ""}}},
       {"blanks trimmed, tabs kept", "  \t1\t2\t3  \r\n", {{"", "1", "2", "3", ""}}},
+      {"CR only", "P1\t1\t2\t3\tC\rP2\t4\t5\t6\tD\r", {{"P1", "1", "2", "3", "C"}, {"P2", "4", "5", "6", "D"}}},
+      {"line ends mixed",
+       "P\t1\t2\r\rQ\t3\t4\nR\t5\t6\r\n",
+       {{"P", "1", "2", "", ""}, {"", "", "", "", ""}, {"Q", "3", "4", "", ""}, {"R", "5", "6", "", ""}}},
   };
   for (const auto& c : cases) {
     Table t = Layout(dkCoordinate);

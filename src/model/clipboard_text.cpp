@@ -43,27 +43,35 @@ Fields SplitFields(std::string_view line) {
 
 bool LineIsValid(TDataKind kind, const Fields& f) {
   if (kind == dkCode) return !CheckCellText(1, f[0]);
-  bool empty = true;
-  for (auto field : f) empty = empty && field.empty();
-  if (empty) return true;
-  for (int col = 1; col <= kCopiedColumns; ++col) {
-    if (CheckCellText(col, f[col - 1])) return false;
+  // The byte limits of names and numbers bind typing only: an import holds longer names, more digits
+  // and empty coordinates, and a copied table must paste back. What is not a number stays refused.
+  for (int col = kFirstNumberColumn; col <= kLastNumberColumn; ++col) {
+    const std::string_view field = f[static_cast<std::size_t>(col - 1)];
+    if (!TrimBlanks(field).empty() && !CellNumber(field)) return false;
   }
-  return !f[1].empty() && !f[2].empty();
+  return true;
+}
+
+void AppendCopyLine(std::string& text, const Table& table, int row) {
+  for (int c = 1; c <= kCopiedColumns; ++c) {
+    if (c > 1) text += '\t';
+    text += table.Cell(c, row);
+  }
+  text += "\r\n";
 }
 
 }  // namespace
 
 std::string CopyLines(const Table& table) {
   std::string text;
-  for (int r = 1; r < table.RowCount(); ++r) {
-    for (int c = 1; c <= kCopiedColumns; ++c) {
-      if (c > 1) text += '\t';
-      text += table.Cell(c, r);
-    }
-    text += "\r\n";
-  }
+  for (int r = 1; r < table.RowCount(); ++r) AppendCopyLine(text, table, r);
   return text;
+}
+
+std::string CopyLine(const Table& table, int row) {
+  std::string line;
+  AppendCopyLine(line, table, row);
+  return line;
 }
 
 PasteOutcome PasteLines(Table& table, TDataKind kind, std::string_view text) {

@@ -36,6 +36,18 @@ class TableCommandsTest : public WindowTest {
     }
   }
 
+  // Input for coordinate data, then Import of a file holding `text` in layout 2 (name, N, E, Z, code).
+  void ImportCoordinates(const std::string& text) {
+    const QString file = PathOf(QStringLiteral("points.txt"));
+    WriteFile(file, text);
+    PickKind(dkCoordinate);
+    form->InputBtnClick();
+    form->ComboBox1->setCurrentIndex(1);
+    dialogs.openNames.push_back(file);
+    form->ImportBtnClick();
+    ASSERT_EQ(form->PanelText(0), QStringLiteral("Entered successfully!"));
+  }
+
   std::vector<Row> DataRows() const {
     std::vector<Row> rows;
     const Table& t = form->Grid();
@@ -258,6 +270,24 @@ TEST_F(TableCommandsTest, TypingANegativeNumberSignFirstThenEnterMovesOn) {
   EXPECT_EQ(w.Grid().Cell(2, 1), "");
 }
 
+// Values a file may hold but a user could not type: more digits than a typed number, names and codes
+// of nine bytes (the binary coordinate record allows them).
+const std::string kLongValues =
+    "P1,4321234.567890,512345.123456,12.345678,C\r\n"
+    "BOUNDARY1,1,2,,FENCEPOST\r\n";
+
+TEST_F(TableCommandsTest, AnImportedTableCopiesAndPastesBack) {
+  TForm1& w = Start();
+  ImportCoordinates(kLongValues);
+  const auto imported = DataRows();
+  w.CopyBtnClick();
+  dialogs.answers = {true};
+  w.PasteBtnClick();
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(DataRows(), imported);
+  EXPECT_EQ(w.PanelText(0), QStringLiteral("Paste successfully!"));
+}
+
 TEST_F(TableCommandsTest, CopyThenPasteGivesTheSameTable) {
   TForm1& w = Start();
   struct Case {
@@ -309,6 +339,7 @@ TEST_F(TableCommandsTest, PasteRefusals) {
   w.PasteBtnClick();
   EXPECT_EQ(dialogs.messages.value(2), QStringLiteral("Input error data!"));
   EXPECT_EQ(DataRows(), (std::vector<Row>{{"1", "", "", "", "", ""}}));
+
 }
 
 TEST(FileDialogs, TheSuffixFollowsTheChosenFilter) {

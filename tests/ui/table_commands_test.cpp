@@ -276,6 +276,30 @@ const std::string kLongValues =
     "P1,4321234.567890,512345.123456,12.345678,C\r\n"
     "BOUNDARY1,1,2,,FENCEPOST\r\n";
 
+TEST_F(TableCommandsTest, AnEditorOpenedAndClosedUntouchedKeepsTheCell) {
+  TForm1& w = Start();
+  ImportCoordinates(kLongValues);
+  w.show();
+  const auto imported = DataRows();
+  for (const auto& [col, row] : {std::pair{2, 1}, {3, 1}, {4, 1}, {1, 2}, {5, 2}, {4, 2}}) {
+    w.StrGrid->SetCurrentCell(col, row);
+    QTest::keyClick(KeyTarget(w), Qt::Key_F2);
+    PressEnter(w);
+  }
+  EXPECT_EQ(DataRows(), imported);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('|')).toStdString();
+
+  // What the user types is still checked: one more byte after the long name is refused.
+  w.StrGrid->SetCurrentCell(1, 2);
+  QTest::keyClick(KeyTarget(w), Qt::Key_F2);
+  QTest::keyClick(KeyTarget(w), Qt::Key_End);
+  TypeKeys(w, QStringLiteral("X"));
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  PressEnter(w);
+  EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Too many char!")});
+  EXPECT_EQ(w.Grid().Cell(1, 2), "");
+}
+
 TEST_F(TableCommandsTest, AnImportedTableCopiesAndPastesBack) {
   TForm1& w = Start();
   ImportCoordinates(kLongValues);
@@ -339,6 +363,7 @@ TEST_F(TableCommandsTest, PasteRefusals) {
   w.PasteBtnClick();
   EXPECT_EQ(dialogs.messages.value(2), QStringLiteral("Input error data!"));
   EXPECT_EQ(DataRows(), (std::vector<Row>{{"1", "", "", "", "", ""}}));
+
 
 }
 

@@ -147,6 +147,8 @@ enum class TextId {
   PasteNoData,
   PasteInputError,
   PasteDone,
+  // Copy of cells the code page cannot read: "%s" the first such row, then the code page.
+  CopyCannotDecode,
 
   // GTS-7 options dialog.
   Gts7Title,

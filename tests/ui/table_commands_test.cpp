@@ -312,6 +312,17 @@ TEST_F(TableCommandsTest, AnImportedTableCopiesAndPastesBack) {
   EXPECT_EQ(w.PanelText(0), QStringLiteral("Paste successfully!"));
 }
 
+TEST_F(TableCommandsTest, CopyRefusesCellsTheCodePageCannotRead) {
+  TForm1& w = Start();
+  // A UTF-8 file imported into a GBK table: the last byte of the code's UTF-8 is no GBK character.
+  ImportCoordinates("P1,1,2,3,C\r\nP2,4,5,6,\xE7\x82\xB9\r\n");
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  w.CopyBtnClick();
+  EXPECT_EQ(dialogs.messages,
+            QStringList{QStringLiteral("Row 2 holds bytes the code page GBK cannot read; nothing was copied!")});
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
 TEST_F(TableCommandsTest, CopyThenPasteGivesTheSameTable) {
   TForm1& w = Start();
   struct Case {

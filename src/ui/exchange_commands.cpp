@@ -67,12 +67,15 @@ void TForm1::InputBtnClick() {
     return;
   }
   const auto lines = ReadTextLines(LocalPath(*path));
-  if (!lines) {
-    deps_.dialogs->Error(FromUtf8(lines.Error().Message(Language())));
-    return;
-  }
-  if (lines.Value().empty()) {
-    deps_.dialogs->Message(Tr(TextId::EmptyFileOpen));
+  if (!lines || lines.Value().empty()) {
+    // The layout left the earlier rows blank: the table becomes one empty row, and panel 1 says so.
+    model_->Rebuild([](Table& t) { ResetTable(t); });
+    SetPanel(1, FromUtf8(ZeroTotalText(ZeroTotal::Cleared, Language())));
+    if (!lines) {
+      deps_.dialogs->Error(FromUtf8(lines.Error().Message(Language())));
+    } else {
+      deps_.dialogs->Message(Tr(TextId::EmptyFileOpen));
+    }
     return;
   }
   SetPanel(2, *path);
@@ -153,6 +156,8 @@ void TForm1::ExportBtnClick() {
   const char separator = ChosenSeparator();
   if (auto failure = WriteFileAtomically(
           LocalPath(*path), [&](ByteSink& sink) { return WriteExport(table_, FDataKind, layout, separator, sink); })) {
+    // An earlier "exported" must not stand beside a failed export.
+    SetPanel(0, QString());
     deps_.dialogs->Error(FromUtf8(failure->Message(Language())));
     return;
   }

@@ -162,10 +162,21 @@ void TForm1::PasteBtnClick() {
   }
   PasteOutcome outcome = PasteOutcome::NoData;
   model_->Rebuild([&](Table& t) { outcome = PasteLines(t, FDataKind, *text); });
+  // Panel 0 never keeps an earlier success after a failed paste, and panel 1 follows the rows.
   switch (outcome) {
-    case PasteOutcome::NoData: deps_.dialogs->Message(Tr(TextId::PasteNoData)); break;
-    case PasteOutcome::InputError: deps_.dialogs->Message(Tr(TextId::PasteInputError)); break;
-    case PasteOutcome::Pasted: SetPanel(0, Tr(TextId::PasteDone)); break;
+    case PasteOutcome::NoData:
+      SetPanel(0, QString());
+      deps_.dialogs->Message(Tr(TextId::PasteNoData));
+      break;
+    case PasteOutcome::InputError:
+      SetPanel(0, QString());
+      SetPanel(1, FromUtf8(ZeroTotalText(ZeroTotal::Cleared, Language())));
+      deps_.dialogs->Message(Tr(TextId::PasteInputError));
+      break;
+    case PasteOutcome::Pasted:
+      SetPanel(0, Tr(TextId::PasteDone));
+      ShowRowTotal(table_.Total());
+      break;
   }
 }
 

@@ -310,6 +310,7 @@ TEST_F(TableCommandsTest, AnImportedTableCopiesAndPastesBack) {
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(DataRows(), imported);
   EXPECT_EQ(w.PanelText(0), QStringLiteral("Paste successfully!"));
+  EXPECT_EQ(w.PanelText(1), QStringLiteral("Total: 2")) << "the total follows the pasted rows";
 }
 
 TEST_F(TableCommandsTest, CopyRefusesCellsTheCodePageCannotRead) {
@@ -375,7 +376,17 @@ TEST_F(TableCommandsTest, PasteRefusals) {
   EXPECT_EQ(dialogs.messages.value(2), QStringLiteral("Input error data!"));
   EXPECT_EQ(DataRows(), (std::vector<Row>{{"1", "", "", "", "", ""}}));
 
-
+  // A failed paste after a successful one: no success left in panel 0, and the total of the emptied table.
+  QGuiApplication::clipboard()->setText(QStringLiteral("P1\t1\t2\r\nP2\t3\t4\r\n"));
+  dialogs.answers = {true};
+  w.PasteBtnClick();
+  ASSERT_EQ(w.PanelText(1), QStringLiteral("Total: 2"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("P1\t1\t2\r\nP2\tx\t2\r\n"));
+  dialogs.answers = {true};
+  w.PasteBtnClick();
+  EXPECT_EQ(dialogs.messages.value(3), QStringLiteral("Input error data!"));
+  EXPECT_EQ(w.PanelText(0), QString());
+  EXPECT_EQ(w.PanelText(1), QStringLiteral("Total: 0"));
 }
 
 TEST(FileDialogs, TheSuffixFollowsTheChosenFilter) {

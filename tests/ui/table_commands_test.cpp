@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "model/table_edit.h"
 #include "ui/dialogs.h"
@@ -322,6 +323,21 @@ TEST_F(TableCommandsTest, CopyRefusesCellsTheCodePageCannotRead) {
   EXPECT_EQ(dialogs.messages,
             QStringList{QStringLiteral("Row 2 holds bytes the code page GBK cannot read; nothing was copied!")});
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_F(TableCommandsTest, AWheelNotchOverTheKindChooserChangesNothing) {
+  TForm1& w = Start();
+  w.show();
+  for (bool focused : {false, true}) {
+    if (focused) w.ComboBox2->setFocus();
+    const QPointF at(5, 5);
+    QWheelEvent notch(at, w.ComboBox2->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.ComboBox2, &notch);
+    EXPECT_EQ(w.ComboBox2->currentIndex(), 0) << focused;
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << focused;
+    EXPECT_EQ(w.DataKind(), dkMeasure);
+  }
 }
 
 TEST_F(TableCommandsTest, CopyThenPasteGivesTheSameTable) {

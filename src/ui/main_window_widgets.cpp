@@ -68,7 +68,6 @@ void TForm1::BuildWidgets() {
   panelLayout->addWidget(StrGrid, 1);
 
   PageControl1 = Named(new QStackedWidget, "PageControl1");
-  PageControl1->setFixedWidth(156);
   panelLayout->addWidget(PageControl1);
 
   // Main page: port settings, data operations, data transmission, disk file, exit.

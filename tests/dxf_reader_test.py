@@ -43,12 +43,21 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as folder:
         out = Path(folder)
+        # A point typed or pasted without its elevation: layout 2, name, N, E, Z, code.
+        no_z = out / "no_z.txt"
+        no_z.write_bytes(b"P1,100.5,200.25,10,TREE\r\nP3,7.5,-8,,WALL\r\n")
         cases = [
             (
                 "coordinate text",
                 ["--in-layout", "2", str(data / "two_points.txt")],
                 out / "two.dxf",
                 point("P1", "TREE", 200.25, 100.5, 10.0) + point("P2", "", -1.0, 2.0004, 5.5),
+            ),
+            (
+                "point without elevation",
+                ["--in-layout", "2", str(no_z)],
+                out / "no_z.dxf",
+                point("P1", "TREE", 200.25, 100.5, 10.0) + point("P3", "WALL", -8.0, 7.5, 0.0),
             ),
             (
                 "measurement records",

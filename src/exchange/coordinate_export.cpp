@@ -33,7 +33,7 @@ void ForEachPoint(const Table& table, int kind, OnPoint&& onPoint) {
     std::array<std::string_view, 6> cells;
     for (int r = 1; r < table.RowCount(); ++r) {
       table.RowCells(r, cells);
-      if (!onPoint(PointTexts{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]}, r)) return;
+      if (!onPoint(PointTexts{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], r}, r)) return;
     }
   } else if (kind == dkMeasure) {
     for (int r = 1; r < table.RowCount(); r += 2) {
@@ -49,6 +49,7 @@ void ForEachPoint(const Table& table, int kind, OnPoint&& onPoint) {
       point.n = table.Cell(northFirst ? 2 : 3, values);
       point.e = table.Cell(northFirst ? 3 : 2, values);
       point.z = table.Cell(4, values);
+      point.row = r;
       // A station in the last row has no value row: its own row is named then.
       if (!onPoint(point, values < table.RowCount() ? values : r)) return;
     }
@@ -97,7 +98,8 @@ std::optional<Failure> WriteExport(const Table& table, int kind, int layout, cha
     if (drawing) {
       failure = AppendDxfPointBlock(out, point);
       if (failure) {
-        failure->line = row;
+        // A missing position names its record already; a bad number is placed by the row holding it.
+        if (failure->id != TextId::DxfNoPosition) failure->line = row;
         return false;
       }
     } else {

@@ -21,6 +21,7 @@ struct PointTexts {
   std::string_view e;
   std::string_view z;
   std::string_view code;
+  int row = 0;  // the table row it comes from (a record's point row), for messages
 };
 
 std::string_view FieldOf(const PointTexts& point, CoordField field);

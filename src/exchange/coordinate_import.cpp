@@ -50,6 +50,7 @@ std::optional<Failure> ParseLines(Table& table, int lineCount, NextLine&& nextLi
     const auto fields = SplitFields(TrimBlanks(nextLine()), separator);
 
     int row = ownRow;
+    bool named = false;
     for (int k = 0; k < fieldsOf->fieldCount; ++k) {
       if (fieldsOf->fields[static_cast<std::size_t>(k)] != CoordField::Num) continue;
       auto number = ParseInt32(fields[static_cast<std::size_t>(k)]);
@@ -60,7 +61,8 @@ std::optional<Failure> ParseLines(Table& table, int lineCount, NextLine&& nextLi
         return failure;
       }
       // A number that names no row keeps the line in its own row rather than losing it.
-      if (number.Value() >= 1 && number.Value() <= lineCount) row = number.Value();
+      named = number.Value() >= 1 && number.Value() <= lineCount;
+      if (named) row = number.Value();
     }
     if (row != ownRow) SetRowNumber(table, ownRow);
     table.RowCells(row, cells);
@@ -71,6 +73,8 @@ std::optional<Failure> ParseLines(Table& table, int lineCount, NextLine&& nextLi
     }
     for (int k = 0; k < fieldsOf->fieldCount; ++k) {
       const auto index = static_cast<std::size_t>(k);
+      // The number cell of a row always holds that row's number; only a number naming the row may stand there.
+      if (fieldsOf->fields[index] == CoordField::Num && !named) continue;
       const auto col = static_cast<std::size_t>(ColumnOf(fieldsOf->fields[index]));
       if (col < cells.size()) cells[col] = fields[index];
     }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "model/table_ops.h"
 #include "model/text_formats.h"
 
 namespace quorvane {
@@ -21,10 +22,16 @@ void AppendFixed3(std::string& out, double value) {
 }  // namespace
 
 std::optional<Failure> AppendDxfPointBlock(std::string& out, const PointTexts& point) {
+  if (TrimBlanks(point.e).empty() || TrimBlanks(point.n).empty()) {
+    return Failure{TextId::DxfNoPosition, std::to_string(point.row)};
+  }
   const auto e = ParseDouble(point.e);
   if (!e) return e.Error();
   const auto n = ParseDouble(point.n);
   if (!n) return n.Error();
+  // An empty group value is no number to a reader: a point without elevation stands at 0, the value
+  // DXF readers take for a missing one.
+  const std::string_view z = TrimBlanks(point.z).empty() ? std::string_view("0") : point.z;
 
   // Upper case: strict readers skip an entity named "Circle", and the drawing then shows no points.
   out += "CIRCLE\r\n8\r\nMain\r\n10\r\n";
@@ -32,14 +39,14 @@ std::optional<Failure> AppendDxfPointBlock(std::string& out, const PointTexts& p
   out += "\r\n20\r\n";
   out += point.n;
   out += "\r\n30\r\n";
-  out += point.z;
+  out += z;
   out += "\r\n40\r\n0.07\r\n";
   out += "0\r\nTEXT\r\n8\r\nMain_NO\r\n10\r\n";
   AppendFixed3(out, e.Value() + 1);
   out += "\r\n20\r\n";
   AppendFixed3(out, n.Value() - 1);
   out += "\r\n30\r\n";
-  out += point.z;
+  out += z;
   out += "\r\n40\r\n1\r\n1\r\n ";
   out += point.code;
   out += "\r\n50\r\n0\r\n0\r\nTEXT\r\n8\r\nMain_H\r\n10\r\n";
@@ -47,7 +54,7 @@ std::optional<Failure> AppendDxfPointBlock(std::string& out, const PointTexts& p
   out += "\r\n20\r\n";
   AppendFixed3(out, n.Value() + 1);
   out += "\r\n30\r\n";
-  out += point.z;
+  out += z;
   out += "\r\n40\r\n1\r\n1\r\n ";
   out += point.name;
   out += "\r\n50\r\n0\r\n0";

@@ -20,9 +20,10 @@ std::string_view DxfEnd();
 
 // A circle of radius 0.07 at E, N, Z as they stand, the code as text at
 // (E + 1, N - 1) and the name at (E - 1, N + 1), three decimals, text
-// height 1; ends with the group code of what follows. E or N that is not a
-// number gives the floating-point conversion error; Z, name and code are
-// never converted.
+// height 1; ends with the group code of what follows. An empty Z is drawn at
+// elevation 0. An empty E or N gives Failure{DxfNoPosition, the point's row};
+// E or N that is not a number gives the floating-point conversion error;
+// Z, name and code are never converted.
 Result<std::string> DxfPointBlock(const PointTexts& point);
 // The same block appended to `out`; on a conversion error `out` is left as it was.
 std::optional<Failure> AppendDxfPointBlock(std::string& out, const PointTexts& point);

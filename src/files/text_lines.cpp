@@ -2,31 +2,26 @@
 
 #include "files/file_bytes.h"
 #include "files/record_reader.h"
+#include "model/line_breaks.h"
 
 namespace quorvane {
 
-TextLineCursor::TextLineCursor(std::string_view bytes) : rest_(bytes) {
+namespace {
+
+std::string_view WithoutBom(std::string_view bytes) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (rest_.starts_with(kBom)) rest_.remove_prefix(kBom.size());
+  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
+  return bytes;
 }
 
-bool TextLineCursor::Next(std::string_view& line) {
-  if (rest_.empty()) return false;
-  const std::size_t end = rest_.find_first_of("\r\n");
-  if (end == std::string_view::npos) {
-    line = rest_;
-    rest_ = {};
-    return true;
-  }
-  line = rest_.substr(0, end);
-  const bool crLf = rest_[end] == '\r' && end + 1 < rest_.size() && rest_[end + 1] == '\n';
-  rest_.remove_prefix(end + (crLf ? 2 : 1));
-  return true;
-}
+}  // namespace
+
+TextLineCursor::TextLineCursor(std::string_view bytes) : lines_(WithoutBom(bytes)) {}
+
+bool TextLineCursor::Next(std::string_view& line) { return lines_.Next(line); }
 
 void ForEachTextLine(std::string_view bytes, const std::function<void(std::string_view)>& onLine) {
-  TextLineCursor cursor(bytes);
-  for (std::string_view line; cursor.Next(line);) onLine(line);
+  ForEachLine(WithoutBom(bytes), onLine);
 }
 
 std::size_t CountTextLines(std::string_view bytes) {

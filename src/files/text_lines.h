@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/line_breaks.h"
 #include "model/result.h"
 
 namespace quorvane {
@@ -27,7 +28,7 @@ class TextLineCursor {
   bool Next(std::string_view& line);
 
  private:
-  std::string_view rest_;
+  LineCursor lines_;
 };
 std::size_t CountTextLines(std::string_view bytes);
 

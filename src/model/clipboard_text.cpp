@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "model/line_breaks.h"
 #include "model/table_edit.h"
 #include "model/table_ops.h"
 
@@ -10,16 +11,15 @@ namespace quorvane {
 namespace {
 
 constexpr int kCopiedColumns = 5;
+// N, E and Z of coordinate data.
+constexpr int kFirstNumberColumn = 2;
+constexpr int kLastNumberColumn = 4;
 using Fields = std::array<std::string_view, kCopiedColumns>;
 
+// Split as Import splits a file: a spreadsheet or an editor may end lines with CR alone.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+  ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
   return lines;
 }
 
@@ -43,27 +43,35 @@ Fields SplitFields(std::string_view line) {
 
 bool LineIsValid(TDataKind kind, const Fields& f) {
   if (kind == dkCode) return !CheckCellText(1, f[0]);
-  bool empty = true;
-  for (auto field : f) empty = empty && field.empty();
-  if (empty) return true;
-  for (int col = 1; col <= kCopiedColumns; ++col) {
-    if (CheckCellText(col, f[col - 1])) return false;
+  // The byte limits of names and numbers bind typing only: an import holds longer names, more digits
+  // and empty coordinates, and a copied table must paste back. What is not a number stays refused.
+  for (int col = kFirstNumberColumn; col <= kLastNumberColumn; ++col) {
+    const std::string_view field = f[static_cast<std::size_t>(col - 1)];
+    if (!TrimBlanks(field).empty() && !CellNumber(field)) return false;
   }
-  return !f[1].empty() && !f[2].empty();
+  return true;
+}
+
+void AppendCopyLine(std::string& text, const Table& table, int row) {
+  for (int c = 1; c <= kCopiedColumns; ++c) {
+    if (c > 1) text += '\t';
+    text += table.Cell(c, row);
+  }
+  text += "\r\n";
 }
 
 }  // namespace
 
 std::string CopyLines(const Table& table) {
   std::string text;
-  for (int r = 1; r < table.RowCount(); ++r) {
-    for (int c = 1; c <= kCopiedColumns; ++c) {
-      if (c > 1) text += '\t';
-      text += table.Cell(c, r);
-    }
-    text += "\r\n";
-  }
+  for (int r = 1; r < table.RowCount(); ++r) AppendCopyLine(text, table, r);
   return text;
+}
+
+std::string CopyLine(const Table& table, int row) {
+  std::string line;
+  AppendCopyLine(line, table, row);
+  return line;
 }
 
 PasteOutcome PasteLines(Table& table, TDataKind kind, std::string_view text) {

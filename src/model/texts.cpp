@@ -368,6 +368,8 @@ constexpr std::array kTexts{
     TextPair{TextId::PasteNoData, "No any data!", "无数据可导入！"},
     TextPair{TextId::PasteInputError, "Input error data!", "数据格式错误，终止输入！"},
     TextPair{TextId::PasteDone, "Paste successfully!", "数据粘贴成功!"},
+    TextPair{TextId::CopyCannotDecode, "Row %s holds bytes the code page %s cannot read; nothing was copied!",
+             "第 %s 行含有代码页 %s 无法识别的字节，未复制任何数据！"},
 
     TextPair{TextId::Gts7Title, "Save as GTS-7 file", "保存为 GTS-7 文件"},
     TextPair{TextId::Gts7Prompt, "Please select data you want to save", "请选择需要保存的数据类型"},
@@ -413,6 +415,8 @@ constexpr std::array kTexts{
              "Coordinate file(*.coo)|*.coo|CASS file(*.dat)|*.dat|CSV file(*.csv)|*.csv|Text file(*.txt)|*.txt|Any "
              "file(*.*)|*.*",
              "坐标文件(*.coo)|*.coo|CASS文件(*.dat)|*.dat|文本文件(*.txt)|*.txt|所有文件(*.*)|*.*"},
+    TextPair{TextId::DxfNoPosition, "Row %s has no N or E coordinate; nothing was exported!",
+             "第 %s 行缺少 N 或 E 坐标，未导出任何数据！"},
 
     TextPair{TextId::NotValidInteger, "'%s' is not a valid integer value", "'%s' is not a valid integer value"},
     TextPair{TextId::NotValidFloat, "'%s' is not a valid floating point value",

@@ -147,6 +147,8 @@ enum class TextId {
   PasteNoData,
   PasteInputError,
   PasteDone,
+  // Copy of cells the code page cannot read: "%s" the first such row, then the code page.
+  CopyCannotDecode,
 
   // GTS-7 options dialog.
   Gts7Title,
@@ -173,6 +175,8 @@ enum class TextId {
   FilterExportNcn,
   FilterExportDxf,
   FilterOutputMeasure,
+  // A drawing's point must have a position; "%s" is its table row.
+  DxfNoPosition,
 
   // Errors the platform reports; English in both languages.
   NotValidInteger,

@@ -29,6 +29,13 @@ QString CodePage::Decode(std::string_view bytes) const {
   return QStringDecoder(encodedName_.constData(), QStringConverter::Flag::Stateless).decode(input);
 }
 
+std::optional<QString> CodePage::DecodeExactly(std::string_view bytes) const {
+  QString text = Decode(bytes);
+  const auto back = Encode(text);
+  if (!back || *back != bytes) return std::nullopt;
+  return text;
+}
+
 std::optional<std::string> CodePage::Encode(const QString& text) const {
   if (!valid_) return std::nullopt;
   if (text.isEmpty()) return std::string();

@@ -19,6 +19,8 @@ class CodePage {
 
   // Bytes the code page cannot read show as U+FFFD, an incomplete last character included.
   QString Decode(std::string_view bytes) const;
+  // The text only when it encodes back to exactly `bytes`: nothing replaced, nothing altered.
+  std::optional<QString> DecodeExactly(std::string_view bytes) const;
   // nullopt when the code page cannot hold the text; nothing is ever replaced by "?".
   std::optional<std::string> Encode(const QString& text) const;
 

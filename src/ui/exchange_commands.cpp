@@ -68,13 +68,15 @@ void TForm1::InputBtnClick() {
   }
   CodeListLoad load;
   model_->Rebuild([&](Table& t) { load = LoadCodeFile(t, LocalPath(*path)); });
-  if (load.readError) {
-    deps_.dialogs->Error(FromUtf8(load.readError->Message(Language())));
-    return;
-  }
-  // An empty list or one with control characters: refused, the table stays blank.
-  if (load.refusal) {
-    deps_.dialogs->Message(FromUtf8(load.refusal->Message(Language())));
+  // Unreadable, empty, or holding control characters: the table becomes one empty row, and panel 1 says so.
+  if (load.readError || load.refusal) {
+    model_->Rebuild([](Table& t) { ResetTable(t); });
+    SetPanel(1, FromUtf8(ZeroTotalText(ZeroTotal::Cleared, Language())));
+    if (load.readError) {
+      deps_.dialogs->Error(FromUtf8(load.readError->Message(Language())));
+    } else {
+      deps_.dialogs->Message(FromUtf8(load.refusal->Message(Language())));
+    }
     return;
   }
   SetPanel(2, *path);
@@ -154,6 +156,8 @@ void TForm1::ExportBtnClick() {
   const char separator = ChosenSeparator();
   if (auto failure = WriteFileAtomically(
           LocalPath(*path), [&](ByteSink& sink) { return WriteExport(table_, FDataKind, layout, separator, sink); })) {
+    // An earlier "exported" must not stand beside a failed export.
+    SetPanel(0, QString());
     deps_.dialogs->Error(FromUtf8(failure->Message(Language())));
     return;
   }

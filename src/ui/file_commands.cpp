@@ -78,11 +78,14 @@ void TForm1::OpenBtnClick() {
     return job;
   };
   RunFileWork(TextId::StatusOpening, std::move(load), [this, shownPath = *path](LoadedJob job) {
+    // A failed command leaves panel 0 empty rather than with an earlier success.
     if (job.load.probe < 0) {
+      panel0BeforeWork_.clear();
       deps_.dialogs->Message(FromUtf8(ProbeErrorText(job.load.probe, Language())));
       return;
     }
     if (job.load.textError) {
+      panel0BeforeWork_.clear();
       deps_.dialogs->Error(FromUtf8(job.load.textError->Message(Language())));
       return;
     }
@@ -125,7 +128,9 @@ void TForm1::SaveBtnClick() {
     });
   };
   RunFileWork(TextId::StatusSaving, std::move(write), [this](std::optional<Failure> failure) {
-    if (failure) deps_.dialogs->Error(FromUtf8(failure->Message(Language())));
+    if (!failure) return;
+    panel0BeforeWork_.clear();
+    deps_.dialogs->Error(FromUtf8(failure->Message(Language())));
   });
 }
 

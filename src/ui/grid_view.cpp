@@ -60,6 +60,7 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
   const bool wasEditing = state() == EditingState;
   // Taken first: the key that opens the editor is already typed into the cell when edit() returns.
   std::string before(index.isValid() ? model_.table().Cell(index.column(), index.row() + 1) : std::string_view());
+  if (!wasEditing) edited_ = false;
   const bool started = QTableView::edit(index, trigger, event);
   if (started && !wasEditing && state() == EditingState) {
     editing_ = index;
@@ -113,6 +114,13 @@ void GridView::TellAssistiveTechnology(const QModelIndex& index, QAccessible::Ev
 
 void GridView::EditText(const QModelIndex& index, const QString& text, bool final, QLineEdit* editor) {
   if (!onEditText_) return;
+  // The limits check what the user types: a value opened and committed untouched is no typing, and may
+  // come from a file with a longer name or more digits than can be typed.
+  if (!final) {
+    edited_ = true;
+  } else if (!edited_) {
+    return;
+  }
   const bool outer = liveEdit_;
   liveEdit_ = true;
   onEditText_(index.column(), index.row() + 1, text, final, editor);

@@ -14,7 +14,8 @@ class GridModel;
 
 // StrGrid: a standard table view whose cell editor reports every change of
 // its text, so each keystroke is checked; Enter commits and moves on to the
-// next cell, Escape leaves the editor and gives the cell its text back.
+// next cell, Escape leaves the editor and gives the cell its text back. An
+// editor closed without a change commits nothing: the cell keeps its bytes.
 class GridView : public QTableView {
   Q_OBJECT
 
@@ -51,6 +52,8 @@ class GridView : public QTableView {
   bool liveEdit_ = false;
   QPersistentModelIndex editing_;
   std::string before_;
+  // Whether the user changed the open editor's text.
+  bool edited_ = false;
 };
 
 class CellDelegate : public QStyledItemDelegate {

@@ -23,6 +23,8 @@
 #include <QSerialPort>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -207,6 +209,27 @@ void TForm1::SetCaptions() {
   TransfersMenu->setTitle(Tr(TextId::MenuTransfers));
   HistoryAction->setText(Tr(TextId::ActionHistory));
   PortSettingsAction->setText(Tr(TextId::ActionPortSettings));
+  FitPageToGroupTitles();
+}
+
+void TForm1::FitPageToGroupTitles() {
+  // The page's 156 pixels hold every title in the narrow fonts of the original platform; this platform's
+  // fonts may be wider, and a group title is never cut off: the page widens to the widest one.
+  constexpr int kPageWidth = 156;
+  int width = kPageWidth;
+  for (const QGroupBox* group : PageControl1->findChildren<QGroupBox*>()) {
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.rect = QRect(0, 0, 4096, group->height());
+    option.text = group->title();
+    option.textAlignment = group->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    // As much room right of the title as the style leaves left of it, and the margins of the page around the group.
+    const QMargins page = group->parentWidget()->layout()->contentsMargins();
+    width = std::max(width, page.left() + title.right() + 1 + title.left() + page.right());
+  }
+  PageControl1->setFixedWidth(width);
 }
 
 void TForm1::SetupPorts(int portIndex, const std::string& portName, int baudCode) {

@@ -146,6 +146,7 @@ class TForm1 : public QMainWindow {
   void ShowTransferHint(QPushButton* button, QPoint at);
   void FormClose();
   void SetCaptions();
+  void FitPageToGroupTitles();
   void SetupPorts(int portIndex, const std::string& portName, int baudCode);
   void ApplyTableLayout(TDataKind kind);
   void ShowRowTotal(int count);

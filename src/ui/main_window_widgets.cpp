@@ -1,6 +1,8 @@
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,6 +30,25 @@
 // The construction of the main window's controls and the wiring of their signals.
 
 namespace quorvane {
+namespace {
+
+// A wheel notch passing over a chooser would change it and start its command (the kind chooser asks to
+// clear all data): a chooser changes only by a deliberate pick, so the wheel counts only in its open list.
+class DeliberatePickOnly : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Wheel) return false;
+    const auto* combo = qobject_cast<QComboBox*>(watched);
+    if (!combo || (combo->hasFocus() && combo->view()->isVisible())) return false;
+    event->ignore();  // on to the page behind it
+    return true;
+  }
+};
+
+}  // namespace
 
 void TForm1::BuildWidgets() {
   setObjectName(QStringLiteral("Form1"));
@@ -47,7 +68,6 @@ void TForm1::BuildWidgets() {
   panelLayout->addWidget(StrGrid, 1);
 
   PageControl1 = Named(new QStackedWidget, "PageControl1");
-  PageControl1->setFixedWidth(156);
   panelLayout->addWidget(PageControl1);
 
   // Main page: port settings, data operations, data transmission, disk file, exit.
@@ -69,6 +89,8 @@ void TForm1::BuildWidgets() {
   {
     auto* box = new QVBoxLayout(GroupBox3);
     ComboBox2 = Named(new QComboBox, "ComboBox2");
+    ComboBox2->setFocusPolicy(Qt::StrongFocus);
+    ComboBox2->installEventFilter(new DeliberatePickOnly(ComboBox2));
     InputBtn = Button("InputBtn");
     OutputBtn = Button("OutputBtn");
     NewBtn = Button("NewBtn");

@@ -137,7 +137,17 @@ void TForm1::StrGridSetEditText(int col, int row, const QString& text, CellEntry
   });
 }
 
-void TForm1::CopyBtnClick() { QGuiApplication::clipboard()->setText(codePage_.Decode(CopyLines(table_))); }
+void TForm1::CopyBtnClick() {
+  if (const auto text = codePage_.DecodeExactly(CopyLines(table_))) {
+    QGuiApplication::clipboard()->setText(*text);
+    return;
+  }
+  // Altered text on the clipboard would paste back as other bytes: the user learns where, and nothing is copied.
+  int row = 1;
+  while (row < table_.RowCount() - 1 && codePage_.DecodeExactly(CopyLine(table_, row))) ++row;
+  deps_.dialogs->Message(FromUtf8(
+      FormatText(TextId::CopyCannotDecode, Language(), {std::to_string(row), codePage_.Name().toStdString()})));
+}
 
 void TForm1::PasteBtnClick() {
   if (!deps_.dialogs->Ask(Tr(TextId::PasteCaption), Tr(TextId::PasteQuestion))) return;
@@ -152,10 +162,21 @@ void TForm1::PasteBtnClick() {
   }
   PasteOutcome outcome = PasteOutcome::NoData;
   model_->Rebuild([&](Table& t) { outcome = PasteLines(t, FDataKind, *text); });
+  // Panel 0 never keeps an earlier success after a failed paste, and panel 1 follows the rows.
   switch (outcome) {
-    case PasteOutcome::NoData: deps_.dialogs->Message(Tr(TextId::PasteNoData)); break;
-    case PasteOutcome::InputError: deps_.dialogs->Message(Tr(TextId::PasteInputError)); break;
-    case PasteOutcome::Pasted: SetPanel(0, Tr(TextId::PasteDone)); break;
+    case PasteOutcome::NoData:
+      SetPanel(0, QString());
+      deps_.dialogs->Message(Tr(TextId::PasteNoData));
+      break;
+    case PasteOutcome::InputError:
+      SetPanel(0, QString());
+      SetPanel(1, FromUtf8(ZeroTotalText(ZeroTotal::Cleared, Language())));
+      deps_.dialogs->Message(Tr(TextId::PasteInputError));
+      break;
+    case PasteOutcome::Pasted:
+      SetPanel(0, Tr(TextId::PasteDone));
+      ShowRowTotal(table_.Total());
+      break;
   }
 }
 

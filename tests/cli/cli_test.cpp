@@ -256,7 +256,7 @@ TEST_F(CliTest, DrawingOfAPointWithoutNumbersWritesNothing) {
   Write("cut.mea", "STA     ,P1,1.5000,NONAME\r\n");
   run = Run({"convert", "cut.mea", "out.dxf"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "quorvane-cli: '' is not a valid floating point value (cut.mea, line 1)\n");
+  EXPECT_EQ(run.err, "quorvane-cli: Row 1 has no N or E coordinate; nothing was exported!\n");
   EXPECT_FALSE(Exists("out.dxf"));
 
   // A file already there stays as it was.

@@ -34,12 +34,20 @@ Table Filled(TDataKind kind, const std::vector<Row>& rows) {
 TEST(CopyLines, TabsBetweenFiveColumnsAndCrLfAfterEachRow) {
   const Table coords = Filled(dkCoordinate, {{"P1", "1.5", "2", "3", "C1"}, {"", "-4", "5", "", ""}});
   EXPECT_EQ(CopyLines(coords), "P1\t1.5\t2\t3\tC1\r\n\t-4\t5\t\t\r\n");
+  EXPECT_EQ(CopyLine(coords, 2), "\t-4\t5\t\t\r\n");
   EXPECT_EQ(CopyLines(Filled(dkCode, {{"TREE"}, {"\xB2\xE2"}})), "TREE\t\t\t\t\r\n\xB2\xE2\t\t\t\t\r\n");
 }
 
 TEST(PasteLines, ACopiedTablePastesBackUnchanged) {
-  const std::vector<Row> coordRows = {
-      {"P1", "1.5", "2", "3", "C1"}, {"", "-4", "5", "", ""}, {"\xB2\xE2\xB5\xE3", "7", "8", "9", "\xB5\xE3"}};
+  // Besides typed rows, rows an import gives: more digits and bytes than typing allows, numbers out of
+  // the typed range, a name without coordinates, a blank row.
+  const std::vector<Row> coordRows = {{"P1", "1.5", "2", "3", "C1"},
+                                      {"", "-4", "5", "", ""},
+                                      {"\xB2\xE2\xB5\xE3", "7", "8", "9", "\xB5\xE3"},
+                                      {"P1", "4321234.567890", "512345.123456", "12.345678", "C"},
+                                      {"BOUNDARY1", "123456789", "-1e9", "1", "FENCEPOST"},
+                                      {"P9", "", "", "", ""},
+                                      {"", "", "", "", ""}};
   const std::vector<Row> codeRows = {{"TREE", "", "", "", ""}, {"", "", "", "", ""}, {"WALL", "", "", "", ""}};
   for (const auto& [kind, rows] : {std::pair{dkCoordinate, coordRows}, std::pair{dkCode, codeRows}}) {
     const Table copied = Filled(kind, rows);
@@ -65,6 +73,10 @@ TEST(PasteLines, LinesAndFields) {
        "P\t1\t2\r\n\r\nQ\t3\t4",
        {{"P", "1", "2", "", ""}, {"", "", "", "", ""}, {"Q", "3", "4", "", ""}}},
       {"blanks trimmed, tabs kept", "  \t1\t2\t3  \r\n", {{"", "1", "2", "3", ""}}},
+      {"CR only", "P1\t1\t2\t3\tC\rP2\t4\t5\t6\tD\r", {{"P1", "1", "2", "3", "C"}, {"P2", "4", "5", "6", "D"}}},
+      {"line ends mixed",
+       "P\t1\t2\r\rQ\t3\t4\nR\t5\t6\r\n",
+       {{"P", "1", "2", "", ""}, {"", "", "", "", ""}, {"Q", "3", "4", "", ""}, {"R", "5", "6", "", ""}}},
   };
   for (const auto& c : cases) {
     Table t = Layout(dkCoordinate);
@@ -80,13 +92,12 @@ TEST(PasteLines, RefusedLinesLeaveOneEmptyRow) {
     std::string text;
   };
   const Case cases[] = {
-      {"N missing", dkCoordinate, "P1\t\t2\t3\tC"},
+      {"N not a number", dkCoordinate, "P1\t1,5\t2\t3\tC"},
       {"E not a number", dkCoordinate, "P1\t1\tx\t3\tC"},
       {"Z not a number", dkCoordinate, "P1\t1\t2\tz\tC"},
-      {"name of 9 bytes", dkCoordinate, "P12345678\t1\t2\t3\tC"},
-      {"code of 9 bytes", dkCoordinate, "P1\t1\t2\t3\tC12345678"},
-      {"number out of range", dkCoordinate, "P1\t100000000\t2\t3"},
-      {"second line bad", dkCoordinate, "P1\t1\t2\t3\r\nP2\t1"},
+      {"a lone sign", dkCoordinate, "P1\t-\t2\t3\tC"},
+      {"second line bad", dkCoordinate, "P1\t1\t2\t3\r\nP2\t1\tE"},
+      {"after a lone CR", dkCoordinate, "P1\t1\t2\t3\rP2\tN\t2"},
       {"code of 9 bytes", dkCode, "TREE\r\nC12345678"},
   };
   for (const auto& c : cases) {

@@ -136,7 +136,7 @@ TEST(ParseCoordinateLines, LayoutFiveNumberOutsideTheRowsKeepsTheLineInItsOwnRow
     Table table = CoordinateTable();
     ASSERT_FALSE(ParseCoordinateLines(table, {"1,A,a,1,2,3", number + ",B,b,4,5,6", "3,C,c,7,8,9"}, 4, ','));
     EXPECT_EQ(table.RowCount(), 4);
-    EXPECT_EQ(Numbers(table), (Lines{"1", number, "3"}));
+    EXPECT_EQ(Numbers(table), (Lines{"1", "2", "3"})) << "the row's own number, not the file's";
     EXPECT_EQ(DataRows(table),
               (std::vector<Row>{{"A", "1", "2", "3", "a"}, {"B", "4", "5", "6", "b"}, {"C", "7", "8", "9", "c"}}));
   }

@@ -79,9 +79,8 @@ TEST(DxfDrawing, EOrNNotANumberStopsTheWholeDrawing) {
     std::string e, n;
     std::string bad;
   } cases[] = {
-      {"", "1", ""},           {"1", "", ""},       {"abc", "x", "abc"},   {"1,5", "1", "1,5"},
-      {"1", "inf", "inf"},     {"nan", "1", "nan"}, {"0x10", "1", "0x10"}, {"1e", "1", "1e"},
-      {"1", "1e999", "1e999"}, {"1\t", "1", "1\t"}, {"-", "1", "-"},
+      {"abc", "x", "abc"}, {"1,5", "1", "1,5"},     {"1", "inf", "inf"}, {"nan", "1", "nan"}, {"0x10", "1", "0x10"},
+      {"1e", "1", "1e"},   {"1", "1e999", "1e999"}, {"1\t", "1", "1\t"}, {"-", "1", "-"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.e + " / " + c.n);
@@ -95,17 +94,56 @@ TEST(DxfDrawing, EOrNNotANumberStopsTheWholeDrawing) {
     EXPECT_EQ(bytes.Error().Message(Lang::Chinese), "'" + c.bad + "' is not a valid floating point value（第 2 行）");
   }
 
-  // A blank last row, as a table often ends, stops it too; Z, name and code are never converted.
-  Table blankLast = TwoPoints();
-  blankLast.SetRowCount(4);
-  EXPECT_FALSE(ExportFileBytes(blankLast, dkCoordinate, kDxfItemIndex, ','));
+  // Z, name and code are never converted.
   Table oddZ = TwoPoints();
   oddZ.SetCell(4, 1, "high");
   EXPECT_TRUE(ExportFileBytes(oddZ, dkCoordinate, kDxfItemIndex, ','));
+}
 
-  // A station in the last row has no value row: its empty E stops the drawing.
-  const Table cut = test_rows::MeasureTable({{"STA", "P1", "1.5", "C"}});
-  EXPECT_FALSE(ExportFileBytes(cut, dkMeasure, kDxfItemIndex, ','));
+// A point without a position cannot be drawn: the message names its row, so the user can find it.
+TEST(DxfDrawing, APointWithoutNOrEIsRefusedByItsRow) {
+  Table blankLast = TwoPoints();
+  blankLast.SetRowCount(4);
+  Table noNorth = TwoPoints();
+  noNorth.SetCell(2, 2, "");
+  Table blankEast = TwoPoints();
+  blankEast.SetCell(3, 1, "  ");
+  // A station in the last row has no value row; a record's row is its point row.
+  const Table cut = test_rows::MeasureTable(
+      {{"STA", "P1", "1.5", "C"}, {"NEZ", "1", "2", "3"}, {"SA", "A", "1", "X"}, {"HV", "1", "2"}, {"SS", "P2"}});
+  const struct {
+    const char* what;
+    const Table& table;
+    int kind;
+    const char* row;
+  } cases[] = {
+      {"blank last row", blankLast, dkCoordinate, "3"},
+      {"no N", noNorth, dkCoordinate, "2"},
+      {"blanks for E", blankEast, dkCoordinate, "1"},
+      {"record without its value row", cut, dkMeasure, "5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto bytes = ExportFileBytes(c.table, c.kind, kDxfItemIndex, ',');
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.Error().Message(Lang::English),
+              std::string("Row ") + c.row + " has no N or E coordinate; nothing was exported!");
+    EXPECT_EQ(bytes.Error().Message(Lang::Chinese),
+              std::string("第 ") + c.row + " 行缺少 N 或 E 坐标，未导出任何数据！");
+  }
+}
+
+// An empty group value is unreadable: a point without elevation stands at 0 with both its labels.
+TEST(DxfDrawing, APointWithoutZIsDrawnAtZero) {
+  for (const std::string z : {"", " "}) {
+    const auto block = DxfPointBlock({"1", "P", "100.5", "200.25", z, "C"});
+    ASSERT_TRUE(block);
+    EXPECT_EQ(
+        block.Value(),
+        "CIRCLE\r\n8\r\nMain\r\n10\r\n200.25\r\n20\r\n100.5\r\n30\r\n0\r\n40\r\n0.07\r\n"
+        "0\r\nTEXT\r\n8\r\nMain_NO\r\n10\r\n201.250\r\n20\r\n99.500\r\n30\r\n0\r\n40\r\n1\r\n1\r\n C\r\n50\r\n0\r\n"
+        "0\r\nTEXT\r\n8\r\nMain_H\r\n10\r\n199.250\r\n20\r\n101.500\r\n30\r\n0\r\n40\r\n1\r\n1\r\n P\r\n50\r\n0\r\n0");
+  }
 }
 
 // Exports written piece by piece hold exactly the bytes made whole, drawings and text layouts of

@@ -66,5 +66,15 @@ TEST(CodePage, BadBytesShowAsReplacementCharacters) {
   EXPECT_EQ(CodePage(QStringLiteral("UTF-16LE")).Decode(std::string_view("a\0\x4B\x6D", 4)), U("a测"));
 }
 
+// Only bytes that come back unchanged are read exactly; the others are not handed on altered.
+TEST(CodePage, ExactDecodingRefusesBytesThatWouldBeAltered) {
+  const CodePage gbk(QStringLiteral("GBK"));
+  EXPECT_EQ(gbk.DecodeExactly(""), QString());
+  EXPECT_EQ(gbk.DecodeExactly("P1\t\xB2\xE2\xB5\xE3\r\n"), U("P1\t测点\r\n"));
+  for (const std::string bad : {"\xB2", "P\xB2\xE2\xB5", "\x81\x20x", "\xE7\x82\xB9\r\n"}) {
+    EXPECT_EQ(gbk.DecodeExactly(bad), std::nullopt) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace quorvane

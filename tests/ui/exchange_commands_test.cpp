@@ -150,7 +150,7 @@ TEST_F(ExchangeTest, DrawingOfANonNumberStopsBeforeWriting) {
   dialogs.answers.push_back(true);
   w.ExportBtnClick();
   ASSERT_EQ(dialogs.errors.size(), 2);
-  EXPECT_EQ(dialogs.errors.back(), QStringLiteral("'' is not a valid floating point value (row 1)"));
+  EXPECT_EQ(dialogs.errors.back(), QStringLiteral("Row 1 has no N or E coordinate; nothing was exported!"));
   EXPECT_EQ(ReadFile(drawing), "earlier drawing");
   EXPECT_EQ(QDir(QFileInfo(drawing).path()).entryList({QStringLiteral("bad*")}, QDir::Files),
             QStringList{QStringLiteral("bad.dxf")});
@@ -192,11 +192,48 @@ TEST_F(ExchangeTest, CodeListsInAndOut) {
   w.OutputBtnClick();
   EXPECT_EQ(ReadFile(out), "keep");
 
+  // An empty list leaves a blank table, and panel 1 no longer shows the earlier total.
+  ASSERT_EQ(w.PanelText(1), QStringLiteral("Total: 3"));
   const QString empty = PathOf(QStringLiteral("empty.cod"));
   WriteFile(empty, "");
   dialogs.openNames.push_back(empty);
   w.InputBtnClick();
   EXPECT_EQ(dialogs.messages.last(), QStringLiteral("Unable to open an empty file!"));
+  EXPECT_EQ(w.Grid().RowCount(), 2);
+  EXPECT_EQ(w.Grid().Cell(1, 1), "");
+  EXPECT_EQ(w.PanelText(1), QStringLiteral("Total: 0"));
+}
+
+TEST_F(ExchangeTest, AFailedExportLeavesNoEarlierSuccessInPanelZero) {
+  TForm1& w = StartRecordingPreviews();
+  ImportCoordinates(DataFile("two_points.txt"), 1);
+  struct Case {
+    const char* what;
+    int layout;
+    QString path;
+  };
+  const Case failures[] = {
+      {"folder missing", 0, PathOf(QStringLiteral("missing/out.txt"))},
+      {"drawing of a row without N and E", 6, PathOf(QStringLiteral("out.dxf"))},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.what);
+    w.OutputBtnClick();
+    dialogs.saveNames.push_back(PathOf(QStringLiteral("good%1.txt").arg(c.layout)));
+    w.ExportBtnClick();
+    ASSERT_EQ(w.PanelText(0), QStringLiteral("Successfully exported!"));
+
+    if (c.layout == 6) w.AppendBtnClick();
+    w.OutputBtnClick();
+    w.ComboBox1->setCurrentIndex(c.layout);
+    dialogs.saveNames.push_back(c.path);
+    const auto errors = dialogs.errors.size();
+    w.ExportBtnClick();
+    EXPECT_EQ(dialogs.errors.size(), errors + 1);
+    EXPECT_EQ(w.PanelText(0), QString());
+    EXPECT_FALSE(QFile::exists(c.path));
+  }
+  EXPECT_EQ(dialogs.errors.last(), QStringLiteral("Row 3 has no N or E coordinate; nothing was exported!"));
 }
 
 // A file read by mistake is refused with a message that names it and the line, after the usual text.

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QSerialPort>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTableView>
 
 #include "window_fixture.h"
@@ -80,6 +82,35 @@ TEST_F(StartupTest, ChineseCaptionsKeepTheStatusStartTextsAndChineseHints) {
   EXPECT_EQ(w.OpenBtn->toolTip(), QStringLiteral("打开文件"));
   w.close();
   EXPECT_NE(ReadFile(SettingsPath()).find("English=0\n"), std::string::npos);
+}
+
+// Every group title is drawn whole at the window's first size, in either language.
+TEST_F(StartupTest, NoGroupTitleIsCutOff) {
+  for (const char* ini : {"[Form]\nEnglish=1\n", "[Form]\nEnglish=0\n"}) {
+    SCOPED_TRACE(ini);
+    WriteIni(ini);
+    TForm1& w = Start();
+    w.show();
+    QCoreApplication::processEvents();
+    for (QWidget* page : {w.TabSheet1, w.TabSheet3}) {
+      // Hidden pages are laid out when shown.
+      w.PageControl1->setCurrentWidget(page);
+      QCoreApplication::processEvents();
+      for (const QGroupBox* group : page->findChildren<QGroupBox*>()) {
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.textAlignment = group->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect title =
+            group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        EXPECT_TRUE(group->rect().contains(title)) << group->objectName().toStdString() << ": title " << title.width()
+                                                   << " wide at " << title.left() << ", group " << group->width();
+      }
+    }
+    EXPECT_GE(w.PageControl1->width(), 156);
+    form.reset();
+  }
 }
 
 TEST_F(StartupTest, HintsAreChineseInEnglishToo) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "model/table_edit.h"
 #include "ui/dialogs.h"
@@ -34,6 +35,18 @@ class TableCommandsTest : public WindowTest {
         form->StrGridSetEditText(static_cast<int>(c) + 1, static_cast<int>(r) + 1, QString::fromStdString(rows[r][c]));
       }
     }
+  }
+
+  // Input for coordinate data, then Import of a file holding `text` in layout 2 (name, N, E, Z, code).
+  void ImportCoordinates(const std::string& text) {
+    const QString file = PathOf(QStringLiteral("points.txt"));
+    WriteFile(file, text);
+    PickKind(dkCoordinate);
+    form->InputBtnClick();
+    form->ComboBox1->setCurrentIndex(1);
+    dialogs.openNames.push_back(file);
+    form->ImportBtnClick();
+    ASSERT_EQ(form->PanelText(0), QStringLiteral("Entered successfully!"));
   }
 
   std::vector<Row> DataRows() const {
@@ -258,6 +271,75 @@ TEST_F(TableCommandsTest, TypingANegativeNumberSignFirstThenEnterMovesOn) {
   EXPECT_EQ(w.Grid().Cell(2, 1), "");
 }
 
+// Values a file may hold but a user could not type: more digits than a typed number, names and codes
+// of nine bytes (the binary coordinate record allows them).
+const std::string kLongValues =
+    "P1,4321234.567890,512345.123456,12.345678,C\r\n"
+    "BOUNDARY1,1,2,,FENCEPOST\r\n";
+
+TEST_F(TableCommandsTest, AnEditorOpenedAndClosedUntouchedKeepsTheCell) {
+  TForm1& w = Start();
+  ImportCoordinates(kLongValues);
+  w.show();
+  const auto imported = DataRows();
+  for (const auto& [col, row] : {std::pair{2, 1}, {3, 1}, {4, 1}, {1, 2}, {5, 2}, {4, 2}}) {
+    w.StrGrid->SetCurrentCell(col, row);
+    QTest::keyClick(KeyTarget(w), Qt::Key_F2);
+    PressEnter(w);
+  }
+  EXPECT_EQ(DataRows(), imported);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('|')).toStdString();
+
+  // What the user types is still checked: one more byte after the long name is refused.
+  w.StrGrid->SetCurrentCell(1, 2);
+  QTest::keyClick(KeyTarget(w), Qt::Key_F2);
+  QTest::keyClick(KeyTarget(w), Qt::Key_End);
+  TypeKeys(w, QStringLiteral("X"));
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  PressEnter(w);
+  EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Too many char!")});
+  EXPECT_EQ(w.Grid().Cell(1, 2), "");
+}
+
+TEST_F(TableCommandsTest, AnImportedTableCopiesAndPastesBack) {
+  TForm1& w = Start();
+  ImportCoordinates(kLongValues);
+  const auto imported = DataRows();
+  w.CopyBtnClick();
+  dialogs.answers = {true};
+  w.PasteBtnClick();
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(DataRows(), imported);
+  EXPECT_EQ(w.PanelText(0), QStringLiteral("Paste successfully!"));
+  EXPECT_EQ(w.PanelText(1), QStringLiteral("Total: 2")) << "the total follows the pasted rows";
+}
+
+TEST_F(TableCommandsTest, CopyRefusesCellsTheCodePageCannotRead) {
+  TForm1& w = Start();
+  // A UTF-8 file imported into a GBK table: the last byte of the code's UTF-8 is no GBK character.
+  ImportCoordinates("P1,1,2,3,C\r\nP2,4,5,6,\xE7\x82\xB9\r\n");
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  w.CopyBtnClick();
+  EXPECT_EQ(dialogs.messages,
+            QStringList{QStringLiteral("Row 2 holds bytes the code page GBK cannot read; nothing was copied!")});
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_F(TableCommandsTest, AWheelNotchOverTheKindChooserChangesNothing) {
+  TForm1& w = Start();
+  w.show();
+  for (bool focused : {false, true}) {
+    if (focused) w.ComboBox2->setFocus();
+    const QPointF at(5, 5);
+    QWheelEvent notch(at, w.ComboBox2->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.ComboBox2, &notch);
+    EXPECT_EQ(w.ComboBox2->currentIndex(), 0) << focused;
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << focused;
+    EXPECT_EQ(w.DataKind(), dkMeasure);
+  }
+}
+
 TEST_F(TableCommandsTest, CopyThenPasteGivesTheSameTable) {
   TForm1& w = Start();
   struct Case {
@@ -309,6 +391,18 @@ TEST_F(TableCommandsTest, PasteRefusals) {
   w.PasteBtnClick();
   EXPECT_EQ(dialogs.messages.value(2), QStringLiteral("Input error data!"));
   EXPECT_EQ(DataRows(), (std::vector<Row>{{"1", "", "", "", "", ""}}));
+
+  // A failed paste after a successful one: no success left in panel 0, and the total of the emptied table.
+  QGuiApplication::clipboard()->setText(QStringLiteral("P1\t1\t2\r\nP2\t3\t4\r\n"));
+  dialogs.answers = {true};
+  w.PasteBtnClick();
+  ASSERT_EQ(w.PanelText(1), QStringLiteral("Total: 2"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("P1\t1\t2\r\nP2\tx\t2\r\n"));
+  dialogs.answers = {true};
+  w.PasteBtnClick();
+  EXPECT_EQ(dialogs.messages.value(3), QStringLiteral("Input error data!"));
+  EXPECT_EQ(w.PanelText(0), QString());
+  EXPECT_EQ(w.PanelText(1), QStringLiteral("Total: 0"));
 }
 
 TEST(FileDialogs, TheSuffixFollowsTheChosenFilter) {

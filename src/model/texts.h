@@ -305,6 +305,26 @@ enum class TextId {
   StatusOpening,
   StatusSaving,
 
+  // Coordinates from observations: angle text, warnings of rows that give no
+  // coordinates, and the summary.
+  SurveyBadAngle,
+  SurveyAngleOver60,
+  SurveyBadNumber,
+  SurveyUnknownRecord,
+  SurveyValueRowMissing,
+  SurveyNoStation,
+  SurveyStationNoCoordinates,
+  SurveyStationWithoutCoordinates,
+  SurveyPointNoCoordinates,
+  SurveyAnglesOnly,
+  SurveyStationDiffers,
+  SurveyRowWarning,
+  SurveyControlRowSkipped,
+  CliSummaryReduce,
+  CliHelpReduce,
+  SurveySummary,
+  SurveyNothingComputed,
+
   Count_
 };
 

@@ -124,8 +124,10 @@ struct Reduction {
 Reduction Reduce(const Table& job, std::span<const KnownPoint> control, const ReduceOptions& options);
 
 // The points as coordinate data in `lang`'s layout: name, N, E, Z with four
-// decimals (Z empty without height), code; an empty table for no points.
-Table CoordinateTable(const Reduction& reduction, Lang lang);
+// decimals, code; an empty table for no points. A point without height gets
+// `missingZ` as its Z: empty for coordinate files, a number for a drawing,
+// whose readers refuse an empty coordinate.
+Table CoordinateTable(const Reduction& reduction, Lang lang, std::string_view missingZ = {});
 
 // The whole result as JSON: stations with their orientation and backsights,
 // the number of points, the repeated names and the warnings. Names go

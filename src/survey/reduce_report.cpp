@@ -8,7 +8,7 @@
 
 namespace quorvane::survey {
 
-Table CoordinateTable(const Reduction& reduction, Lang lang) {
+Table CoordinateTable(const Reduction& reduction, Lang lang, std::string_view missingZ) {
   Table table;
   ApplyTableLayout(table, dkCoordinate, lang);
   if (reduction.points.empty()) {
@@ -21,7 +21,7 @@ Table CoordinateTable(const Reduction& reduction, Lang lang) {
     const std::string number = std::to_string(row);
     const std::string n = FormatFixed4(point.n);
     const std::string e = FormatFixed4(point.e);
-    const std::string z = point.hasZ ? FormatFixed4(point.z) : std::string();
+    const std::string z = point.hasZ ? FormatFixed4(point.z) : std::string(missingZ);
     const std::string_view cells[] = {number, point.name, n, e, z, point.code};
     table.SetRow(row++, cells);
   }

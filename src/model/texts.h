@@ -325,6 +325,35 @@ enum class TextId {
   SurveySummary,
   SurveyNothingComputed,
 
+  // The window's Compute menu and its dialog.
+  MenuCompute,
+  ActionComputeCoordinates,
+  ComputeNeedsMeasure,
+  ComputeTitle,
+  ComputeControlGroup,
+  ComputeControlFile,
+  ComputeBrowse,
+  ComputeLayout,
+  ComputeSeparator,
+  ComputeRefraction,
+  ComputeBadRefraction,
+  ComputeRun,
+  ComputeColStation,
+  ComputeColBacksights,
+  ComputeColOrientation,
+  ComputeColResidualSeconds,
+  ComputeColResidualMetres,
+  ComputeColShots,
+  ComputeColCheck,
+  ComputeCircle,
+  ComputeCheckText,
+  ComputeColRow,
+  ComputeColWarning,
+  ComputeSetups,
+  ComputeWarnings,
+  ComputeExportGroup,
+  ComputeToTable,
+
   Count_
 };
 

@@ -41,7 +41,8 @@ Record RecordAt(const Table& job, int row) {
   return Record::Other;
 }
 
-std::string NameAt(const Table& job, int row) { return std::string(TrimBlanks(job.Cell(2, row))); }
+// A view into the job's cell, valid while the job is not changed: the reduction's maps key on these.
+std::string_view NameAt(const Table& job, int row) { return TrimBlanks(job.Cell(2, row)); }
 
 // A height cell: empty is zero.
 std::optional<double> HeightAt(const Table& job, int row) {
@@ -62,7 +63,7 @@ std::optional<KnownPoint> RecordedCoordinates(const Table& job, int row) {
   const Result<double> n = ParseDouble(job.Cell(northFirst ? 2 : 3, values));
   const Result<double> e = ParseDouble(job.Cell(northFirst ? 3 : 2, values));
   if (!n || !e) return std::nullopt;
-  KnownPoint point{NameAt(job, row), n.Value(), e.Value(), 0, false};
+  KnownPoint point{std::string(NameAt(job, row)), n.Value(), e.Value(), 0, false};
   if (const Result<double> z = ParseDouble(job.Cell(4, values))) {
     point.z = z.Value();
     point.hasZ = true;
@@ -71,7 +72,7 @@ std::optional<KnownPoint> RecordedCoordinates(const Table& job, int row) {
 }
 
 struct Observation {
-  std::string name;
+  std::string_view name;
   double ha = 0;  // face one after FaceOne
   double za = 0;
   double sd = 0;
@@ -95,7 +96,7 @@ ObservationRead ReadObservation(const Table& job, int row, Record record) {
   const bool withDistance = tag == "HVD";
   if (!(withDistance || (tag == "HV" && record == Record::Angles))) {
     read.failure.id = TextId::SurveyValueRowMissing;
-    read.args = {obs.name, record == Record::Angles ? "HV" : "HVD"};
+    read.args = {std::string(obs.name), record == Record::Angles ? "HV" : "HVD"};
     return read;
   }
   for (auto [col, target] : {std::pair{2, &obs.ha}, std::pair{3, &obs.za}}) {
@@ -131,18 +132,74 @@ ObservationRead ReadObservation(const Table& job, int row, Record record) {
   return read;
 }
 
+// Names to indexes, for every shot of a large job: open addressing in one
+// array, each slot the name's hash beside its index, so a lookup mostly
+// touches one slot where a node-based map would follow several pointers.
+class NameIndex {
+ public:
+  void Reserve(std::size_t count) {
+    std::size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    slots_.assign(size, Slot{});
+  }
+
+  // The index of `name`, or `next` with true when it is new. `nameAt` gives the name of an index.
+  template <class NameAt>
+  std::pair<std::size_t, bool> Find(std::string_view name, std::size_t next, NameAt nameAt) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    const std::size_t hash = std::hash<std::string_view>()(name);
+    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.index == 0) {
+        slot = Slot{hash, next + 1};
+        ++used_;
+        return {next, true};
+      }
+      if (slot.hash == hash && nameAt(slot.index - 1) == name) return {slot.index - 1, false};
+    }
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::size_t index = 0;  // index + 1; 0 is a free slot
+  };
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    Reserve(std::max<std::size_t>(old.size(), 8));
+    for (const Slot& slot : old) {
+      if (slot.index == 0) continue;
+      std::size_t at = slot.hash & (slots_.size() - 1);
+      while (slots_[at].index != 0) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 class Reducer {
  public:
   Reducer(const Table& job, std::span<const KnownPoint> control, const ReduceOptions& options)
       : job_(job), options_(options) {
-    for (const KnownPoint& point : control) control_.insert_or_assign(point.name, point);
+    for (const KnownPoint& point : control) control_.insert_or_assign(point.name, &point);
     // The job's own known points, the first record of a name counting; the control list overrides them.
     for (int row = 1; row < job.RowCount(); row += 2) {
       const Record record = RecordAt(job, row);
       if (record != Record::Station && record != Record::Backsight && record != Record::Coordinates) continue;
-      if (std::optional<KnownPoint> point = RecordedCoordinates(job, row)) known_.try_emplace(point->name, *point);
+      if (known_.contains(NameAt(job, row))) continue;
+      if (std::optional<KnownPoint> point = RecordedCoordinates(job, row)) {
+        recorded_.push_back(std::move(*point));
+        known_.emplace(NameAt(job, row), nullptr);
+      }
     }
+    // Pointers once the list has stopped growing.
+    for (const KnownPoint& point : recorded_) known_[point.name] = &point;
     for (const auto& [name, point] : control_) known_.insert_or_assign(name, point);
+    out_.points.reserve(static_cast<std::size_t>(job.RowCount() / 2));
+    firstOf_.Reserve(static_cast<std::size_t>(job.RowCount() / 2));
   }
 
   Reduction Run() {
@@ -179,18 +236,18 @@ class Reducer {
     Warn(row, read.failure.id, read.args.empty() ? "" : read.args[0], read.args.size() < 2 ? "" : read.args[1]);
   }
 
-  const KnownPoint* ControlPoint(const std::string& name) const {
+  const KnownPoint* ControlPoint(std::string_view name) const {
     const auto it = control_.find(name);
-    return it == control_.end() ? nullptr : &it->second;
+    return it == control_.end() ? nullptr : it->second;
   }
 
   // The known point an observation of this set-up orients it by, if it is one.
-  const KnownPoint* BacksightTarget(const Setup& setup, const std::string& name) const {
+  const KnownPoint* BacksightTarget(const Setup& setup, std::string_view name) const {
     if (name == setup.name) return nullptr;
     const auto it = known_.find(name);
     if (it == known_.end()) return nullptr;
-    if (std::hypot(it->second.n - setup.n, it->second.e - setup.e) <= 0) return nullptr;
-    return &it->second;
+    if (std::hypot(it->second->n - setup.n, it->second->e - setup.e) <= 0) return nullptr;
+    return it->second;
   }
 
   double Curvature(double horizontal) const {
@@ -244,6 +301,7 @@ class Reducer {
     Orient(setup, row + 2);
     out_.setups.push_back(std::move(setup));
     setup_ = static_cast<int>(out_.setups.size()) - 1;
+    nextBacksight_ = 0;
 
     ReducedPoint point{stationName_,
                        std::string(job_.Cell(4, row)),
@@ -265,11 +323,12 @@ class Reducer {
       const Record record = RecordAt(job_, row);
       if (record == Record::Station) break;
       if (record != Record::Angles && record != Record::AnglesDistance) continue;
+      // Only observations of known points are read here; the walk reads the rest once.
+      const KnownPoint* target = BacksightTarget(setup, NameAt(job_, row));
+      if (!target) continue;
       const ObservationRead read = ReadObservation(job_, row, record);
       if (!read.observation) continue;
       const Observation& obs = *read.observation;
-      const KnownPoint* target = BacksightTarget(setup, obs.name);
-      if (!target) continue;
       Backsight backsight;
       backsight.name = obs.name;
       backsight.row = row;
@@ -300,7 +359,7 @@ class Reducer {
   }
 
   void AddRecordPoint(int row, Record record) {
-    const std::string name = NameAt(job_, row);
+    const std::string_view name = NameAt(job_, row);
     std::optional<KnownPoint> point;
     if (const KnownPoint* control = ControlPoint(name)) {
       point = *control;
@@ -311,7 +370,7 @@ class Reducer {
       Warn(row, TextId::SurveyPointNoCoordinates, name);
       return;
     }
-    out_.points.push_back(ReducedPoint{name,
+    out_.points.push_back(ReducedPoint{std::string(name),
                                        std::string(job_.Cell(4, row)),
                                        point->n,
                                        point->e,
@@ -339,8 +398,11 @@ class Reducer {
       return;
     }
     Setup& setup = out_.setups[static_cast<std::size_t>(setup_)];
-    // Backsights orient the set-up; their known coordinates stand.
-    if (BacksightTarget(setup, obs.name)) return;
+    // Backsights orient the set-up; their known coordinates stand. Orient found them in row order.
+    if (nextBacksight_ < setup.backsights.size() && setup.backsights[nextBacksight_].row == row) {
+      ++nextBacksight_;
+      return;
+    }
     if (!obs.hasDistance) {
       Warn(row, TextId::SurveyAnglesOnly, obs.name);
       return;
@@ -358,38 +420,50 @@ class Reducer {
     point.row = row;
     point.setup = setup_;
     ++setup.points;
-    Accumulate(point);
     out_.points.push_back(std::move(point));
+    Accumulate(out_.points.size() - 1);
   }
 
+  // A name computed more than once: the box and height range of its computations.
   struct Spread {
-    std::string name;
+    std::size_t first = 0;  // index of its first computation in out_.points
     int count = 0;
     double minN = 0, maxN = 0, minE = 0, maxE = 0;
     int withZ = 0;
     double minZ = 0, maxZ = 0;
+
+    void Add(const ReducedPoint& point) {
+      minN = count ? std::min(minN, point.n) : point.n;
+      maxN = count ? std::max(maxN, point.n) : point.n;
+      minE = count ? std::min(minE, point.e) : point.e;
+      maxE = count ? std::max(maxE, point.e) : point.e;
+      ++count;
+      if (!point.hasZ) return;
+      minZ = withZ ? std::min(minZ, point.z) : point.z;
+      maxZ = withZ ? std::max(maxZ, point.z) : point.z;
+      ++withZ;
+    }
   };
 
-  void Accumulate(const ReducedPoint& point) {
-    const auto [it, added] = spreadOf_.try_emplace(point.name, spreads_.size());
-    if (added) spreads_.push_back(Spread{point.name, 0, point.n, point.n, point.e, point.e, 0, point.z, point.z});
-    Spread& spread = spreads_[it->second];
-    ++spread.count;
-    spread.minN = std::min(spread.minN, point.n);
-    spread.maxN = std::max(spread.maxN, point.n);
-    spread.minE = std::min(spread.minE, point.e);
-    spread.maxE = std::max(spread.maxE, point.e);
-    if (point.hasZ) {
-      spread.minZ = spread.withZ ? std::min(spread.minZ, point.z) : point.z;
-      spread.maxZ = spread.withZ ? std::max(spread.maxZ, point.z) : point.z;
-      ++spread.withZ;
+  // Shot names are indexed by their first computation; a spread is kept only
+  // once a name comes again, since most names come once.
+  void Accumulate(std::size_t pointIndex) {
+    const auto [first, added] =
+        firstOf_.Find(out_.points[pointIndex].name, pointIndex,
+                      [this](std::size_t i) -> std::string_view { return out_.points[i].name; });
+    if (added) return;
+    const auto [at, made] = spreadOf_.try_emplace(first, spreads_.size());
+    if (made) {
+      spreads_.push_back(Spread{first});
+      spreads_.back().Add(out_.points[first]);
     }
+    spreads_[at->second].Add(out_.points[pointIndex]);
   }
 
   void CollectRepeated() {
+    std::sort(spreads_.begin(), spreads_.end(), [](const Spread& a, const Spread& b) { return a.first < b.first; });
     for (const Spread& spread : spreads_) {
-      if (spread.count < 2) continue;
-      out_.repeated.push_back(Repeated{spread.name, spread.count,
+      out_.repeated.push_back(Repeated{out_.points[spread.first].name, spread.count,
                                        std::hypot(spread.maxN - spread.minN, spread.maxE - spread.minE),
                                        spread.withZ > 1 ? spread.maxZ - spread.minZ : 0.0});
     }
@@ -397,12 +471,16 @@ class Reducer {
 
   const Table& job_;
   const ReduceOptions& options_;
-  std::unordered_map<std::string, KnownPoint> control_;
-  std::unordered_map<std::string, KnownPoint> known_;
+  // Names as views into the job's cells and the control list, which outlive the reduction.
+  std::unordered_map<std::string_view, const KnownPoint*> control_;
+  std::vector<KnownPoint> recorded_;
+  std::unordered_map<std::string_view, const KnownPoint*> known_;
   Reduction out_;
   int setup_ = -1;
-  std::string stationName_;  // the last station record, with or without coordinates
-  std::unordered_map<std::string, std::size_t> spreadOf_;
+  std::size_t nextBacksight_ = 0;  // the current set-up's first backsight not walked past yet
+  std::string stationName_;        // the last station record, with or without coordinates
+  NameIndex firstOf_;
+  std::unordered_map<std::size_t, std::size_t> spreadOf_;
   std::vector<Spread> spreads_;
 };
 

@@ -30,25 +30,20 @@ Table CoordinateTable(const Reduction& reduction, Lang lang, std::string_view mi
 
 namespace {
 
-// A JSON number with `decimals` decimals; a value that rounds to zero has no sign.
+// A JSON number with `decimals` decimals; a value that rounds to zero has no sign. JSON has no
+// infinity, and a value too long to write is no coordinate: both are null.
 void AppendNumber(std::string& out, double value, int decimals) {
-  if (!std::isfinite(value)) {
+  char buffer[64];
+  const auto [end, ec] = std::isfinite(value)
+                             ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals)
+                             : std::to_chars_result{buffer, std::errc::value_too_large};
+  if (ec != std::errc()) {
     out += "null";
     return;
   }
-  char buffer[64];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  std::string_view text(buffer, ec == std::errc() ? static_cast<std::size_t>(end - buffer) : 0);
+  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
   if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string_view::npos) text.remove_prefix(1);
   out += text;
-}
-
-void AppendOptional(std::string& out, const std::optional<double>& value, int decimals) {
-  if (value) {
-    AppendNumber(out, *value, decimals);
-  } else {
-    out += "null";
-  }
 }
 
 void AppendString(std::string& out, std::string_view text) {
@@ -74,128 +69,112 @@ void AppendString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void AppendKey(std::string& out, std::string_view key) {
-  AppendString(out, key);
-  out += ": ";
-}
+// The members of one JSON object, written in order: `{"key": value, ...}`.
+class Members {
+ public:
+  explicit Members(std::string& out, std::string_view separator = ", ") : out_(out), separator_(separator) {
+    out_ += '{';
+  }
+  ~Members() { out_ += '}'; }
+  Members(const Members&) = delete;
+  Members& operator=(const Members&) = delete;
+
+  // The key; the caller writes the value.
+  std::string& Key(std::string_view key) {
+    if (!first_) out_ += separator_;
+    first_ = false;
+    AppendString(out_, key);
+    out_ += ": ";
+    return out_;
+  }
+  void Number(std::string_view key, std::optional<double> value, int decimals) {
+    if (value) {
+      AppendNumber(Key(key), *value, decimals);
+    } else {
+      Key(key) += "null";
+    }
+  }
+  void Count(std::string_view key, std::size_t value) { Key(key) += std::to_string(value); }
+  void String(std::string_view key, std::string_view text) { AppendString(Key(key), text); }
+
+ private:
+  std::string& out_;
+  std::string_view separator_;
+  bool first_ = true;
+};
 
 void AppendBacksight(std::string& out, const Backsight& backsight, const ToUtf8& toUtf8) {
-  out += "{";
-  AppendKey(out, "name");
-  AppendString(out, toUtf8(backsight.name));
-  out += ", ";
-  AppendKey(out, "row");
-  out += std::to_string(backsight.row);
-  out += ", ";
-  AppendKey(out, "distance");
-  AppendNumber(out, backsight.distance, 4);
-  out += ", ";
-  AppendKey(out, "degrees");
-  AppendNumber(out, backsight.degrees, 6);
-  out += ", ";
-  AppendKey(out, "residual_seconds");
-  AppendNumber(out, backsight.residualSeconds, 1);
-  out += ", ";
-  AppendKey(out, "residual_metres");
-  AppendNumber(out, backsight.residualMetres, 4);
-  out += ", ";
-  AppendKey(out, "check_distance");
-  AppendOptional(out, backsight.checkDistance, 4);
-  out += ", ";
-  AppendKey(out, "check_height");
-  AppendOptional(out, backsight.checkHeight, 4);
-  out += "}";
+  Members members(out);
+  members.String("name", toUtf8(backsight.name));
+  members.Count("row", static_cast<std::size_t>(backsight.row));
+  members.Number("distance", backsight.distance, 4);
+  members.Number("degrees", backsight.degrees, 6);
+  members.Number("residual_seconds", backsight.residualSeconds, 1);
+  members.Number("residual_metres", backsight.residualMetres, 4);
+  members.Number("check_distance", backsight.checkDistance, 4);
+  members.Number("check_height", backsight.checkHeight, 4);
 }
 
 void AppendSetup(std::string& out, const Setup& setup, const ToUtf8& toUtf8) {
-  out += "{";
-  AppendKey(out, "name");
-  AppendString(out, toUtf8(setup.name));
-  out += ", ";
-  AppendKey(out, "row");
-  out += std::to_string(setup.row);
-  for (const auto& [key, value] : {std::pair<std::string_view, double>{"N", setup.n}, {"E", setup.e}}) {
-    out += ", ";
-    AppendKey(out, key);
-    AppendNumber(out, value, 4);
+  Members members(out);
+  members.String("name", toUtf8(setup.name));
+  members.Count("row", static_cast<std::size_t>(setup.row));
+  members.Number("N", setup.n, 4);
+  members.Number("E", setup.e, 4);
+  members.Number("Z", setup.hasZ ? std::optional<double>(setup.z) : std::nullopt, 4);
+  members.Number("height", setup.height, 4);
+  {
+    Members orientation(members.Key("orientation"));
+    orientation.String("from", setup.orientationFromBacksights ? "backsights" : "circle");
+    orientation.Number("degrees", setup.orientationDegrees, 6);
+    orientation.String("dms", FormatAzimuth(setup.orientationDegrees, 0));
+    std::string& list = orientation.Key("backsights");
+    list += '[';
+    for (std::size_t i = 0; i < setup.backsights.size(); ++i) {
+      if (i) list += ", ";
+      AppendBacksight(list, setup.backsights[i], toUtf8);
+    }
+    list += ']';
   }
-  out += ", ";
-  AppendKey(out, "Z");
-  AppendOptional(out, setup.hasZ ? std::optional<double>(setup.z) : std::nullopt, 4);
-  out += ", ";
-  AppendKey(out, "height");
-  AppendNumber(out, setup.height, 4);
-  out += ", ";
-  AppendKey(out, "orientation");
-  out += "{";
-  AppendKey(out, "from");
-  AppendString(out, setup.orientationFromBacksights ? "backsights" : "circle");
-  out += ", ";
-  AppendKey(out, "degrees");
-  AppendNumber(out, setup.orientationDegrees, 6);
-  out += ", ";
-  AppendKey(out, "dms");
-  AppendString(out, FormatAzimuth(setup.orientationDegrees, 0));
-  out += ", ";
-  AppendKey(out, "backsights");
-  out += "[";
-  for (std::size_t i = 0; i < setup.backsights.size(); ++i) {
-    if (i) out += ", ";
-    AppendBacksight(out, setup.backsights[i], toUtf8);
+  members.Count("points", static_cast<std::size_t>(setup.points));
+}
+
+// A list of objects, one a line.
+template <class Item, class Append>
+void AppendList(std::string& out, const std::vector<Item>& items, Append append) {
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    out += i ? ",\n  " : "\n  ";
+    append(out, items[i]);
   }
-  out += "]}, ";
-  AppendKey(out, "points");
-  out += std::to_string(setup.points);
-  out += "}";
+  out += items.empty() ? "]" : "\n ]";
 }
 
 }  // namespace
 
 std::string ReportJson(const Reduction& reduction, const ToUtf8& cellsToUtf8) {
   const ToUtf8 toUtf8 = cellsToUtf8 ? cellsToUtf8 : [](std::string_view cells) { return std::string(cells); };
-  std::string out = "{";
-  AppendKey(out, "stations");
-  out += "[";
-  for (std::size_t i = 0; i < reduction.setups.size(); ++i) {
-    out += i ? ",\n  " : "\n  ";
-    AppendSetup(out, reduction.setups[i], toUtf8);
+  std::string out;
+  {
+    // One member a line, and one station, repeated name or warning a line, for people reading it too.
+    Members report(out, ",\n ");
+    AppendList(report.Key("stations"), reduction.setups,
+               [&](std::string& to, const Setup& setup) { AppendSetup(to, setup, toUtf8); });
+    report.Count("points", reduction.points.size());
+    AppendList(report.Key("repeated"), reduction.repeated, [&](std::string& to, const Repeated& repeated) {
+      Members members(to);
+      members.String("name", toUtf8(repeated.name));
+      members.Count("count", static_cast<std::size_t>(repeated.count));
+      members.Number("spread_horizontal", repeated.spreadHorizontal, 4);
+      members.Number("spread_vertical", repeated.spreadVertical, 4);
+    });
+    AppendList(report.Key("warnings"), reduction.warnings, [](std::string& to, const Warning& warning) {
+      Members members(to);
+      members.Count("row", static_cast<std::size_t>(warning.row));
+      members.String("text", warning.text);
+    });
   }
-  out += reduction.setups.empty() ? "],\n " : "\n ],\n ";
-  AppendKey(out, "points");
-  out += std::to_string(reduction.points.size());
-  out += ",\n ";
-  AppendKey(out, "repeated");
-  out += "[";
-  for (std::size_t i = 0; i < reduction.repeated.size(); ++i) {
-    const Repeated& repeated = reduction.repeated[i];
-    out += i ? ",\n  {" : "\n  {";
-    AppendKey(out, "name");
-    AppendString(out, toUtf8(repeated.name));
-    out += ", ";
-    AppendKey(out, "count");
-    out += std::to_string(repeated.count);
-    out += ", ";
-    AppendKey(out, "spread_horizontal");
-    AppendNumber(out, repeated.spreadHorizontal, 4);
-    out += ", ";
-    AppendKey(out, "spread_vertical");
-    AppendNumber(out, repeated.spreadVertical, 4);
-    out += "}";
-  }
-  out += reduction.repeated.empty() ? "],\n " : "\n ],\n ";
-  AppendKey(out, "warnings");
-  out += "[";
-  for (std::size_t i = 0; i < reduction.warnings.size(); ++i) {
-    out += i ? ",\n  {" : "\n  {";
-    AppendKey(out, "row");
-    out += std::to_string(reduction.warnings[i].row);
-    out += ", ";
-    AppendKey(out, "text");
-    AppendString(out, reduction.warnings[i].text);
-    out += "}";
-  }
-  out += reduction.warnings.empty() ? "]" : "\n ]";
-  out += "}\n";
+  out += '\n';
   return out;
 }
 

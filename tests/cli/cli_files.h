@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,26 @@ inline std::string Quoted(const std::string& arg) {
   for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
+
+// A folder of its own for a test, removed with everything in it.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix) {
+    std::random_device seed;
+    path_ = fs::temp_directory_path() / (prefix + std::to_string(seed()));
+    fs::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 struct RunResult {
   int status = -1;

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@ using quorvane::cli_test::DataFile;
 using quorvane::cli_test::ReadBytes;
 using quorvane::cli_test::RunResult;
 using quorvane::cli_test::RunTool;
+using quorvane::cli_test::TempFolder;
 
 // The job is the Civil 3D user guide's inverse radial example (points 1 (N 100, E 100), 2 (200, 200),
 // 3 (175, 300), 4 (300, 200); from 1 sighting 2 the published angles 24-26-38 to 3 and 341-33-54
@@ -22,16 +22,6 @@ using quorvane::cli_test::RunTool;
 // measured twice, 3 mm apart, and an angles-only observation.
 class ReduceTest : public ::testing::Test {
  protected:
-  ReduceTest() {
-    std::random_device seed;
-    dir_ = fs::temp_directory_path() / ("quorvane-reduce-test-" + std::to_string(seed()));
-    fs::create_directories(dir_);
-  }
-  ~ReduceTest() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   RunResult Run(std::vector<std::string> args) {
     args.insert(args.begin(), "reduce");
     return RunTool(dir_, args);
@@ -39,7 +29,8 @@ class ReduceTest : public ::testing::Test {
   std::string Read(const std::string& name) { return ReadBytes(dir_ / name); }
 
   const std::string job_ = DataFile("reduce_job.txt");
-  fs::path dir_;
+  TempFolder folder_{"quorvane-reduce-test-"};
+  const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(ReduceTest, WritesTheCoordinatesTheReportAndTheSummary) {

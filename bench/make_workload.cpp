@@ -1,4 +1,4 @@
-// Writes the benchmark inputs: make_workload records|coordinates|stream COUNT FILE
+// Writes the benchmark inputs: make_workload records|coordinates|stream|observations COUNT FILE
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: make_workload records|coordinates|stream COUNT FILE\n");
+    std::fprintf(stderr, "usage: make_workload records|coordinates|stream|observations COUNT FILE\n");
     return 2;
   }
   const std::string_view kind = argv[1];
@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
     bytes = quorvane::bench::MakeCoordinateText(count);
   } else if (kind == "stream") {
     bytes = quorvane::bench::MakeInstrumentStream(count);
+  } else if (kind == "observations") {
+    bytes = quorvane::bench::MakeObservationJob(count);
   } else {
     std::fprintf(stderr, "make_workload: unknown kind %s\n", argv[1]);
     return 2;

@@ -89,4 +89,43 @@ inline std::string MakeInstrumentStream(int lines) {
   return text;
 }
 
+// A measurement text job as Save writes it, of `observations` observations:
+// set-ups of 1,000, each a station with two backsight records, both
+// backsights observed with distances, then side shots in both faces.
+inline std::string MakeObservationJob(int observations) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(observations) * 60);
+  char line[160];
+  const auto add = [&](int n) { text.append(line, static_cast<std::size_t>(n)); };
+  for (int i = 0; i < observations; ++i) {
+    const int setup = i / 1000;
+    const double n0 = 3000000.0 + setup * 50.0;
+    const double e0 = 500000.0 + setup * 20.0;
+    if (i % 1000 == 0) {
+      add(std::snprintf(line, sizeof line, "%-8s,S%d,1.5000,STN\r\n%-8s,%.4f,%.4f,50.0000\r\n", "STA", setup, "NEZ", n0,
+                        e0));
+      add(std::snprintf(line, sizeof line, "%-8s,B%da,1.6000,\r\n%-8s,%.4f,%.4f,51.0000\r\n", "SS", setup, "NEZ",
+                        n0 + 100.0, e0));
+      add(std::snprintf(line, sizeof line, "%-8s,B%db,1.6000,\r\n%-8s,%.4f,%.4f,49.0000\r\n", "SS", setup, "NEZ", n0,
+                        e0 + 150.0));
+    }
+    if (i % 1000 < 2) {
+      const bool first = i % 1000 == 0;
+      add(std::snprintf(line, sizeof line, "%-8s,B%d%c,1.6000,\r\n%-8s,%s,%s,%s\r\n", "SD", setup, first ? 'a' : 'b',
+                        "HVD", first ? "0.0003" : "90.0001", "89.2554", first ? "100.0020" : "150.0010"));
+      continue;
+    }
+    const bool faceTwo = i % 10 == 0;
+    const int seconds = (i * 37) % 1296000;
+    const int zenith = 324000 + i % 3600;
+    // Face two: the circle half round, the zenith angle from the other side.
+    const int ha = faceTwo ? (seconds + 648000) % 1296000 : seconds;
+    const int za = faceTwo ? 1296000 - zenith : zenith;
+    add(std::snprintf(line, sizeof line, "%-8s,P%d,1.5000,CODE%d\r\n%-8s,%d.%02d%02d,%d.%02d%02d,%.4f\r\n", "SD", i,
+                      i % 100, "HVD", ha / 3600, ha % 3600 / 60, ha % 60, za / 3600, za % 3600 / 60, za % 60,
+                      10.0 + (i % 5000) * 0.01));
+  }
+  return text;
+}
+
 }  // namespace quorvane::bench

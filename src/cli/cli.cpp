@@ -11,6 +11,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/command_help.h"
+#include "cli/reduce_command.h"
 #include "cli/transfer_commands.h"
 #include "exchange/code_list.h"
 #include "exchange/coordinate_export.h"
@@ -63,10 +64,6 @@ struct Options {
   bool man = false;  // not in the help: the build makes the man page with it
   std::optional<Stop> unknownOption;
 };
-
-Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args) {
-  return {kExitUsage, FormatText(id, lang, args)};
-}
 
 // Record types and the tags of the lines they give.
 constexpr std::string_view kRecordTags[] = {"",      "STA/NEZ", "SA/HV",  "SD/HVD", "SS/NEZ",
@@ -184,15 +181,6 @@ std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options
     }
     if (auto stop = ApplyOption(name, value, options)) return stop;
   }
-  return std::nullopt;
-}
-
-// What Open loaded, or why it loaded nothing.
-std::optional<Stop> LoadFailure(const std::string& path, const MeasureJobLoad& load, Lang lang) {
-  const std::string where = path + ": ";
-  if (load.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(load.probe, lang))};
-  if (load.readResult != rrOk) return Stop{kExitFailed, where + std::string(LoadErrorText(load.readResult, lang))};
-  if (load.textError) return Stop{kExitFailed, load.textError->Message(lang)};
   return std::nullopt;
 }
 
@@ -368,6 +356,7 @@ Stop Help(const Options& options, std::string_view name, std::ostream& out) {
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (IsTransferCommand(args)) return RunTransferCommand(args, out, err);
+  if (IsReduceCommand(args)) return RunReduceCommand(args, err);
   Options options;
   Stop stop{kExitOk, {}};
   if (auto bad = FindLanguage(args, options.lang)) {

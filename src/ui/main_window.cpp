@@ -209,6 +209,8 @@ void TForm1::SetCaptions() {
   TransfersMenu->setTitle(Tr(TextId::MenuTransfers));
   HistoryAction->setText(Tr(TextId::ActionHistory));
   PortSettingsAction->setText(Tr(TextId::ActionPortSettings));
+  ComputeMenu->setTitle(Tr(TextId::MenuCompute));
+  ComputeAction->setText(Tr(TextId::ActionComputeCoordinates));
   FitPageToGroupTitles();
 }
 

@@ -1,0 +1,181 @@
+#include <charconv>
+#include <cmath>
+
+#include "model/data_kind.h"
+#include "model/table_ops.h"
+#include "model/text_formats.h"
+#include "survey/reduce.h"
+
+namespace quorvane::survey {
+
+Table CoordinateTable(const Reduction& reduction, Lang lang, std::string_view missingZ) {
+  Table table;
+  ApplyTableLayout(table, dkCoordinate, lang);
+  if (reduction.points.empty()) {
+    ResetTable(table);
+    return table;
+  }
+  table.SetRowCount(static_cast<int>(reduction.points.size()) + 1);
+  int row = 1;
+  for (const ReducedPoint& point : reduction.points) {
+    const std::string number = std::to_string(row);
+    const std::string n = FormatFixed4(point.n);
+    const std::string e = FormatFixed4(point.e);
+    const std::string z = point.hasZ ? FormatFixed4(point.z) : std::string(missingZ);
+    const std::string_view cells[] = {number, point.name, n, e, z, point.code};
+    table.SetRow(row++, cells);
+  }
+  return table;
+}
+
+namespace {
+
+// A JSON number with `decimals` decimals; a value that rounds to zero has no sign. JSON has no
+// infinity, and a value too long to write is no coordinate: both are null.
+void AppendNumber(std::string& out, double value, int decimals) {
+  char buffer[64];
+  const auto [end, ec] = std::isfinite(value)
+                             ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals)
+                             : std::to_chars_result{buffer, std::errc::value_too_large};
+  if (ec != std::errc()) {
+    out += "null";
+    return;
+  }
+  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string_view::npos) text.remove_prefix(1);
+  out += text;
+}
+
+void AppendString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[(c >> 4) & 0xf];
+          out += kHex[c & 0xf];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+// The members of one JSON object, written in order: `{"key": value, ...}`.
+class Members {
+ public:
+  explicit Members(std::string& out, std::string_view separator = ", ") : out_(out), separator_(separator) {
+    out_ += '{';
+  }
+  ~Members() { out_ += '}'; }
+  Members(const Members&) = delete;
+  Members& operator=(const Members&) = delete;
+
+  // The key; the caller writes the value.
+  std::string& Key(std::string_view key) {
+    if (!first_) out_ += separator_;
+    first_ = false;
+    AppendString(out_, key);
+    out_ += ": ";
+    return out_;
+  }
+  void Number(std::string_view key, std::optional<double> value, int decimals) {
+    if (value) {
+      AppendNumber(Key(key), *value, decimals);
+    } else {
+      Key(key) += "null";
+    }
+  }
+  void Count(std::string_view key, std::size_t value) { Key(key) += std::to_string(value); }
+  void String(std::string_view key, std::string_view text) { AppendString(Key(key), text); }
+
+ private:
+  std::string& out_;
+  std::string_view separator_;
+  bool first_ = true;
+};
+
+void AppendBacksight(std::string& out, const Backsight& backsight, const ToUtf8& toUtf8) {
+  Members members(out);
+  members.String("name", toUtf8(backsight.name));
+  members.Count("row", static_cast<std::size_t>(backsight.row));
+  members.Number("distance", backsight.distance, 4);
+  members.Number("degrees", backsight.degrees, 6);
+  members.Number("residual_seconds", backsight.residualSeconds, 1);
+  members.Number("residual_metres", backsight.residualMetres, 4);
+  members.Number("check_distance", backsight.checkDistance, 4);
+  members.Number("check_height", backsight.checkHeight, 4);
+}
+
+void AppendSetup(std::string& out, const Setup& setup, const ToUtf8& toUtf8) {
+  Members members(out);
+  members.String("name", toUtf8(setup.name));
+  members.Count("row", static_cast<std::size_t>(setup.row));
+  members.Number("N", setup.n, 4);
+  members.Number("E", setup.e, 4);
+  members.Number("Z", setup.hasZ ? std::optional<double>(setup.z) : std::nullopt, 4);
+  members.Number("height", setup.height, 4);
+  {
+    Members orientation(members.Key("orientation"));
+    orientation.String("from", setup.orientationFromBacksights ? "backsights" : "circle");
+    orientation.Number("degrees", setup.orientationDegrees, 6);
+    orientation.String("dms", FormatAzimuth(setup.orientationDegrees, 0));
+    std::string& list = orientation.Key("backsights");
+    list += '[';
+    for (std::size_t i = 0; i < setup.backsights.size(); ++i) {
+      if (i) list += ", ";
+      AppendBacksight(list, setup.backsights[i], toUtf8);
+    }
+    list += ']';
+  }
+  members.Count("points", static_cast<std::size_t>(setup.points));
+}
+
+// A list of objects, one a line.
+template <class Item, class Append>
+void AppendList(std::string& out, const std::vector<Item>& items, Append append) {
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    out += i ? ",\n  " : "\n  ";
+    append(out, items[i]);
+  }
+  out += items.empty() ? "]" : "\n ]";
+}
+
+}  // namespace
+
+std::string ReportJson(const Reduction& reduction, const ToUtf8& cellsToUtf8) {
+  const ToUtf8 toUtf8 = cellsToUtf8 ? cellsToUtf8 : [](std::string_view cells) { return std::string(cells); };
+  std::string out;
+  {
+    // One member a line, and one station, repeated name or warning a line, for people reading it too.
+    Members report(out, ",\n ");
+    AppendList(report.Key("stations"), reduction.setups,
+               [&](std::string& to, const Setup& setup) { AppendSetup(to, setup, toUtf8); });
+    report.Count("points", reduction.points.size());
+    AppendList(report.Key("repeated"), reduction.repeated, [&](std::string& to, const Repeated& repeated) {
+      Members members(to);
+      members.String("name", toUtf8(repeated.name));
+      members.Count("count", static_cast<std::size_t>(repeated.count));
+      members.Number("spread_horizontal", repeated.spreadHorizontal, 4);
+      members.Number("spread_vertical", repeated.spreadVertical, 4);
+    });
+    AppendList(report.Key("warnings"), reduction.warnings, [](std::string& to, const Warning& warning) {
+      Members members(to);
+      members.Count("row", static_cast<std::size_t>(warning.row));
+      members.String("text", warning.text);
+    });
+  }
+  out += '\n';
+  return out;
+}
+
+}  // namespace quorvane::survey

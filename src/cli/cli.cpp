@@ -10,6 +10,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/command_help.h"
+#include "cli/format_commands.h"
 #include "cli/transfer_commands.h"
 #include "exchange/code_list.h"
 #include "exchange/coordinate_export.h"
@@ -49,6 +50,8 @@ struct Options {
   std::string command;
   std::vector<std::string> operands;
   std::optional<Input> from;
+  bool fromGiven = false;
+  std::string instrument;  // "auto" or a format's id: measurement data from another instrument's file
   std::optional<Output> to;
   std::optional<int> inLayout;  // list index 0..5
   std::optional<char> inSeparator;
@@ -117,7 +120,14 @@ std::optional<char> SeparatorOf(std::string_view value) {
 std::optional<Stop> ApplyOption(std::string_view name, std::string_view value, Options& options) {
   bool valid = true;
   if (name == "--from") {
-    options.from = KindNamed<Input>(kInputNames, value);
+    options.fromGiven = true;
+    if (IsInstrumentSource(value)) {
+      options.instrument = value;
+      options.from = Input::Measure;
+    } else {
+      options.instrument.clear();
+      options.from = KindNamed<Input>(kInputNames, value);
+    }
     valid = options.from.has_value();
   } else if (name == "--to") {
     options.to = KindNamed<Output>(kOutputNames, value);
@@ -199,6 +209,7 @@ Stop Info(const Options& options, std::ostream& out) {
   const Lang lang = options.lang;
   if (options.operands.size() != 1) return Usage(lang, TextId::CliExpectedOperands, {"info", "FILE"});
   const std::string& path = options.operands[0];
+  if (auto stop = InstrumentInfo(path, lang, out)) return *stop;
   // Counted as the file is read, without making its lines: a large job is summed up in a moment.
   const int probe = ProbeFileKind(path);
   if (probe < 0) return Stop{kExitFailed, path + ": " + std::string(ProbeErrorText(probe, lang))};
@@ -275,6 +286,12 @@ std::optional<Stop> LoadTable(const Options& options, const std::string& input, 
   const std::string where = input + ": ";
   switch (*options.from) {
     case Input::Measure: {
+      // Any file but our own is read by the format its content shows, unless --from names one.
+      if (!options.instrument.empty() || !options.fromGiven) {
+        bool read = false;
+        if (auto stop = LoadInstrumentTable(input, options.instrument, table, lang, read)) return stop;
+        if (read) return std::nullopt;
+      }
       const MeasureJobLoad load = LoadMeasureJob(input, table, dkMeasure, Lang::English);
       if (auto failure = LoadFailure(input, load, lang)) return failure;
       return std::nullopt;

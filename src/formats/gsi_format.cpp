@@ -10,8 +10,8 @@
 // tenths of a second, 5 mil (1/10000). A value of dashes means none.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <map>
+#include <numbers>
 
 #include "formats/format_units.h"
 
@@ -79,7 +79,8 @@ std::optional<double> Length(const Word& word, Units& units) {
   long double metres = 0;
   LengthUnit unit = LengthUnit::Metres;
   switch (word.unit) {
-    case '0': case '.': metres = *digits / 1000; break;
+    case '0':
+    case '.': metres = *digits / 1000; break;
     case '6': metres = *digits / 10000; break;
     case '8': metres = *digits / 100000; break;
     case '1': metres = *digits / 1000 * 0.3048L, unit = LengthUnit::Feet; break;

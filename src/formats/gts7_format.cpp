@@ -16,7 +16,7 @@
 namespace quorvane::formats {
 namespace {
 
-constexpr std::array<std::string_view, 13> kKeys = {"JOB", "INST", "UNITS", "STN", "XYZ", "BKB",  "BS",
+constexpr std::array<std::string_view, 13> kKeys = {"JOB", "INST", "UNITS", "STN", "XYZ", "BKB", "BS",
                                                     "SS",  "FS",   "HV",    "SD",  "HD",  "NOTE"};
 
 // The keyword of a line shaped as GTS-7, or nothing.
@@ -129,8 +129,8 @@ JobRead Read(std::string_view bytes) {
       if (!bad && (!ha || !zenith)) bad = LineNote{line.number, {TextId::FormatExpectedFields, {std::string(*key)}}};
       if (bad) return {std::nullopt, *bad};
       const bool named = pending && pending->key != "STN";
-      rows.Observation(named ? pending->name : "", named ? pending->height : std::nullopt,
-                       named ? pending->code : "", *ha + orientation, *zenith, slope, tenths);
+      rows.Observation(named ? pending->name : "", named ? pending->height : std::nullopt, named ? pending->code : "",
+                       *ha + orientation, *zenith, slope, tenths);
       pending.reset();
     }
     if (bad) return {std::nullopt, *bad};

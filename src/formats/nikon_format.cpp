@@ -19,8 +19,7 @@
 namespace quorvane::formats {
 namespace {
 
-constexpr std::array<std::string_view, 11> kKeys = {"CO", "ST", "F1", "F2", "SS", "CP",
-                                                    "SO", "UP", "MP", "CC", "RE"};
+constexpr std::array<std::string_view, 11> kKeys = {"CO", "ST", "F1", "F2", "SS", "CP", "SO", "UP", "MP", "CC", "RE"};
 
 bool NumericOrEmpty(std::string_view field) { return field.empty() || ParseNumber(field).has_value(); }
 
@@ -29,7 +28,8 @@ bool Matches(std::string_view line) {
   const std::vector<std::string_view> fields = SplitFields(line);
   if (fields.size() < 2 || std::find(kKeys.begin(), kKeys.end(), fields[0]) == kKeys.end()) return false;
   const auto numeric = [&](std::initializer_list<std::size_t> at) {
-    return std::all_of(at.begin(), at.end(), [&](std::size_t i) { return i < fields.size() && NumericOrEmpty(fields[i]); });
+    return std::all_of(at.begin(), at.end(),
+                       [&](std::size_t i) { return i < fields.size() && NumericOrEmpty(fields[i]); });
   };
   const std::string_view key = fields[0];
   if (key == "CO") return true;
@@ -88,14 +88,14 @@ JobRead Read(std::string_view bytes) {
       const std::string_view text = line.text.size() > 3 ? line.text.substr(3) : std::string_view();
       const std::string_view value = AfterColon(text);
       if (text.starts_with("Dist Units")) {
-        lengthUnit = value.starts_with("US") ? LengthUnit::UsFeet
+        lengthUnit = value.starts_with("US")                                ? LengthUnit::UsFeet
                      : value.starts_with("Feet") || value.starts_with("Ft") ? LengthUnit::Feet
                                                                             : LengthUnit::Metres;
       } else if (text.starts_with("Angle Units")) {
         angleUnit = value.starts_with("Gon") || value.starts_with("Grad") ? AngleUnit::Gon
-                    : value.starts_with("Mil")                           ? AngleUnit::Mil
-                    : value.starts_with("Deg")                           ? AngleUnit::Degrees
-                                                                         : AngleUnit::Dms;
+                    : value.starts_with("Mil")                            ? AngleUnit::Mil
+                    : value.starts_with("Deg")                            ? AngleUnit::Degrees
+                                                                          : AngleUnit::Dms;
       } else if (text.starts_with("Zero VA")) {
         zenithZero = !value.starts_with("Hor");
       } else if (text.starts_with("Coord Order")) {
@@ -109,8 +109,8 @@ JobRead Read(std::string_view bytes) {
       const auto third = number(5);
       if (!bad && (!first || !second)) bad = LineNote{line.number, {TextId::FormatExpectedFields, {std::string(key)}}};
       if (bad) return {std::nullopt, *bad};
-      const std::array<double, 3> nez =
-          eastFirst ? std::array{*second, *first, third.value_or(0.0)} : std::array{*first, *second, third.value_or(0.0)};
+      const std::array<double, 3> nez = eastFirst ? std::array{*second, *first, third.value_or(0.0)}
+                                                  : std::array{*first, *second, third.value_or(0.0)};
       known[std::string(field(1))] = nez;
       rows.Coordinates(field(1), std::nullopt, field(6), nez);
     } else if (key == "ST") {
@@ -138,7 +138,8 @@ JobRead Read(std::string_view bytes) {
       // Angles are in degrees by now, so an angle from the horizon is 90 minus it from the zenith.
       double zenith = va ? (zenithZero ? *va : 90.0 - *va) : 90.0;
       double hz = *ha + orientation;
-      rows.Observation(field(1), height, field(7 + shift), hz, zenith, slope, ResolvesTenths(field(4 + shift), angleUnit));
+      rows.Observation(field(1), height, field(7 + shift), hz, zenith, slope,
+                       ResolvesTenths(field(4 + shift), angleUnit));
       ToFirstFace(hz, zenith);
       if (station && slope) {
         known[std::string(field(1))] = PolarPoint(*station, instrumentHeight, height.value_or(0.0), hz, zenith, *slope);

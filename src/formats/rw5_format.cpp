@@ -12,15 +12,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <map>
+#include <numbers>
 
 #include "formats/format_units.h"
 
 namespace quorvane::formats {
 namespace {
 
-constexpr std::array<std::string_view, 16> kKeys = {"JB", "MO", "OC", "LS", "BK", "BD", "BR", "FD",
+constexpr std::array<std::string_view, 16> kKeys = {"JB", "MO", "OC", "LS", "BK",  "BD", "BR", "FD",
                                                     "FR", "SS", "TR", "SP", "GPS", "GS", "DP", "NO"};
 constexpr std::array<std::string_view, 6> kShots = {"BD", "BR", "FD", "FR", "SS", "TR"};
 
@@ -40,9 +40,7 @@ bool Matches(std::string_view line) {
 
 bool Anchor(std::string_view line) { return line.starts_with("MO,") || line.starts_with("JB,"); }
 
-Detection Detect(std::string_view head) {
-  return DetectByLines(head, Matches, "JB, MO, OC, LS, BK, SS, SP", Anchor);
-}
+Detection Detect(std::string_view head) { return DetectByLines(head, Matches, "JB, MO, OC, LS, BK, SS, SP", Anchor); }
 
 // The fields of a record by their codes; the note under "--".
 std::map<std::string, std::string_view, std::less<>> FieldsOf(std::string_view line) {
@@ -149,9 +147,11 @@ JobRead Read(std::string_view bytes) {
       double hz = azimuth ? *azimuth : *right + orientation;
       double zz = z;
       const double height = rod.value_or(rodHeight);
-      rows.Observation(text("FP"), height, text("--"), hz, zz, slope, ResolvesTenths(text(azimuth ? "AZ" : "AR"), angleUnit));
+      rows.Observation(text("FP"), height, text("--"), hz, zz, slope,
+                       ResolvesTenths(text(azimuth ? "AZ" : "AR"), angleUnit));
       ToFirstFace(hz, zz);
-      if (station && slope) known[std::string(text("FP"))] = PolarPoint(*station, instrumentHeight, height, hz, zz, *slope);
+      if (station && slope)
+        known[std::string(text("FP"))] = PolarPoint(*station, instrumentHeight, height, hz, zz, *slope);
     }
     if (bad) return {std::nullopt, *bad};
   }

@@ -1,8 +1,8 @@
 #include "model/texts.h"
 
 #include <array>
-#include <vector>
 #include <cstddef>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -56,8 +56,7 @@ constexpr std::string_view kHelpInfo =
     "  quorvane-cli info station12.gsi\n";
 
 constexpr std::string_view kHelpConvert =
-    "usage: quorvane-cli [--lang en|zh] convert\n"
-    "                    [--from measure|coordinate|code|auto|ID]\n"
+    "usage: quorvane-cli [--lang en|zh] convert [--from KIND]\n"
     "                    [--in-layout N] [--in-sep comma|space|tab]\n"
     "                    [--to measure|gts7|coordinate|dxf|code] [--layout N]\n"
     "                    [--sep comma|space|tab] [--keep angle,distance,coordinate]\n"
@@ -69,8 +68,9 @@ constexpr std::string_view kHelpConvert =
     "as coordinate text or a drawing; codes as a code list.\n"
     "\n"
     "options:\n"
-    "  --from measure|coordinate|code|auto|ID\n"
-    "        what INPUT holds. measure: a binary record file or measurement text.\n"
+    "  --from KIND\n"
+    "        what INPUT holds: measure, coordinate, code, auto or a format's ID.\n"
+    "        measure: a binary record file or measurement text.\n"
     "        coordinate: a binary record file, or text in the layout --in-layout.\n"
     "        code: a code list, one code a line. auto: measurement data in another\n"
     "        instrument's format, found by the file's content; ID names that\n"

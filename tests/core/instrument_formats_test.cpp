@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         // GSI-16, each word in its own unit: gon, D.MMSS with tenths, decimal degrees; mm, 1/10 mm,
         // 1/100 mm. Leica's horizontal readings are already oriented. A dashed distance is none; the
         // code block after P2 is P2's code; a remark word in Latin-1 stays as its bytes.
-        ReadCase{"formats/station_gon.gsi", "gsi",
+        ReadCase{"formats/station_gon.gsi",
+                 "gsi",
                  Rows({{"STA", "S1", "1.5000", ""},
                        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
                        {"SD", "P1", "1.5000", "Caf\xe9"},
@@ -73,20 +74,28 @@ INSTANTIATE_TEST_SUITE_P(
                        {"HV", "270.00000", "90.00000", ""},
                        {"SD", "P5", "0.0000", ""},
                        {"HVD", "45.00000", "90.00000", "25.0000"}}),
-                 {TextId::UnitMetres, TextId::UnitGon}, 1, 4, 1},
+                 {TextId::UnitMetres, TextId::UnitGon},
+                 1,
+                 4,
+                 1},
         // GSI-8 in feet (1/1000 and 1/10000 ft) and D.MMSS and mil, framed by STX, ETX and Ctrl-Z,
         // lines ended by CR alone. 1 ft = 0.3048 m exactly; 160 mil = 9 degrees.
-        ReadCase{"formats/feet_dms.gsi", "gsi",
+        ReadCase{"formats/feet_dms.gsi",
+                 "gsi",
                  Rows({{"STA", "S2", "1.5240", ""},
                        {"NEZ", "609.6000", "304.8000", "30.4800"},
                        {"SD", "Q1", "1.5240", ""},
                        {"HVD", "90.00000", "90.00000", "30.4800"},
                        {"SD", "Q2", "0.0000", ""},
                        {"HVD", "9.00000", "9.00000", "3.76293888"}}),
-                 {TextId::UnitFeet, TextId::UnitDms}, 1, 2, 0},
+                 {TextId::UnitFeet, TextId::UnitDms},
+                 1,
+                 2,
+                 0},
         // BKB B1 at azimuth 45 read at 10: every reading turns by 35. HD 30 / VD 40 is a slope of 50
         // at a zenith angle of atan(30/40) = 36 deg 52' 11.6". 325 deg 00' 00.5" turns to 0 deg 00' 00.5".
-        ReadCase{"formats/site.gt7", "gts7",
+        ReadCase{"formats/site.gt7",
+                 "gts7",
                  Rows({{"STA", "S1", "1.5000", "CTRL"},
                        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
                        {"SS", "B1", "1.5000", ""},
@@ -99,19 +108,27 @@ INSTANTIATE_TEST_SUITE_P(
                        {"NEZ", "1050.2500", "2100.5000", "99.0000"},
                        {"SA", "P4", "1.5000", ""},
                        {"HV", "0.00005", "90.00000", ""}}),
-                 {TextId::UnitMetres, TextId::UnitDms}, 1, 3, 2},
+                 {TextId::UnitMetres, TextId::UnitDms},
+                 1,
+                 3,
+                 2},
         // Feet and gon: 100 gon is 90 degrees; four decimals of gon resolve tenths of a second.
-        ReadCase{"formats/feet_gon.gt7", "gts7",
+        ReadCase{"formats/feet_gon.gt7",
+                 "gts7",
                  Rows({{"STA", "S9", "1.5240", ""},
                        {"NEZ", "609.6000", "304.8000", "30.4800"},
                        {"SD", "R1", "1.5240", ""},
                        {"HVD", "90.00000", "90.00000", "30.4800"}}),
-                 {TextId::UnitFeet, TextId::UnitGon}, 1, 1, 0},
+                 {TextId::UnitFeet, TextId::UnitGon},
+                 1,
+                 1,
+                 0},
         // The second set-up is on P3, known only by the traverse shot (azimuth 270, 25 m level, rod
         // 2.0): N 1000, E 1975, Z 100 + 1.5 - 2.0 = 99.5. Its backsight S1 has no azimuth in the file,
         // so it comes from the coordinates: 90 degrees. The face-two shot (270, zenith 270) is face
         // one 90, zenith 90, turned by 90 to azimuth 180. The commented-out shot is not read.
-        ReadCase{"formats/site.rw5", "rw5",
+        ReadCase{"formats/site.rw5",
+                 "rw5",
                  Rows({{"SC", "B1", "", "BS"},
                        {"NEZ", "1100.0000", "2100.0000", "100.0000"},
                        {"STA", "S1", "1.5000", "CTRL"},
@@ -132,16 +149,24 @@ INSTANTIATE_TEST_SUITE_P(
                        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
                        {"SD", "4", "1.5000", "EAST"},
                        {"HVD", "180.0000", "90.0000", "10.0000"}}),
-                 {TextId::UnitMetres, TextId::UnitDms}, 2, 5, 3},
+                 {TextId::UnitMetres, TextId::UnitDms},
+                 2,
+                 5,
+                 3},
         // UN0 is feet, AU1 gon; VA is measured from the horizon, so 0 is a zenith angle of 90.
-        ReadCase{"formats/feet_gon.rw5", "rw5",
+        ReadCase{"formats/feet_gon.rw5",
+                 "rw5",
                  Rows({{"STA", "A", "1.5240", ""},
                        {"NEZ", "304.8000", "609.6000", "30.4800"},
                        {"SD", "C", "1.5240", ""},
                        {"HVD", "90.00000", "90.00000", "30.4800"}}),
-                 {TextId::UnitFeet, TextId::UnitGon}, 1, 1, 0},
+                 {TextId::UnitFeet, TextId::UnitGon},
+                 1,
+                 1,
+                 0},
         // The superseded shot (leading "*") is left out; SO carries its design point before the height.
-        ReadCase{"formats/site.raw", "nikon",
+        ReadCase{"formats/site.raw",
+                 "nikon",
                  Rows({{"SC", "S1", "", "CTRL"},
                        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
                        {"SC", "B1", "", "BS"},
@@ -160,17 +185,24 @@ INSTANTIATE_TEST_SUITE_P(
                        {"HVD", "270.0000", "90.0000", "20.0000"},
                        {"SC", "9", "", "PT"},
                        {"NEZ", "1050.2500", "2100.5000", "99.0000"}}),
-                 {TextId::UnitMetres, TextId::UnitDms}, 1, 4, 4},
+                 {TextId::UnitMetres, TextId::UnitDms},
+                 1,
+                 4,
+                 4},
         // US survey feet (1200/3937 m), gon, vertical angles from the horizon (5 gon up is a zenith
         // angle of 85 deg 30'), coordinates easting first.
-        ReadCase{"formats/usfeet_gon.raw", "nikon",
+        ReadCase{"formats/usfeet_gon.raw",
+                 "nikon",
                  Rows({{"SC", "K1", "", ""},
                        {"NEZ", "304.8006096", "609.6012192", "30.48006096"},
                        {"STA", "K1", "1.52400305", ""},
                        {"NEZ", "304.8006096", "609.6012192", "30.48006096"},
                        {"SD", "K2", "1.52400305", ""},
                        {"HVD", "90.00000", "85.30000", "30.48006096"}}),
-                 {TextId::UnitUsFeet, TextId::UnitGon}, 1, 1, 1}),
+                 {TextId::UnitUsFeet, TextId::UnitGon},
+                 1,
+                 1,
+                 1}),
     [](const auto& info) {
       std::string name = info.param.fixture;
       for (char& c : name) {
@@ -185,11 +217,20 @@ TEST(DetectFormat, FindsEachFormatAndNoOther) {
     const char* fixture;
     std::string_view format;  // empty: none
   } cases[] = {
-      {"formats/station_gon.gsi", "gsi"}, {"formats/feet_dms.gsi", "gsi"},   {"formats/site.gt7", "gts7"},
-      {"formats/feet_gon.gt7", "gts7"},   {"mixed_keep7.gt7", "gts7"},       {"formats/site.rw5", "rw5"},
-      {"formats/feet_gon.rw5", "rw5"},    {"formats/site.raw", "nikon"},     {"formats/usfeet_gon.raw", "nikon"},
-      {"mixed_job.txt", ""},              {"mixed_job.mea", ""},             {"points_layout1_comma.txt", ""},
-      {"points_layout1_space.txt", ""},   {"codes.cod", ""},
+      {"formats/station_gon.gsi", "gsi"},
+      {"formats/feet_dms.gsi", "gsi"},
+      {"formats/site.gt7", "gts7"},
+      {"formats/feet_gon.gt7", "gts7"},
+      {"mixed_keep7.gt7", "gts7"},
+      {"formats/site.rw5", "rw5"},
+      {"formats/feet_gon.rw5", "rw5"},
+      {"formats/site.raw", "nikon"},
+      {"formats/usfeet_gon.raw", "nikon"},
+      {"mixed_job.txt", ""},
+      {"mixed_job.mea", ""},
+      {"points_layout1_comma.txt", ""},
+      {"points_layout1_space.txt", ""},
+      {"codes.cod", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -216,7 +257,8 @@ TEST(DetectFormat, SaysWhy) {
   ASSERT_TRUE(rw5);
   EXPECT_EQ(rw5->detection.reason.Message(Lang::English),
             "17 of 17 lines are its records (JB, MO, OC, LS, BK, SS, SP)");
-  EXPECT_EQ(rw5->detection.reason.Message(Lang::Chinese), "17 行中有 17 行是该格式的记录（JB, MO, OC, LS, BK, SS, SP）");
+  EXPECT_EQ(rw5->detection.reason.Message(Lang::Chinese),
+            "17 行中有 17 行是该格式的记录（JB, MO, OC, LS, BK, SS, SP）");
 }
 
 TEST(IsOwnMeasureFile, TellsOurFilesFromOthers) {
@@ -233,8 +275,9 @@ TEST(InstrumentReaders, NameTheLineOfADamagedFile) {
     std::string bytes;
     std::string message;
   } cases[] = {
-      {"gsi", "110001+00000S1 21.102+1000000\r\n", "line 1: expected data words (a two-digit index, four info "
-                                                    "characters, a sign and the value)"},
+      {"gsi", "110001+00000S1 21.102+1000000\r\n",
+       "line 1: expected data words (a two-digit index, four info "
+       "characters, a sign and the value)"},
       {"gsi", "110001+000000S1 21.102+100000AB \n", "line 1: expected an angle in WI 21"},
       {"gsi", "110001+000000S1 21.104+09075000 \n", "line 1: expected an angle in WI 21"},
       {"gts7", "UNITS   M,D\nSTN     S1,1.5x,\n", "line 2: expected a number in STN"},
@@ -289,8 +332,11 @@ TEST(AngleText, WholeSecondsOrTenths) {
     bool tenths;
     const char* text;
   } cases[] = {
-      {123.758333333, false, "123.4530"}, {123.758472222, true, "123.45305"}, {-0.5, true, "-0.30000"},
-      {359.99999, true, "360.00000"},     {0.0, true, "0.00000"},
+      {123.758333333, false, "123.4530"},
+      {123.758472222, true, "123.45305"},
+      {-0.5, true, "-0.30000"},
+      {359.99999, true, "360.00000"},
+      {0.0, true, "0.00000"},
   };
   for (const auto& c : cases) EXPECT_EQ(AngleText(c.degrees, c.tenths), c.text) << c.degrees;
 }
@@ -301,11 +347,16 @@ TEST(ParseAngle, ReadsEachUnit) {
     AngleUnit unit;
     std::optional<double> degrees;
   } cases[] = {
-      {"123.4530", AngleUnit::Dms, 123.758333333333}, {"-1.0203", AngleUnit::Dms, -1.034166666667},
-      {"12.3", AngleUnit::Dms, 12.5},                 {"1.6000", AngleUnit::Dms, std::nullopt},
-      {"100.0000", AngleUnit::Gon, 90.0},             {"1600", AngleUnit::Mil, 90.0},
-      {"45.5", AngleUnit::Degrees, 45.5},             {"", AngleUnit::Dms, std::nullopt},
-      {"1e5", AngleUnit::Degrees, std::nullopt},      {"--", AngleUnit::Gon, std::nullopt},
+      {"123.4530", AngleUnit::Dms, 123.758333333333},
+      {"-1.0203", AngleUnit::Dms, -1.034166666667},
+      {"12.3", AngleUnit::Dms, 12.5},
+      {"1.6000", AngleUnit::Dms, std::nullopt},
+      {"100.0000", AngleUnit::Gon, 90.0},
+      {"1600", AngleUnit::Mil, 90.0},
+      {"45.5", AngleUnit::Degrees, 45.5},
+      {"", AngleUnit::Dms, std::nullopt},
+      {"1e5", AngleUnit::Degrees, std::nullopt},
+      {"--", AngleUnit::Gon, std::nullopt},
   };
   for (const auto& c : cases) {
     const auto degrees = ParseAngle(c.text, c.unit);
@@ -317,7 +368,9 @@ TEST(ParseAngle, ReadsEachUnit) {
 }
 
 TEST(SplitSourceLines, FramingAndEveryLineEnd) {
-  const auto lines = SplitSourceLines("\x02" "a\r\nb\rc\n\nd\x03\x1a");
+  const auto lines = SplitSourceLines(
+      "\x02"
+      "a\r\nb\rc\n\nd\x03\x1a");
   ASSERT_EQ(lines.size(), 4u);
   const std::pair<int, std::string_view> expected[] = {{1, "a"}, {2, "b"}, {3, "c"}, {5, "d"}};
   for (std::size_t i = 0; i < 4; ++i) {

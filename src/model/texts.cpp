@@ -238,7 +238,8 @@ constexpr std::string_view kHelpSimulate =
 
 // Texts the instrument's users know character for character; keep them as
 // they are, punctuation included.
-constexpr std::array kTexts{
+// The size is given: deducing it from this many entries is beyond clang's limit on fold expressions.
+constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::TitleFormat, "Quorvane  %s (build %s)", "Quorvane  %s (build %s)"},
 
     TextPair{TextId::KindMeasure, "Measure File", "测量文件"},

@@ -11,6 +11,7 @@
 #include "cli/cli_common.h"
 #include "cli/command_help.h"
 #include "cli/format_commands.h"
+#include "cli/reduce_command.h"
 #include "cli/transfer_commands.h"
 #include "exchange/code_list.h"
 #include "exchange/coordinate_export.h"
@@ -65,10 +66,6 @@ struct Options {
   bool man = false;  // not in the help: the build makes the man page with it
   std::optional<Stop> unknownOption;
 };
-
-Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args) {
-  return {kExitUsage, FormatText(id, lang, args)};
-}
 
 // Record types and the tags of the lines they give.
 constexpr std::string_view kRecordTags[] = {"",      "STA/NEZ", "SA/HV",  "SD/HVD", "SS/NEZ",
@@ -196,15 +193,6 @@ std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options
   return std::nullopt;
 }
 
-// What Open loaded, or why it loaded nothing.
-std::optional<Stop> LoadFailure(const std::string& path, const MeasureJobLoad& load, Lang lang) {
-  const std::string where = path + ": ";
-  if (load.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(load.probe, lang))};
-  if (load.readResult != rrOk) return Stop{kExitFailed, where + std::string(LoadErrorText(load.readResult, lang))};
-  if (load.textError) return Stop{kExitFailed, load.textError->Message(lang)};
-  return std::nullopt;
-}
-
 Stop Info(const Options& options, std::ostream& out) {
   const Lang lang = options.lang;
   if (options.operands.size() != 1) return Usage(lang, TextId::CliExpectedOperands, {"info", "FILE"});
@@ -287,14 +275,9 @@ std::optional<Stop> LoadTable(const Options& options, const std::string& input, 
   switch (*options.from) {
     case Input::Measure: {
       // Any file but our own is read by the format its content shows, unless --from names one.
-      if (!options.instrument.empty() || !options.fromGiven) {
-        bool read = false;
-        if (auto stop = LoadInstrumentTable(input, options.instrument, table, lang, read)) return stop;
-        if (read) return std::nullopt;
-      }
-      const MeasureJobLoad load = LoadMeasureJob(input, table, dkMeasure, Lang::English);
-      if (auto failure = LoadFailure(input, load, lang)) return failure;
-      return std::nullopt;
+      if (!options.instrument.empty() || !options.fromGiven)
+        return LoadMeasureInput(input, options.instrument, table, lang);
+      return LoadFailure(input, LoadMeasureJob(input, table, dkMeasure, Lang::English), lang);
     }
     case Input::Coordinate: {
       ApplyTableLayout(table, dkCoordinate, Lang::English);
@@ -377,6 +360,7 @@ Stop Help(const Options& options, std::string_view name, std::ostream& out) {
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (IsTransferCommand(args)) return RunTransferCommand(args, out, err);
+  if (IsReduceCommand(args)) return RunReduceCommand(args, err);
   Options options;
   Stop stop{kExitOk, {}};
   if (auto bad = FindLanguage(args, options.lang)) {

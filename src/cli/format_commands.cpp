@@ -1,6 +1,7 @@
 #include "cli/format_commands.h"
 
 #include "cli/cli.h"
+#include "files/measure_file.h"
 #include "formats/instrument_file.h"
 
 namespace quorvane::cli {
@@ -37,6 +38,13 @@ std::optional<Stop> LoadInstrumentTable(const std::string& path, std::string_vie
   if (load.error && (read || !source.empty())) return Stop{kExitFailed, *load.error};
   if (read) formats::FillMeasureTable(table, load.job, Lang::English);
   return std::nullopt;
+}
+
+std::optional<Stop> LoadMeasureInput(const std::string& path, std::string_view source, Table& table, Lang lang) {
+  bool read = false;
+  if (auto stop = LoadInstrumentTable(path, source, table, lang, read)) return stop;
+  if (read) return std::nullopt;
+  return LoadFailure(path, LoadMeasureJob(path, table, dkMeasure, Lang::English), lang);
 }
 
 }  // namespace quorvane::cli

@@ -24,4 +24,8 @@ std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostr
 std::optional<Stop> LoadInstrumentTable(const std::string& path, std::string_view source, Table& table, Lang lang,
                                         bool& read);
 
+// Measurement data as Open reads it, or, for another instrument's file, as
+// `source` says (empty: when its content shows a format we read).
+std::optional<Stop> LoadMeasureInput(const std::string& path, std::string_view source, Table& table, Lang lang);
+
 }  // namespace quorvane::cli

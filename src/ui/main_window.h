@@ -18,6 +18,7 @@
 #include "model/texts.h"
 #include "platform/code_page.h"
 #include "platform/transfer_recorder.h"
+#include "survey/reduce.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -101,6 +102,13 @@ class TForm1 : public QMainWindow {
   // The Transfers menu: the history with replay, and the port's framing.
   void TransferHistoryClick();
   void PortSettingsClick();
+  // The Compute menu: coordinates from the job's observations, in a dialog.
+  void ComputeCoordinatesClick();
+  // Makes data row `row` the current row, as a warning of the computation asks.
+  void SelectTableRow(int row);
+  // The computed points become the table's coordinate data, after the question
+  // that the table will be cleared; false when the user said no.
+  bool PutCoordinatesIntoTable(const survey::Reduction& reduction);
   // Fills the table from a reception's capture as the live reception did.
   void ReplayTransfer(const QString& rawPath, const std::string& startText);
   // Follows adapters plugged in and pulled while no transfer runs.
@@ -187,6 +195,8 @@ class TForm1 : public QMainWindow {
   QMenu* TransfersMenu = nullptr;
   QAction* HistoryAction = nullptr;
   QAction* PortSettingsAction = nullptr;
+  QMenu* ComputeMenu = nullptr;
+  QAction* ComputeAction = nullptr;
 
   QGroupBox* GroupBox4 = nullptr;
   QLabel* Label11 = nullptr;

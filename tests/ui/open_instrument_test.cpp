@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 
 #include "window_fixture.h"
 
@@ -28,6 +29,10 @@ class OpenInstrumentTest : public WindowTest {
 // Named "job.txt" so that only the content can tell it is a Carlson file.
 TEST_F(OpenInstrumentTest, FindsTheFormatAndFillsTheTable) {
   TForm1& w = StartWithFile(QStringLiteral("job.txt"), Fixture("site.rw5"));
+  ASSERT_FALSE(w.menuBar()->actions().isEmpty());
+  EXPECT_EQ(w.menuBar()->actions()[0]->menu(), w.FileMenu);
+  EXPECT_EQ(w.FileMenu->title(), QStringLiteral("&File"));
+  EXPECT_EQ(w.FileMenu->actions(), QList<QAction*>{w.OpenInstrumentAction});
   EXPECT_EQ(w.OpenInstrumentAction->text(), QStringLiteral("Open &instrument file..."));
   OpenInstrument(w);
   EXPECT_TRUE(dialogs.messages.isEmpty());

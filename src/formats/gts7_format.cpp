@@ -129,8 +129,9 @@ JobRead Read(std::string_view bytes) {
       if (!bad && (!ha || !zenith)) bad = LineNote{line.number, {TextId::FormatExpectedFields, {std::string(*key)}}};
       if (bad) return {std::nullopt, *bad};
       const bool named = pending && pending->key != "STN";
+      // A zenith angle worked out from HD and VD keeps tenths of a second, so the point stays where the file puts it.
       rows.Observation(named ? pending->name : "", named ? pending->height : std::nullopt, named ? pending->code : "",
-                       *ha + orientation, *zenith, slope, tenths);
+                       *ha + orientation, *zenith, slope, tenths || *key == "HD");
       pending.reset();
     }
     if (bad) return {std::nullopt, *bad};

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  0},
         // BKB B1 at azimuth 45 read at 10: every reading turns by 35. HD 30 / VD 40 is a slope of 50
-        // at a zenith angle of atan(30/40) = 36 deg 52' 11.6". 325 deg 00' 00.5" turns to 0 deg 00' 00.5".
+        // at a zenith angle of atan(30/40) = 36 deg 52' 11.6" (kept to tenths). 325 deg 00' 00.5" turns to 0 deg 00'
+        // 00.5".
         ReadCase{"formats/site.gt7",
                  "gts7",
                  Rows({{"STA", "S1", "1.5000", "CTRL"},
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"SD", "P1", "1.5000", "Caf\xe9"},
                        {"HVD", "90.0000", "90.0000", "50.0000"},
                        {"SD", "P2", "2.0000", "WALL"},
-                       {"HVD", "180.0000", "36.5212", "50.0000"},
+                       {"HVD", "180.00000", "36.52116", "50.0000"},
                        {"SC", "P3", "1.6000", "PT"},
                        {"NEZ", "1050.2500", "2100.5000", "99.0000"},
                        {"SA", "P4", "1.5000", ""},

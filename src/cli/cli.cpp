@@ -11,6 +11,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/command_help.h"
+#include "cli/format_commands.h"
 #include "cli/reduce_command.h"
 #include "cli/transfer_commands.h"
 #include "exchange/code_list.h"
@@ -51,6 +52,8 @@ struct Options {
   std::string command;
   std::vector<std::string> operands;
   std::optional<Input> from;
+  bool fromGiven = false;
+  std::string instrument;  // "auto" or a format's id: measurement data from another instrument's file
   std::optional<Output> to;
   std::optional<int> inLayout;  // list index 0..5
   std::optional<char> inSeparator;
@@ -115,7 +118,14 @@ std::optional<char> SeparatorOf(std::string_view value) {
 std::optional<Stop> ApplyOption(std::string_view name, std::string_view value, Options& options) {
   bool valid = true;
   if (name == "--from") {
-    options.from = KindNamed<Input>(kInputNames, value);
+    options.fromGiven = true;
+    if (IsInstrumentSource(value)) {
+      options.instrument = value;
+      options.from = Input::Measure;
+    } else {
+      options.instrument.clear();
+      options.from = KindNamed<Input>(kInputNames, value);
+    }
     valid = options.from.has_value();
   } else if (name == "--to") {
     options.to = KindNamed<Output>(kOutputNames, value);
@@ -188,6 +198,7 @@ Stop Info(const Options& options, std::ostream& out) {
   const Lang lang = options.lang;
   if (options.operands.size() != 1) return Usage(lang, TextId::CliExpectedOperands, {"info", "FILE"});
   const std::string& path = options.operands[0];
+  if (auto stop = InstrumentInfo(path, lang, out)) return *stop;
   // Counted as the file is read, without making its lines: a large job is summed up in a moment.
   const int probe = ProbeFileKind(path);
   if (probe < 0) return Stop{kExitFailed, path + ": " + std::string(ProbeErrorText(probe, lang))};
@@ -273,10 +284,16 @@ std::optional<Stop> LoadTable(const Options& options, const std::string& input, 
   const Lang lang = options.lang;
   switch (*options.from) {
     case Input::Measure: {
+      // Any file but our own is read by the format its content shows, unless --from names one; the rows
+      // of another instrument's file are not its lines.
+      if (!options.instrument.empty() || !options.fromGiven) {
+        bool read = false;
+        if (auto stop = LoadInstrumentTable(input, options.instrument, table, lang, read)) return stop;
+        if (read) return std::nullopt;
+      }
       const MeasureJobLoad load = LoadMeasureJob(input, table, dkMeasure, Lang::English);
       rowsAreLines = load.probe == pkText;
-      if (auto failure = LoadFailure(input, load, lang)) return failure;
-      return std::nullopt;
+      return LoadFailure(input, load, lang);
     }
     case Input::Coordinate: {
       ApplyTableLayout(table, dkCoordinate, Lang::English);

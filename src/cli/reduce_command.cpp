@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_common.h"
+#include "cli/format_commands.h"
 #include "exchange/coordinate_export.h"
 #include "exchange/coordinate_import.h"
 #include "exchange/coordinate_layouts.h"
@@ -139,8 +140,8 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
   std::vector<survey::KnownPoint> control;
   if (auto stop = LoadControl(request, lang, control, err)) return *stop;
   Table job;
-  if (auto stop = LoadFailure(request.input, LoadMeasureJob(request.input, job, dkMeasure, Lang::English), lang))
-    return *stop;
+  // Another instrument's file is read by the format its content shows.
+  if (auto stop = LoadMeasureInput(request.input, {}, job, lang)) return *stop;
 
   const survey::Reduction reduction = survey::Reduce(job, control, request.reduce);
   for (const survey::Warning& warning : reduction.warnings)

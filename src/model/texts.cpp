@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -45,13 +46,17 @@ constexpr std::string_view kHelpInfo =
     "\n"
     "Tells whether FILE opens as a text or a binary measurement file, as the\n"
     "window's Open command sees it, and what it holds: the records of each type\n"
-    "of a binary file and the number of lines the table gets.\n"
+    "of a binary file and the number of lines the table gets. A file of another\n"
+    "instrument is told by its format (gsi, gts7, rw5, nikon), why its content\n"
+    "shows that format, its units, and its set-ups, observations and coordinate\n"
+    "records. A file in no known format fails.\n"
     "\n"
     "examples:\n"
-    "  quorvane-cli info job.mea\n";
+    "  quorvane-cli info job.mea\n"
+    "  quorvane-cli info station12.gsi\n";
 
 constexpr std::string_view kHelpConvert =
-    "usage: quorvane-cli [--lang en|zh] convert [--from measure|coordinate|code]\n"
+    "usage: quorvane-cli [--lang en|zh] convert [--from KIND]\n"
     "                    [--in-layout N] [--in-sep comma|space|tab]\n"
     "                    [--to measure|gts7|coordinate|dxf|code] [--layout N]\n"
     "                    [--sep comma|space|tab] [--keep angle,distance,coordinate]\n"
@@ -63,10 +68,15 @@ constexpr std::string_view kHelpConvert =
     "as coordinate text or a drawing; codes as a code list.\n"
     "\n"
     "options:\n"
-    "  --from measure|coordinate|code\n"
-    "        what INPUT holds. measure (the default): a binary record file or\n"
-    "        measurement text. coordinate: a binary record file, or text in the\n"
-    "        layout --in-layout. code: a code list, one code a line.\n"
+    "  --from KIND\n"
+    "        what INPUT holds: measure, coordinate, code, auto or a format's ID.\n"
+    "        measure: a binary record file or measurement text.\n"
+    "        coordinate: a binary record file, or text in the layout --in-layout.\n"
+    "        code: a code list, one code a line. auto: measurement data in another\n"
+    "        instrument's format, found by the file's content; ID names that\n"
+    "        format: gsi (Leica GSI-8/16), gts7 (GTS-7), rw5 (Carlson RW5), nikon\n"
+    "        (Nikon RAW V2.00). Without --from, a file in one of those formats is\n"
+    "        read as auto, any other as measure.\n"
     "  --in-layout N\n"
     "        the coordinate layout of INPUT, 1 to 6 (default 1); alone it means\n"
     "        --from coordinate.\n"
@@ -97,7 +107,8 @@ constexpr std::string_view kHelpConvert =
     "  quorvane-cli convert --keep angle,distance job.mea job.gt7\n"
     "  quorvane-cli convert job.mea points.dxf\n"
     "  quorvane-cli convert --in-layout 2 --in-sep tab points.txt points.ncn\n"
-    "  quorvane-cli convert --from code codes.txt codes.cod\n";
+    "  quorvane-cli convert --from code codes.txt codes.cod\n"
+    "  quorvane-cli convert station12.gsi station12.gt7\n";
 
 constexpr std::string_view kHelpReceive =
     "usage: quorvane-cli [--lang en|zh] receive --port DEV [--baud RATE] [FRAMING]\n"
@@ -278,7 +289,8 @@ constexpr std::string_view kHelpSimulate =
 
 // Texts the instrument's users know character for character; keep them as
 // they are, punctuation included.
-constexpr std::array kTexts{
+// The size is given: deducing it from this many entries is beyond clang's limit on fold expressions.
+constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::TitleFormat, "Quorvane  %s (build %s)", "Quorvane  %s (build %s)"},
 
     TextPair{TextId::KindMeasure, "Measure File", "测量文件"},
@@ -685,6 +697,39 @@ constexpr std::array kTexts{
     TextPair{TextId::ComputeWarnings, "&Warnings (double-click shows the row)", "警告(&W)（双击显示该行）"},
     TextPair{TextId::ComputeExportGroup, "Coordinates", "坐标"},
     TextPair{TextId::ComputeToTable, "Put into the &table", "放入表格(&T)"},
+
+    TextPair{TextId::MenuFile, "&File", "文件(&F)"},
+    TextPair{TextId::ActionOpenInstrument, "Open &instrument file...", "打开仪器文件(&I)..."},
+    TextPair{TextId::FilterAllSupported, "All supported files", "所有支持的文件"},
+    TextPair{TextId::FormatHint, "%s (%s): %s; units: %s", "%s（%s）：%s；单位：%s"},
+    TextPair{TextId::FormatReasonWords, "%s of %s lines are blocks of %s-character words",
+             "%s 行中有 %s 行是 %s 字符数据字组成的数据块"},
+    TextPair{TextId::FormatReasonKeys, "%s of %s lines are its records (%s)", "%s 行中有 %s 行是该格式的记录（%s）"},
+    TextPair{TextId::FormatNotFound, "%s: no supported instrument format found", "%s: 未找到支持的仪器文件格式"},
+    TextPair{TextId::FormatAtLine, "line %s: %s", "第 %s 行：%s"},
+    TextPair{TextId::FormatExpectedWord,
+             "expected data words (a two-digit index, four info characters, a sign and the value)",
+             "应为数据字（两位字号、四位信息、符号和数值）"},
+    TextPair{TextId::FormatExpectedNumber, "expected a number in %s", "%s 应为数字"},
+    TextPair{TextId::FormatExpectedAngle, "expected an angle in %s", "%s 应为角度"},
+    TextPair{TextId::FormatExpectedFields, "expected the fields of a %s record", "应为 %s 记录的字段"},
+    TextPair{TextId::FormatUnknownRecord, "record %s is not read", "未读取记录 %s"},
+    TextPair{TextId::FormatNoRecords, "no stations, observations or coordinates", "没有测站、观测或坐标"},
+    TextPair{TextId::FormatSkipped, "%s lines skipped", "跳过 %s 行"},
+    TextPair{TextId::UnitMetres, "metres", "米"},
+    TextPair{TextId::UnitFeet, "feet", "英尺"},
+    TextPair{TextId::UnitUsFeet, "US survey feet", "美国测量英尺"},
+    TextPair{TextId::UnitDms, "degrees (D.MMSS)", "度（D.MMSS）"},
+    TextPair{TextId::UnitDegrees, "decimal degrees", "十进制度"},
+    TextPair{TextId::UnitGon, "gon", "百分度（gon）"},
+    TextPair{TextId::UnitMil, "mil", "密位"},
+    TextPair{TextId::CliInfoFormat, "format: %s (%s)", "文件格式: %s (%s)"},
+    TextPair{TextId::CliInfoReason, "reason: %s", "依据: %s"},
+    TextPair{TextId::CliInfoUnits, "units: %s", "单位: %s"},
+    TextPair{TextId::CliInfoSetups, "set-ups: %s", "测站: %s"},
+    TextPair{TextId::CliInfoObservations, "observations: %s", "观测: %s"},
+    TextPair{TextId::CliInfoCoordinates, "coordinate records: %s", "坐标记录: %s"},
+    TextPair{TextId::CliInfoSkipped, "skipped: %s", "跳过: %s"},
 };
 
 static_assert(kTexts.size() == static_cast<std::size_t>(TextId::Count_), "one pair per text identifier");
@@ -715,8 +760,9 @@ std::string FormatText(TextId id, Lang lang, std::string_view arg) {
   return text;
 }
 
-std::string FormatText(TextId id, Lang lang, std::initializer_list<std::string_view> args) {
-  const std::string_view pattern = Text(id, lang);
+namespace {
+
+std::string FillMarkers(std::string_view pattern, std::span<const std::string_view> args) {
   std::string text;
   auto arg = args.begin();
   std::size_t at = 0;
@@ -731,6 +777,17 @@ std::string FormatText(TextId id, Lang lang, std::initializer_list<std::string_v
     at = marker + 2;
   }
   return text;
+}
+
+}  // namespace
+
+std::string FormatText(TextId id, Lang lang, std::initializer_list<std::string_view> args) {
+  return FillMarkers(Text(id, lang), std::span<const std::string_view>(args.begin(), args.size()));
+}
+
+std::string FormatText(TextId id, Lang lang, std::span<const std::string> args) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  return FillMarkers(Text(id, lang), views);
 }
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -375,6 +376,37 @@ enum class TextId {
   ComputeExportGroup,
   ComputeToTable,
 
+  // Other instruments' files: the window command, detection, units and read errors.
+  MenuFile,
+  ActionOpenInstrument,
+  FilterAllSupported,
+  FormatHint,
+  FormatReasonWords,
+  FormatReasonKeys,
+  FormatNotFound,
+  FormatAtLine,
+  FormatExpectedWord,
+  FormatExpectedNumber,
+  FormatExpectedAngle,
+  FormatExpectedFields,
+  FormatUnknownRecord,
+  FormatNoRecords,
+  FormatSkipped,
+  UnitMetres,
+  UnitFeet,
+  UnitUsFeet,
+  UnitDms,
+  UnitDegrees,
+  UnitGon,
+  UnitMil,
+  CliInfoFormat,
+  CliInfoReason,
+  CliInfoUnits,
+  CliInfoSetups,
+  CliInfoObservations,
+  CliInfoCoordinates,
+  CliInfoSkipped,
+
   Count_
 };
 
@@ -386,5 +418,6 @@ std::string FormatText(TextId id, Lang lang, std::string_view arg);
 
 // Text(id, lang) with each "%s" replaced by the next of `args`, in order.
 std::string FormatText(TextId id, Lang lang, std::initializer_list<std::string_view> args);
+std::string FormatText(TextId id, Lang lang, std::span<const std::string> args);
 
 }  // namespace quorvane

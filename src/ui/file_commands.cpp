@@ -9,6 +9,7 @@
 #include "files/gts7_writer.h"
 #include "files/measure_file.h"
 #include "files/measure_text_writer.h"
+#include "formats/instrument_file.h"
 #include "platform/atomic_file.h"
 #include "ui/background_job.h"
 #include "ui/dialogs.h"
@@ -96,6 +97,43 @@ void TForm1::OpenBtnClick() {
     model_->Replace(std::move(job.table));
     SetPanel(2, shownPath);
     ShowRowTotal(job.load.lines / 2);
+  });
+}
+
+namespace {
+
+struct LoadedInstrumentJob {
+  formats::InstrumentFileLoad load;
+  Table table;
+  std::string hint;
+};
+
+}  // namespace
+
+void TForm1::OpenInstrumentClick() {
+  if (FileWorkRunning() || !OpenBtn->isEnabled()) return;
+  const auto path = deps_.dialogs->OpenFileName(FromUtf8(formats::InstrumentFilter(Language())));
+  if (!path) return;
+  auto load = [file = LocalPath(*path), lang = Language(), codePage = codePage_] {
+    LoadedInstrumentJob job;
+    job.load = formats::ReadInstrumentFile(file, "auto", lang);
+    if (job.load.error) return job;
+    formats::FillMeasureTable(job.table, job.load.job, lang,
+                              [&codePage](std::string_view s) { return CellsOf(codePage, s); });
+    job.hint = formats::FormatHintText(*job.load.format, job.load.detection, job.load.job, lang);
+    return job;
+  };
+  RunFileWork(TextId::StatusOpening, std::move(load), [this](LoadedInstrumentJob job) {
+    // A file that cannot be read leaves the table as it was and says why.
+    if (job.load.error) {
+      deps_.dialogs->Message(FromUtf8(*job.load.error));
+      return;
+    }
+    FDataKind = dkMeasure;
+    const int records = static_cast<int>(job.load.job.rows.size() / 2);
+    model_->Replace(std::move(job.table));
+    SetPanel(2, FromUtf8(job.hint));
+    ShowRowTotal(records);
   });
 }
 

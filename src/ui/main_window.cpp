@@ -206,6 +206,8 @@ void TForm1::SetCaptions() {
   ComboBox2->clear();
   for (TextId id : {TextId::KindMeasure, TextId::KindCoordinate, TextId::KindCode}) ComboBox2->addItem(Tr(id));
 
+  FileMenu->setTitle(Tr(TextId::MenuFile));
+  OpenInstrumentAction->setText(Tr(TextId::ActionOpenInstrument));
   TransfersMenu->setTitle(Tr(TextId::MenuTransfers));
   HistoryAction->setText(Tr(TextId::ActionHistory));
   PortSettingsAction->setText(Tr(TextId::ActionPortSettings));

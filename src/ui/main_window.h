@@ -74,6 +74,8 @@ class TForm1 : public QMainWindow {
   // Commands, also reachable by tests without clicking. Open and Save read
   // and write the file off the GUI thread and end later, with FileWorkDone.
   void OpenBtnClick();
+  // Another instrument's file, its format found by its content.
+  void OpenInstrumentClick();
   void SaveBtnClick();
   bool FileWorkRunning() const;
   void ComboBox2Change();
@@ -195,6 +197,8 @@ class TForm1 : public QMainWindow {
   QSerialPort* ComPort1 = nullptr;
   QTimer* Timer1 = nullptr;
   QTimer* PortRefreshTimer = nullptr;
+  QMenu* FileMenu = nullptr;
+  QAction* OpenInstrumentAction = nullptr;
   QMenu* TransfersMenu = nullptr;
   QAction* HistoryAction = nullptr;
   QAction* PortSettingsAction = nullptr;

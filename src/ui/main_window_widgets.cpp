@@ -194,7 +194,9 @@ void TForm1::BuildWidgets() {
   }
   main->setSpacing(2);
 
-  // The history and the framing live in a menu, so the main page keeps its layout.
+  // Other instruments' files, the history and the framing live in menus, so the main page keeps its layout.
+  FileMenu = Named(menuBar()->addMenu(QString()), "FileMenu");
+  OpenInstrumentAction = Named(FileMenu->addAction(QString()), "OpenInstrumentAction");
   TransfersMenu = Named(menuBar()->addMenu(QString()), "TransfersMenu");
   HistoryAction = Named(TransfersMenu->addAction(QString()), "HistoryAction");
   PortSettingsAction = Named(TransfersMenu->addAction(QString()), "PortSettingsAction");
@@ -241,6 +243,9 @@ void TForm1::ConnectSignals() {
   connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(); });
   connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::SearchBtnClick);
   connect(HistoryAction, &QAction::triggered, this, &TForm1::TransferHistoryClick);
+  connect(OpenInstrumentAction, &QAction::triggered, this, &TForm1::OpenInstrumentClick);
+  // Offered as Open is: for measurement data, and not while a transfer or a file is at work.
+  connect(FileMenu, &QMenu::aboutToShow, this, [this] { OpenInstrumentAction->setEnabled(OpenBtn->isEnabled()); });
   connect(PortSettingsAction, &QAction::triggered, this, &TForm1::PortSettingsClick);
   connect(ComputeAction, &QAction::triggered, this, &TForm1::ComputeCoordinatesClick);
 

@@ -461,4 +461,102 @@ TEST_F(CliTest, ManPageHoldsTheHelp) {
   }
 }
 
+// Other instruments' files, found by their content whatever their names. The fixtures are our own,
+// written from each format's public description (sources in tests/core/instrument_formats_test.cpp).
+TEST_F(CliTest, InfoTellsAnInstrumentFileByItsContent) {
+  Write("job.txt", ReadBytes(DataFile("formats/site.rw5")));
+  RunResult run = Run({"info", "job.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "file: job.txt\n"
+            "format: rw5 (Carlson RW5)\n"
+            "reason: 17 of 17 lines are its records (JB, MO, OC, LS, BK, SS, SP)\n"
+            "units: metres, degrees (D.MMSS)\n"
+            "set-ups: 2\n"
+            "observations: 5\n"
+            "coordinate records: 3\n");
+
+  run = Run({"--lang", "zh", "info", DataFile("formats/station_gon.gsi")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("文件格式: gsi (Leica GSI-8/GSI-16)\n"
+                         "依据: 7 行中有 7 行是 16 字符数据字组成的数据块\n"
+                         "单位: 米, 百分度（gon）\n"
+                         "测站: 1\n观测: 4\n坐标记录: 1\n"),
+            std::string::npos)
+      << run.out;
+
+  const std::pair<const char*, const char*> formats[] = {
+      {"formats/feet_dms.gsi", "format: gsi (Leica GSI-8/GSI-16)\n"},
+      {"formats/site.gt7", "format: gts7 (GTS-7)\n"},
+      {"mixed_keep7.gt7", "format: gts7 (GTS-7)\n"},
+      {"formats/feet_gon.rw5", "format: rw5 (Carlson RW5)\n"},
+      {"formats/site.raw", "format: nikon (Nikon RAW V2.00)\n"},
+  };
+  for (const auto& [file, line] : formats) {
+    SCOPED_TRACE(file);
+    run = Run({"info", DataFile(file)});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+  }
+
+  Write("skips.rw5", "MO,AD0,UN1,AU0\nXX,A1\nSP,PN1,N 1,E 2,EL3\n");
+  run = Run({"info", "skips.rw5"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("coordinate records: 1\nskipped: line 2: record XX is not read\n"), std::string::npos);
+}
+
+TEST_F(CliTest, AFileInNoKnownFormatFails) {
+  Write("note.txt", "a note\nof two lines\n");
+  const FailureCase cases[] = {
+      {{"info", "note.txt"}, 1, "quorvane-cli: note.txt: no supported instrument format found\n"},
+      {{"convert", "--from", "auto", "note.txt", "out.txt"},
+       1,
+       "quorvane-cli: note.txt: no supported instrument format found\n"},
+      {{"--lang", "zh", "info", "note.txt"}, 1, "quorvane-cli: note.txt: 未找到支持的仪器文件格式\n"},
+      {{"convert", "--from", "gsi", DataFile("formats/site.rw5"), "out.txt"},
+       1,
+       "quorvane-cli: " + DataFile("formats/site.rw5") +
+           ": line 1: expected data words (a two-digit index, four info characters, a sign and the value)\n"},
+      {{"convert", "--from", "leica", "note.txt", "out.txt"}, 2, "quorvane-cli: --from: invalid value 'leica'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 2]);
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(Exists("out.txt"));
+  }
+}
+
+TEST_F(CliTest, ConvertReadsInstrumentFilesAsMeasurementData) {
+  const std::string expected =
+      "SC      ,K1,,,\r\n"
+      "NEZ     ,304.8006096,609.6012192,30.48006096,\r\n"
+      "STA     ,K1,1.52400305,,\r\n"
+      "NEZ     ,304.8006096,609.6012192,30.48006096,\r\n"
+      "SD      ,K2,1.52400305,,\r\n"
+      "HVD     ,90.00000,85.30000,30.48006096,\r\n";
+  for (const std::vector<std::string>& from : {std::vector<std::string>{}, {"--from", "auto"}, {"--from", "nikon"}}) {
+    std::vector<std::string> args = {"convert", "--force"};
+    args.insert(args.end(), from.begin(), from.end());
+    args.push_back(DataFile("formats/usfeet_gon.raw"));
+    args.push_back("job.txt");
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Read("job.txt"), expected);
+  }
+
+  // Our own GTS-7 file reads back into the rows it was saved from: saved again, only the job name differs.
+  RunResult run = Run({"convert", DataFile("mixed_keep7.gt7"), "mixed_keep7.gt7"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Read("mixed_keep7.gt7"), ReadBytes(DataFile("mixed_keep7.gt7")));
+
+  // --from measure still reads the file as our own measurement text.
+  run = Run({"convert", "--from", "measure", DataFile("formats/site.gt7"), "raw.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Read("raw.txt").starts_with("JOB     ,")) << Read("raw.txt");
+}
+
 }  // namespace

@@ -11,12 +11,6 @@ namespace {
 
 class OpenSaveTest : public WindowTest {
  protected:
-  TForm1& StartWithFile(const QString& name, const std::string& bytes) {
-    WriteFile(PathOf(name), bytes);
-    TForm1& w = Start();
-    dialogs.openNames.push_back(PathOf(name));
-    return w;
-  }
   static void Open(TForm1& w) {
     w.OpenBtnClick();
     WaitForFileWork(w);

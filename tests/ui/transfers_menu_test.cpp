@@ -47,8 +47,8 @@ TEST_F(TransfersMenuTest, TheMenuInBothLanguages) {
   for (const bool english : {true, false}) {
     WriteIni(english ? "[Form]\nEnglish=1\n" : "[Form]\nEnglish=0\n");
     TForm1& w = Start();
-    ASSERT_GE(w.menuBar()->actions().size(), 1);
-    EXPECT_EQ(w.menuBar()->actions()[0]->menu(), w.TransfersMenu);
+    ASSERT_GE(w.menuBar()->actions().size(), 2);
+    EXPECT_EQ(w.menuBar()->actions()[1]->menu(), w.TransfersMenu);
     EXPECT_EQ(w.TransfersMenu->actions(), (QList<QAction*>{w.HistoryAction, w.PortSettingsAction}));
     EXPECT_EQ(w.TransfersMenu->title(), english ? QStringLiteral("&Transfers") : QStringLiteral("传输(&T)"));
     EXPECT_EQ(w.HistoryAction->text(),

@@ -54,6 +54,14 @@ class WindowTest : public ::testing::Test {
     return *form;
   }
 
+  // A window whose next file dialog picks `name`, written with `bytes` first.
+  TForm1& StartWithFile(const QString& name, const std::string& bytes) {
+    WriteFile(PathOf(name), bytes);
+    TForm1& w = Start();
+    dialogs.openNames.push_back(PathOf(name));
+    return w;
+  }
+
   QTemporaryDir dir;
   ScriptedDialogs dialogs;
   std::unique_ptr<TForm1> form;

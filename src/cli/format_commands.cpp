@@ -1,0 +1,50 @@
+#include "cli/format_commands.h"
+
+#include "cli/cli.h"
+#include "files/measure_file.h"
+#include "formats/instrument_file.h"
+
+namespace quorvane::cli {
+
+bool IsInstrumentSource(std::string_view name) { return name == "auto" || formats::FindFormat(name) != nullptr; }
+
+std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostream& out) {
+  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, {}, lang);
+  if (!load.matched) {
+    // Our own files, and files the probe refuses, are told as before; any other text is in no format we know.
+    if (load.error || formats::IsOwnMeasureFile(formats::FileHead(path))) return std::nullopt;
+    return Stop{kExitFailed, FormatText(TextId::FormatNotFound, lang, {path})};
+  }
+  if (load.error) return Stop{kExitFailed, *load.error};
+  const formats::InstrumentJob& job = load.job;
+  out << FormatText(TextId::CliInfoFile, lang, {path}) << '\n'
+      << FormatText(TextId::CliInfoFormat, lang, {load.format->id, load.format->name}) << '\n'
+      << FormatText(TextId::CliInfoReason, lang, {load.detection.reason.Message(lang)}) << '\n'
+      << FormatText(TextId::CliInfoUnits, lang, {job.UnitsText(lang)}) << '\n'
+      << FormatText(TextId::CliInfoSetups, lang, {std::to_string(job.setups)}) << '\n'
+      << FormatText(TextId::CliInfoObservations, lang, {std::to_string(job.observations)}) << '\n'
+      << FormatText(TextId::CliInfoCoordinates, lang, {std::to_string(job.coordinates)}) << '\n';
+  for (const formats::LineNote& skipped : job.skipped) {
+    out << FormatText(TextId::CliInfoSkipped, lang, {skipped.Message(lang)}) << '\n';
+  }
+  return Stop{kExitOk, {}};
+}
+
+std::optional<Stop> LoadInstrumentTable(const std::string& path, std::string_view source, Table& table, Lang lang,
+                                        bool& read) {
+  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, source, lang);
+  read = load.matched;
+  // Without a format asked for, a file the probe refuses is told as Open tells it.
+  if (load.error && (read || !source.empty())) return Stop{kExitFailed, *load.error};
+  if (read) formats::FillMeasureTable(table, load.job, Lang::English);
+  return std::nullopt;
+}
+
+std::optional<Stop> LoadMeasureInput(const std::string& path, std::string_view source, Table& table, Lang lang) {
+  bool read = false;
+  if (auto stop = LoadInstrumentTable(path, source, table, lang, read)) return stop;
+  if (read) return std::nullopt;
+  return LoadFailure(path, LoadMeasureJob(path, table, dkMeasure, Lang::English), lang);
+}
+
+}  // namespace quorvane::cli

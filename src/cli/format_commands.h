@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "cli/cli_common.h"
+#include "model/table.h"
+#include "model/texts.h"
+
+namespace quorvane::cli {
+
+// Whether `name` is a --from value that asks for an instrument format: "auto" or a format's id.
+bool IsInstrumentSource(std::string_view name);
+
+// `info` of a file in another instrument's format: its lines, or nullopt when
+// the file is one of our own (or cannot be probed), to be told as before.
+std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostream& out);
+
+// Reads INPUT with the reader of `source` ("auto": the format its content
+// shows) into a measurement table. With `source` empty, a file in no other
+// format gives nullopt and `read` false, to be read as our own.
+std::optional<Stop> LoadInstrumentTable(const std::string& path, std::string_view source, Table& table, Lang lang,
+                                        bool& read);
+
+// Measurement data as Open reads it, or, for another instrument's file, as
+// `source` says (empty: when its content shows a format we read).
+std::optional<Stop> LoadMeasureInput(const std::string& path, std::string_view source, Table& table, Lang lang);
+
+}  // namespace quorvane::cli

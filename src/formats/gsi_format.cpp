@@ -1,0 +1,206 @@
+// Leica GSI-8 and GSI-16: each line a block of data words. A word is a
+// two-digit word index, four information characters (the last one the unit
+// of the value), a sign and the value: 8 characters in GSI-8, 16 in GSI-16,
+// whose lines begin with "*". Words are ended by a blank.
+//   11 point id, 21 Hz, 22 V (zenith angle), 31 slope and 32 horizontal
+//   distance, 81-83 target E/N/H, 84-86 station E/N/H, 87 reflector height,
+//   88 instrument height, 41-49 code block.
+// Units: 0 m (mm), 1 ft (1/1000 ft), 6 m (1/10 mm), 7 ft (1/10000 ft),
+// 8 m (1/100 mm); 2 gon, 3 decimal degrees (both 1/100000), 4 D.MMSS with
+// tenths of a second, 5 mil (1/10000). A value of dashes means none.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+#include "formats/format_units.h"
+
+namespace quorvane::formats {
+namespace {
+
+struct Word {
+  int index = 0;
+  char unit = '.';
+  bool negative = false;
+  std::string_view data;
+};
+
+bool IsInfo(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+
+// The words of a line, when every one has the shape of its kind (8 or 16 characters of value).
+std::optional<std::vector<Word>> WordsOf(std::string_view line, std::size_t* width = nullptr) {
+  const bool wide = line.starts_with('*');
+  if (wide) line.remove_prefix(1);
+  const std::size_t valueSize = wide ? 16 : 8;
+  std::vector<Word> words;
+  while (!line.empty()) {
+    const std::size_t end = std::min(line.find(' '), line.size());
+    const std::string_view token = line.substr(0, end);
+    line.remove_prefix(end);
+    while (line.starts_with(' ')) line.remove_prefix(1);
+    if (token.size() != 7 + valueSize) return std::nullopt;
+    if (token[0] < '0' || token[0] > '9' || token[1] < '0' || token[1] > '9') return std::nullopt;
+    for (int i = 2; i < 6; ++i) {
+      if (!IsInfo(token[i])) return std::nullopt;
+    }
+    if (token[6] != '+' && token[6] != '-') return std::nullopt;
+    words.push_back({(token[0] - '0') * 10 + (token[1] - '0'), token[5], token[6] == '-', token.substr(7)});
+  }
+  if (words.empty()) return std::nullopt;
+  if (width) *width = valueSize;
+  return words;
+}
+
+bool HasValue(std::string_view data) { return data.find('-') == std::string_view::npos; }
+
+// Point ids and codes are right-aligned and padded with zeros.
+std::string_view IdText(std::string_view data) {
+  while (data.size() > 1 && data.front() == '0') data.remove_prefix(1);
+  return data;
+}
+
+std::optional<long double> Digits(std::string_view data) {
+  long double value = 0;
+  for (char c : data) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+struct Units {
+  std::optional<LengthUnit> length;
+  std::optional<AngleUnit> angle;
+};
+
+std::optional<double> Length(const Word& word, Units& units) {
+  const auto digits = Digits(word.data);
+  if (!digits) return std::nullopt;
+  long double metres = 0;
+  LengthUnit unit = LengthUnit::Metres;
+  switch (word.unit) {
+    case '0':
+    case '.': metres = *digits / 1000; break;
+    case '6': metres = *digits / 10000; break;
+    case '8': metres = *digits / 100000; break;
+    case '1': metres = *digits / 1000 * 0.3048L, unit = LengthUnit::Feet; break;
+    case '7': metres = *digits / 10000 * 0.3048L, unit = LengthUnit::Feet; break;
+    default: return std::nullopt;
+  }
+  if (!units.length) units.length = unit;
+  return static_cast<double>(word.negative ? -metres : metres);
+}
+
+std::optional<double> Angle(const Word& word, Units& units) {
+  const auto digits = Digits(word.data);
+  if (!digits) return std::nullopt;
+  long double degrees = 0;
+  AngleUnit unit = AngleUnit::Dms;
+  switch (word.unit) {
+    case '2': degrees = *digits / 100000 * 0.9L, unit = AngleUnit::Gon; break;
+    case '3': degrees = *digits / 100000, unit = AngleUnit::Degrees; break;
+    case '5': degrees = *digits / 10000 * 360 / 6400, unit = AngleUnit::Mil; break;
+    case '4': {
+      // DDDMMSSs: degrees, minutes, seconds and tenths.
+      const long long all = static_cast<long long>(*digits);
+      const int tenths = static_cast<int>(all % 10);
+      const int seconds = static_cast<int>(all / 10 % 100);
+      const int minutes = static_cast<int>(all / 1000 % 100);
+      if (seconds >= 60 || minutes >= 60) return std::nullopt;
+      degrees = all / 100000 + minutes / 60.0L + (seconds + tenths / 10.0L) / 3600;
+      break;
+    }
+    default: return std::nullopt;
+  }
+  if (!units.angle) units.angle = unit;
+  return static_cast<double>(word.negative ? -degrees : degrees);
+}
+
+Detection Detect(std::string_view head) {
+  const std::vector<SourceLine> lines = SplitSourceLines(head);
+  std::map<std::size_t, std::size_t> byWidth;
+  for (const SourceLine& line : lines) {
+    std::size_t width = 0;
+    if (WordsOf(line.text, &width)) ++byWidth[width];
+  }
+  if (byWidth.empty()) return {};
+  const auto most = std::max_element(byWidth.begin(), byWidth.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  return {static_cast<int>(most->second * 100 / lines.size()),
+          Note{TextId::FormatReasonWords,
+               {std::to_string(most->second), std::to_string(lines.size()), std::to_string(most->first)}}};
+}
+
+JobRead Read(std::string_view bytes) {
+  InstrumentJob job;
+  JobBuilder rows(job);
+  Units units;
+  for (const SourceLine& line : SplitSourceLines(bytes)) {
+    const auto words = WordsOf(line.text);
+    if (!words) return {std::nullopt, {line.number, {TextId::FormatExpectedWord, {}}}};
+    std::map<int, const Word*> byIndex;
+    for (const Word& word : *words) {
+      if (HasValue(word.data) && !byIndex.contains(word.index)) byIndex[word.index] = &word;
+    }
+    const auto text = [&](int index) { return byIndex.contains(index) ? IdText(byIndex[index]->data) : ""; };
+    std::optional<LineNote> bad;
+    const auto length = [&](int index) -> std::optional<double> {
+      if (!byIndex.contains(index)) return std::nullopt;
+      auto value = Length(*byIndex[index], units);
+      if (!value && !bad) bad = LineNote{line.number, {TextId::FormatExpectedNumber, {"WI " + std::to_string(index)}}};
+      return value;
+    };
+    const auto angle = [&](int index) -> std::optional<double> {
+      if (!byIndex.contains(index)) return std::nullopt;
+      auto value = Angle(*byIndex[index], units);
+      if (!value && !bad) bad = LineNote{line.number, {TextId::FormatExpectedAngle, {"WI " + std::to_string(index)}}};
+      return value;
+    };
+    const auto coordinates = [&](int e, int n, int h) -> std::optional<std::array<double, 3>> {
+      const auto east = length(e);
+      const auto north = length(n);
+      const auto height = length(h);
+      if (!east || !north) return std::nullopt;
+      return std::array<double, 3>{*north, *east, height.value_or(0.0)};
+    };
+
+    const int first = words->front().index;
+    if (first >= 41 && first <= 49) {
+      rows.CodeForLast(text(41));
+      continue;
+    }
+    const auto hz = angle(21);
+    const auto v = angle(22);
+    const auto slope = length(31);
+    const auto horizontal = length(32);
+    const auto target = length(87);
+    const auto instrument = length(88);
+    const auto station = coordinates(84, 85, 86);
+    const auto point = coordinates(81, 82, 83);
+    if (bad) return {std::nullopt, *bad};
+    if (hz) {
+      const double zenith = v.value_or(90.0);
+      std::optional<double> distance = slope;
+      const double sine = std::sin(zenith * std::numbers::pi / 180.0);
+      if (!distance && horizontal && std::fabs(sine) > 1e-9) distance = *horizontal / sine;
+      rows.Observation(text(11), target, text(71), *hz, zenith, distance, true);
+    } else if (station || instrument) {
+      rows.Station(text(11), instrument, "", station);
+    } else if (point) {
+      rows.Coordinates(text(11), target, text(71), *point);
+    } else {
+      job.skipped.push_back({line.number, {TextId::FormatUnknownRecord, {std::to_string(first)}}});
+    }
+  }
+  if (job.rows.empty()) return {std::nullopt, {0, {TextId::FormatNoRecords, {}}}};
+  job.units = {UnitText(units.length.value_or(LengthUnit::Metres)), UnitText(units.angle.value_or(AngleUnit::Gon))};
+  return {std::move(job), {}};
+}
+
+constexpr std::string_view kExtensions[] = {"gsi"};
+
+}  // namespace
+
+InstrumentFormat GsiFormat() { return {"gsi", "Leica GSI-8/GSI-16", kExtensions, Detect, Read}; }
+
+}  // namespace quorvane::formats

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/texts.h"
+
+namespace quorvane::formats {
+
+// A message with its arguments, shown in either language later.
+struct Note {
+  TextId id{};
+  std::vector<std::string> args;
+
+  std::string Message(Lang lang) const;
+};
+
+// Something about one line of a file: why it stopped the reading, or why it was skipped.
+struct LineNote {
+  int line = 0;  // 1-based
+  Note what;
+
+  std::string Message(Lang lang) const;
+};
+
+// A row of the measurement table: the tag, then columns 2 to 4.
+using JobRow = std::array<std::string, 4>;
+
+// What a reader made of another instrument's file: rows as our own files
+// give them (STA/NEZ, SS/NEZ, SD/HVD, SA/HV, SC/NEZ), angles as D.MMSS text,
+// lengths in metres. Horizontal angles are already oriented: a set-up's
+// backsight azimuth and circle reading are folded into them, so the rows
+// give the coordinates the instrument computed.
+struct InstrumentJob {
+  std::vector<JobRow> rows;
+  std::vector<TextId> units;  // distance unit first, then the angle unit
+  int setups = 0;
+  int observations = 0;
+  int coordinates = 0;
+  std::vector<LineNote> skipped;
+
+  std::string UnitsText(Lang lang) const;
+};
+
+// A reader's answer: the job, or the line that stopped it.
+struct JobRead {
+  std::optional<InstrumentJob> job;
+  LineNote error;
+};
+
+// One line of a file, its framing bytes (STX, ETX, Ctrl-Z, NUL) and
+// surrounding blanks removed; numbered from 1 as an editor counts them.
+struct SourceLine {
+  int number = 0;
+  std::string_view text;
+};
+
+// The lines of a file ended by CR LF, LF or CR; empty lines are left out.
+std::vector<SourceLine> SplitSourceLines(std::string_view bytes);
+
+// The start of a file as the content tests see it: at most `limit` bytes,
+// cut after the last line break when the file goes on.
+std::string_view HeadOf(std::string_view bytes, std::size_t limit = 4096);
+
+// Comma-separated fields, each without blanks around it.
+std::vector<std::string_view> SplitFields(std::string_view text, char separator = ',');
+
+// Angle and length units of a file.
+enum class AngleUnit { Dms, Degrees, Gon, Mil };
+enum class LengthUnit { Metres, Feet, UsFeet };
+
+TextId UnitText(AngleUnit unit);
+TextId UnitText(LengthUnit unit);
+double MetresPer(LengthUnit unit);
+
+// A strict decimal number (optional sign, digits, optional fraction).
+std::optional<double> ParseNumber(std::string_view text);
+// Digits after the decimal point of a number's text.
+int DecimalsOf(std::string_view text);
+
+// An angle's text in `unit` to decimal degrees; D.MMSS needs minutes and
+// seconds below 60.
+std::optional<double> ParseAngle(std::string_view text, AngleUnit unit);
+// Whether an angle text in `unit` resolves tenths of an arc-second.
+bool ResolvesTenths(std::string_view text, AngleUnit unit);
+
+// Decimal degrees to D.MMSS text: whole seconds (four decimals) or tenths
+// (five decimals), rounded, halves away from zero.
+std::string AngleText(double degrees, bool tenths);
+// A length in metres as decimal text: at least four decimals, more when the
+// value needs them (feet convert exactly), at most eight.
+std::string LengthText(double metres);
+
+// Folds an angle into [0, 360).
+double Normalize360(double degrees);
+
+// Builds the rows of a job: a point row and its value row at a time. A
+// station's height and coordinates may come after it in the file, so they
+// can be set later.
+class JobBuilder {
+ public:
+  explicit JobBuilder(InstrumentJob& job) : job_(job) {}
+
+  // Returns the index of the station's point row.
+  // Heights and coordinates in metres; a height the file does not give stays empty.
+  std::size_t Station(std::string_view name, std::optional<double> height, std::string_view code,
+                      const std::optional<std::array<double, 3>>& nez);
+  void SetStationHeight(std::size_t at, double height);
+  void SetStationCoordinates(std::size_t at, const std::array<double, 3>& nez);
+  void Backsight(std::string_view name, std::optional<double> height, std::string_view code,
+                 const std::array<double, 3>& nez);
+  // Angles in decimal degrees (horizontal oriented, vertical from the zenith),
+  // the slope distance in metres; without one the row is SA/HV.
+  void Observation(std::string_view name, std::optional<double> height, std::string_view code, double horizontal,
+                   double zenith, std::optional<double> slope, bool tenths);
+  void Coordinates(std::string_view name, std::optional<double> height, std::string_view code,
+                   const std::array<double, 3>& nez);
+  // Sets the code of the last point row when it has none.
+  void CodeForLast(std::string_view code);
+
+ private:
+  void Push(JobRow point, JobRow values);
+  InstrumentJob& job_;
+};
+
+// Where a point observed from a station lies (oriented azimuth and zenith
+// angle in degrees, slope distance, instrument and target heights in metres),
+// as a data collector computes it: for a later set-up on that point.
+std::array<double, 3> PolarPoint(const std::array<double, 3>& station, double instrumentHeight, double targetHeight,
+                                 double azimuth, double zenith, double slope);
+
+// Horizontal angle and zenith angle of a reading in the second face, turned
+// to the first: a zenith angle past 180 degrees.
+void ToFirstFace(double& horizontal, double& zenith);
+
+// The azimuth from one point to another, in degrees.
+double AzimuthBetween(const std::array<double, 3>& from, const std::array<double, 3>& to);
+
+// The coordinates as an NEZ row's cells.
+JobRow NezRow(const std::array<double, 3>& nez);
+
+}  // namespace quorvane::formats

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "formats/format_registry.h"
+#include "survey/reduce.h"
+
+// Coordinates computed from the rows each reader makes equal the coordinates worked by hand from the
+// same set-up (the fixtures and their sources are described in instrument_formats_test.cpp): station
+// S1 at N 1000, E 2000, Z 100, instrument height 1.5, oriented on B1 at azimuth 45 read at 10.
+//   P1: read 55, zenith 90, 50 m, rod 1.5      -> azimuth 90:  N 1000,     E 2050, Z 100
+//   P2: read 145, zenith 85, 100 m, rod 2.0    -> azimuth 180: N 1000 - 100 sin 85 = 900.3805,
+//                                                 E 2000, Z 100 + 1.5 + 100 cos 85 - 2.0 = 108.2156
+
+namespace quorvane::formats {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(QUORVANE_TEST_DATA) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Expected {
+  const char* name;
+  double n, e, z;
+};
+
+TEST(InstrumentCoordinates, EqualTheHandWorkedValues) {
+  const struct {
+    const char* fixture;
+    std::vector<Expected> points;
+  } cases[] = {
+      {"formats/site.rw5",
+       {{"1", 1000.0, 2050.0, 100.0},
+        {"2", 900.3805, 2000.0, 108.2156},
+        // The traverse point 3 (azimuth 270, 25 m level, rod 2.0), then from it with its backsight
+        // on S1 by coordinates: a face-two shot due south, 10 m, instrument 1.6, rod 1.5.
+        {"3", 1000.0, 1975.0, 99.5},
+        {"4", 990.0, 1975.0, 99.6}}},
+      {"formats/site.raw",
+       {{"1", 1000.0, 2050.0, 100.0}, {"2", 900.3805, 2000.0, 108.2156}, {"5", 1000.0, 1980.0, 100.0}}},
+      // HD 30, VD 40 due south: N 970, Z 100 + 1.5 + 40 - 2.0.
+      {"formats/site.gt7", {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 970.0, 2000.0, 139.5}}},
+      // Leica's readings are already oriented: P2 due south, 100 m at zenith 85.
+      {"formats/station_gon.gsi", {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 900.3805, 2000.0, 108.2156}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const auto detected = DetectFormat(Fixture(c.fixture));
+    ASSERT_TRUE(detected);
+    const JobRead read = detected->format->read(Fixture(c.fixture));
+    ASSERT_TRUE(read.job);
+    Table table;
+    FillMeasureTable(table, *read.job, Lang::English);
+    const survey::Reduction reduction = survey::Reduce(table, {}, {});
+    for (const Expected& point : c.points) {
+      SCOPED_TRACE(point.name);
+      const auto found = std::find_if(reduction.points.begin(), reduction.points.end(),
+                                      [&](const survey::ReducedPoint& p) { return p.name == point.name; });
+      ASSERT_NE(found, reduction.points.end());
+      EXPECT_NEAR(found->n, point.n, 0.00005);
+      EXPECT_NEAR(found->e, point.e, 0.00005);
+      EXPECT_NEAR(found->z, point.z, 0.00005);
+    }
+    for (const survey::Setup& setup : reduction.setups) {
+      EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::formats

@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/format_registry.h"
+#include "model/table.h"
+
+// Fixtures in tests/data/formats/ are our own, written from the public descriptions of each format:
+//   *.gsi  Leica's GSI online description of GSI-8/GSI-16 words (word index, info, unit digit, sign,
+//          value) and the GSI-8/16 examples in Autodesk Map 3D's "Leica GSI formats" help page;
+//   *.gt7  our own Save's GTS-7 output, and Topcon's GTS-7 record list (Topcon Link reference manual);
+//   *.rw5  Carlson SurvCE's description of RW5 records and their two-letter field codes;
+//   *.raw  Nikon RAW V2.00 as described in Nikon's/Trimble's DTM manuals and Total Open Station's
+//          format documentation (record keys and field order only).
+// All jobs describe the same hand-worked set-up: station S1 at N 1000, E 2000, Z 100, instrument
+// height 1.5; backsight B1 at N 1100, E 2100 (azimuth 45 degrees) read on the circle at 10 degrees,
+// so every circle reading turns by 35 degrees; P1 read at 55 degrees lies due east (azimuth 90), P2
+// read at 145 degrees due south (azimuth 180).
+
+namespace quorvane::formats {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(QUORVANE_TEST_DATA) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<JobRow> Rows(std::initializer_list<JobRow> rows) { return rows; }
+
+struct ReadCase {
+  const char* fixture;
+  std::string_view format;
+  std::vector<JobRow> rows;
+  std::vector<TextId> units;
+  int setups, observations, coordinates;
+};
+
+class ReaderTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReaderTest, RowsCarryOrientedAnglesAndMetres) {
+  const ReadCase& c = GetParam();
+  const InstrumentFormat* format = FindFormat(c.format);
+  ASSERT_NE(format, nullptr);
+  const JobRead read = format->read(Fixture(c.fixture));
+  ASSERT_TRUE(read.job.has_value()) << read.error.Message(Lang::English);
+  EXPECT_EQ(read.job->rows, c.rows);
+  EXPECT_EQ(read.job->units, c.units);
+  EXPECT_EQ(read.job->setups, c.setups);
+  EXPECT_EQ(read.job->observations, c.observations);
+  EXPECT_EQ(read.job->coordinates, c.coordinates);
+  EXPECT_TRUE(read.job->skipped.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ReaderTest,
+    ::testing::Values(
+        // GSI-16, each word in its own unit: gon, D.MMSS with tenths, decimal degrees; mm, 1/10 mm,
+        // 1/100 mm. Leica's horizontal readings are already oriented. A dashed distance is none; the
+        // code block after P2 is P2's code; a remark word in Latin-1 stays as its bytes.
+        ReadCase{"formats/station_gon.gsi",
+                 "gsi",
+                 Rows({{"STA", "S1", "1.5000", ""},
+                       {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                       {"SD", "P1", "1.5000", "Caf\xe9"},
+                       {"HVD", "90.00000", "90.00000", "50.0000"},
+                       {"SD", "P2", "2.0000", "WALL"},
+                       {"HVD", "180.00000", "85.00000", "100.0000"},
+                       {"SC", "P3", "", ""},
+                       {"NEZ", "1050.2500", "2100.5000", "99.0000"},
+                       {"SA", "P4", "", ""},
+                       {"HV", "270.00000", "90.00000", ""},
+                       {"SD", "P5", "0.0000", ""},
+                       {"HVD", "45.00000", "90.00000", "25.0000"}}),
+                 {TextId::UnitMetres, TextId::UnitGon},
+                 1,
+                 4,
+                 1},
+        // GSI-8 in feet (1/1000 and 1/10000 ft) and D.MMSS and mil, framed by STX, ETX and Ctrl-Z,
+        // lines ended by CR alone. 1 ft = 0.3048 m exactly; 160 mil = 9 degrees.
+        ReadCase{"formats/feet_dms.gsi",
+                 "gsi",
+                 Rows({{"STA", "S2", "1.5240", ""},
+                       {"NEZ", "609.6000", "304.8000", "30.4800"},
+                       {"SD", "Q1", "1.5240", ""},
+                       {"HVD", "90.00000", "90.00000", "30.4800"},
+                       {"SD", "Q2", "0.0000", ""},
+                       {"HVD", "9.00000", "9.00000", "3.76293888"}}),
+                 {TextId::UnitFeet, TextId::UnitDms},
+                 1,
+                 2,
+                 0},
+        // BKB B1 at azimuth 45 read at 10: every reading turns by 35. HD 30 / VD 40 is a slope of 50
+        // at a zenith angle of atan(30/40) = 36 deg 52' 11.6" (kept to tenths). 325 deg 00' 00.5" turns to 0 deg 00'
+        // 00.5".
+        ReadCase{"formats/site.gt7",
+                 "gts7",
+                 Rows({{"STA", "S1", "1.5000", "CTRL"},
+                       {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                       {"SS", "B1", "1.5000", ""},
+                       {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+                       {"SD", "P1", "1.5000", "Caf\xe9"},
+                       {"HVD", "90.0000", "90.0000", "50.0000"},
+                       {"SD", "P2", "2.0000", "WALL"},
+                       {"HVD", "180.00000", "36.52116", "50.0000"},
+                       {"SC", "P3", "1.6000", "PT"},
+                       {"NEZ", "1050.2500", "2100.5000", "99.0000"},
+                       {"SA", "P4", "1.5000", ""},
+                       {"HV", "0.00005", "90.00000", ""}}),
+                 {TextId::UnitMetres, TextId::UnitDms},
+                 1,
+                 3,
+                 2},
+        // Feet and gon: 100 gon is 90 degrees; four decimals of gon resolve tenths of a second.
+        ReadCase{"formats/feet_gon.gt7",
+                 "gts7",
+                 Rows({{"STA", "S9", "1.5240", ""},
+                       {"NEZ", "609.6000", "304.8000", "30.4800"},
+                       {"SD", "R1", "1.5240", ""},
+                       {"HVD", "90.00000", "90.00000", "30.4800"}}),
+                 {TextId::UnitFeet, TextId::UnitGon},
+                 1,
+                 1,
+                 0},
+        // The second set-up is on P3, known only by the traverse shot (azimuth 270, 25 m level, rod
+        // 2.0): N 1000, E 1975, Z 100 + 1.5 - 2.0 = 99.5. Its backsight S1 has no azimuth in the file,
+        // so it comes from the coordinates: 90 degrees. The face-two shot (270, zenith 270) is face
+        // one 90, zenith 90, turned by 90 to azimuth 180. The commented-out shot is not read.
+        ReadCase{"formats/site.rw5",
+                 "rw5",
+                 Rows({{"SC", "B1", "", "BS"},
+                       {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+                       {"STA", "S1", "1.5000", "CTRL"},
+                       {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                       {"SS", "B1", "", ""},
+                       {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+                       {"SD", "B1", "1.5000", "BS"},
+                       {"HVD", "45.0000", "90.0000", "141.4214"},
+                       {"SD", "1", "1.5000", "Caf\xe9"},
+                       {"HVD", "90.0000", "90.0000", "50.0000"},
+                       {"SD", "2", "2.0000", "WALL"},
+                       {"HVD", "180.0000", "85.0000", "100.0000"},
+                       {"SD", "3", "2.0000", "TRAV"},
+                       {"HVD", "270.0000", "90.0000", "25.0000"},
+                       {"STA", "3", "1.6000", "NEXT"},
+                       {"NEZ", "1000.0000", "1975.0000", "99.5000"},
+                       {"SS", "S1", "", ""},
+                       {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                       {"SD", "4", "1.5000", "EAST"},
+                       {"HVD", "180.0000", "90.0000", "10.0000"}}),
+                 {TextId::UnitMetres, TextId::UnitDms},
+                 2,
+                 5,
+                 3},
+        // UN0 is feet, AU1 gon; VA is measured from the horizon, so 0 is a zenith angle of 90.
+        ReadCase{"formats/feet_gon.rw5",
+                 "rw5",
+                 Rows({{"STA", "A", "1.5240", ""},
+                       {"NEZ", "304.8000", "609.6000", "30.4800"},
+                       {"SD", "C", "1.5240", ""},
+                       {"HVD", "90.00000", "90.00000", "30.4800"}}),
+                 {TextId::UnitFeet, TextId::UnitGon},
+                 1,
+                 1,
+                 0},
+        // The superseded shot (leading "*") is left out; SO carries its design point before the height.
+        ReadCase{"formats/site.raw",
+                 "nikon",
+                 Rows({{"SC", "S1", "", "CTRL"},
+                       {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                       {"SC", "B1", "", "BS"},
+                       {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+                       {"STA", "S1", "1.5000", ""},
+                       {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                       {"SS", "B1", "", ""},
+                       {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+                       {"SD", "B1", "1.5000", ""},
+                       {"HVD", "45.0000", "90.0000", "141.4214"},
+                       {"SD", "1", "1.5000", "Caf\xe9"},
+                       {"HVD", "90.0000", "90.0000", "50.0000"},
+                       {"SD", "2", "2.0000", "WALL"},
+                       {"HVD", "180.0000", "85.0000", "100.0000"},
+                       {"SD", "5", "1.5000", "STK"},
+                       {"HVD", "270.0000", "90.0000", "20.0000"},
+                       {"SC", "9", "", "PT"},
+                       {"NEZ", "1050.2500", "2100.5000", "99.0000"}}),
+                 {TextId::UnitMetres, TextId::UnitDms},
+                 1,
+                 4,
+                 4},
+        // US survey feet (1200/3937 m), gon, vertical angles from the horizon (5 gon up is a zenith
+        // angle of 85 deg 30'), coordinates easting first.
+        ReadCase{"formats/usfeet_gon.raw",
+                 "nikon",
+                 Rows({{"SC", "K1", "", ""},
+                       {"NEZ", "304.8006096", "609.6012192", "30.48006096"},
+                       {"STA", "K1", "1.52400305", ""},
+                       {"NEZ", "304.8006096", "609.6012192", "30.48006096"},
+                       {"SD", "K2", "1.52400305", ""},
+                       {"HVD", "90.00000", "85.30000", "30.48006096"}}),
+                 {TextId::UnitUsFeet, TextId::UnitGon},
+                 1,
+                 1,
+                 1}),
+    [](const auto& info) {
+      std::string name = info.param.fixture;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+// Each content test against every fixture, ours included: only the file's own format may claim it.
+TEST(DetectFormat, FindsEachFormatAndNoOther) {
+  const struct {
+    const char* fixture;
+    std::string_view format;  // empty: none
+  } cases[] = {
+      {"formats/station_gon.gsi", "gsi"},
+      {"formats/feet_dms.gsi", "gsi"},
+      {"formats/site.gt7", "gts7"},
+      {"formats/feet_gon.gt7", "gts7"},
+      {"mixed_keep7.gt7", "gts7"},
+      {"formats/site.rw5", "rw5"},
+      {"formats/feet_gon.rw5", "rw5"},
+      {"formats/site.raw", "nikon"},
+      {"formats/usfeet_gon.raw", "nikon"},
+      {"mixed_job.txt", ""},
+      {"mixed_job.mea", ""},
+      {"points_layout1_comma.txt", ""},
+      {"points_layout1_space.txt", ""},
+      {"codes.cod", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string bytes = Fixture(c.fixture);
+    ASSERT_FALSE(bytes.empty());
+    for (const InstrumentFormat& format : InstrumentFormats()) {
+      const Detection detection = format.detect(HeadOf(bytes));
+      if (format.id == c.format) {
+        EXPECT_GE(detection.confidence, kDetectThreshold) << format.id;
+      } else {
+        EXPECT_LT(detection.confidence, kDetectThreshold) << format.id;
+      }
+    }
+    const auto detected = DetectFormat(bytes);
+    EXPECT_EQ(detected ? detected->format->id : std::string_view(), c.format);
+  }
+}
+
+TEST(DetectFormat, SaysWhy) {
+  const auto gsi = DetectFormat(Fixture("formats/station_gon.gsi"));
+  ASSERT_TRUE(gsi);
+  EXPECT_EQ(gsi->detection.reason.Message(Lang::English), "7 of 7 lines are blocks of 16-character words");
+  const auto rw5 = DetectFormat(Fixture("formats/site.rw5"));
+  ASSERT_TRUE(rw5);
+  EXPECT_EQ(rw5->detection.reason.Message(Lang::English),
+            "17 of 17 lines are its records (JB, MO, OC, LS, BK, SS, SP)");
+  EXPECT_EQ(rw5->detection.reason.Message(Lang::Chinese),
+            "17 行中有 17 行是该格式的记录（JB, MO, OC, LS, BK, SS, SP）");
+}
+
+TEST(IsOwnMeasureFile, TellsOurFilesFromOthers) {
+  EXPECT_TRUE(IsOwnMeasureFile(Fixture("mixed_job.txt")));
+  EXPECT_TRUE(IsOwnMeasureFile(Fixture("mixed_job.mea")));
+  EXPECT_FALSE(IsOwnMeasureFile(Fixture("points_layout1_comma.txt")));
+  EXPECT_FALSE(IsOwnMeasureFile(Fixture("formats/site.rw5")));
+}
+
+// Damaged files: the line that stopped the reader, and what it expected there.
+TEST(InstrumentReaders, NameTheLineOfADamagedFile) {
+  const struct {
+    std::string_view format;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"gsi", "110001+00000S1 21.102+1000000\r\n",
+       "line 1: expected data words (a two-digit index, four info "
+       "characters, a sign and the value)"},
+      {"gsi", "110001+000000S1 21.102+100000AB \n", "line 1: expected an angle in WI 21"},
+      {"gsi", "110001+000000S1 21.104+09075000 \n", "line 1: expected an angle in WI 21"},
+      {"gts7", "UNITS   M,D\nSTN     S1,1.5x,\n", "line 2: expected a number in STN"},
+      {"gts7", "STN     S1,1.5,\nSD      12.7000,90.0000,1\n", "line 2: expected an angle in SD"},
+      {"gts7", "STN     S1,1.5,\nXYZ     1.0,,\n", "line 2: expected the fields of a XYZ record"},
+      {"rw5", "MO,AD0,UN1,AU0\nOC,OPS1,N 1O00,E 2000\n", "line 2: expected a number in N"},
+      {"rw5", "MO,AD0,UN1,AU0\n\nSS,OPS1,FP2,ZE90.0000,SD1.0\n", "line 3: expected the fields of a SS record"},
+      {"nikon", "CO,x\nST,S1,,,,1.5,0.0000,0.0000\nSS,1,1.5,10.0,-,90.0000,,\n", "line 3: expected an angle in SS"},
+      {"nikon", "ST,S1,,,,1.5,0.0000,0.0000\nSS,1,1.5,10.0,,90.0000,,\n", "line 2: expected the fields of a SS record"},
+      {"nikon", "CO,only comments\n", "no stations, observations or coordinates"},
+      {"gts7", "", "no stations, observations or coordinates"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const JobRead read = FindFormat(c.format)->read(c.bytes);
+    EXPECT_FALSE(read.job.has_value());
+    EXPECT_EQ(read.error.Message(Lang::English), c.message);
+  }
+  const JobRead chinese = FindFormat("gts7")->read("STN     S1,1.5x,\n");
+  EXPECT_EQ(chinese.error.Message(Lang::Chinese), "第 1 行：STN 应为数字");
+}
+
+TEST(InstrumentReaders, ListTheRecordsTheySkip) {
+  const JobRead read = FindFormat("rw5")->read("MO,AD0,UN1,AU0\nXX,A1\nSP,PN1,N 1,E 2,EL3\n");
+  ASSERT_TRUE(read.job);
+  ASSERT_EQ(read.job->skipped.size(), 1u);
+  EXPECT_EQ(read.job->skipped[0].Message(Lang::English), "line 2: record XX is not read");
+  EXPECT_EQ(read.job->rows.size(), 2u);
+}
+
+TEST(FillMeasureTable, NumbersTheRowsUnderTheMeasurementHeaders) {
+  const JobRead read = FindFormat("gts7")->read(Fixture("formats/feet_gon.gt7"));
+  ASSERT_TRUE(read.job);
+  Table table;
+  FillMeasureTable(table, *read.job, Lang::English);
+  ASSERT_EQ(table.RowCount(), 5);
+  EXPECT_EQ(table.Cell(1, 0), "Logo");
+  const std::vector<std::string_view> last = {"4", "HVD", "90.00000", "90.00000", "30.4800", ""};
+  for (int c = 0; c < 6; ++c) EXPECT_EQ(table.Cell(c, 4), last[c]) << c;
+}
+
+TEST(InstrumentFilter, OffersAllAndEachFormat) {
+  EXPECT_EQ(InstrumentFilter(Lang::English),
+            "All supported files (*.gsi;*.gt7;*.txt;*.rw5;*.raw)|*.gsi;*.gt7;*.txt;*.rw5;*.raw"
+            "|Leica GSI-8/GSI-16 (*.gsi)|*.gsi|GTS-7 (*.gt7;*.txt)|*.gt7;*.txt|Carlson RW5 (*.rw5)|*.rw5"
+            "|Nikon RAW V2.00 (*.raw)|*.raw");
+}
+
+TEST(AngleText, WholeSecondsOrTenths) {
+  const struct {
+    double degrees;
+    bool tenths;
+    const char* text;
+  } cases[] = {
+      {123.758333333, false, "123.4530"},
+      {123.758472222, true, "123.45305"},
+      {-0.5, true, "-0.30000"},
+      {359.99999, true, "360.00000"},
+      {0.0, true, "0.00000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AngleText(c.degrees, c.tenths), c.text) << c.degrees;
+}
+
+TEST(ParseAngle, ReadsEachUnit) {
+  const struct {
+    const char* text;
+    AngleUnit unit;
+    std::optional<double> degrees;
+  } cases[] = {
+      {"123.4530", AngleUnit::Dms, 123.758333333333},
+      {"-1.0203", AngleUnit::Dms, -1.034166666667},
+      {"12.3", AngleUnit::Dms, 12.5},
+      {"1.6000", AngleUnit::Dms, std::nullopt},
+      {"100.0000", AngleUnit::Gon, 90.0},
+      {"1600", AngleUnit::Mil, 90.0},
+      {"45.5", AngleUnit::Degrees, 45.5},
+      {"", AngleUnit::Dms, std::nullopt},
+      {"1e5", AngleUnit::Degrees, std::nullopt},
+      {"--", AngleUnit::Gon, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto degrees = ParseAngle(c.text, c.unit);
+    ASSERT_EQ(degrees.has_value(), c.degrees.has_value()) << c.text;
+    if (degrees) {
+      EXPECT_NEAR(*degrees, *c.degrees, 1e-9) << c.text;
+    }
+  }
+}
+
+TEST(SplitSourceLines, FramingAndEveryLineEnd) {
+  const auto lines = SplitSourceLines(
+      "\x02"
+      "a\r\nb\rc\n\nd\x03\x1a");
+  ASSERT_EQ(lines.size(), 4u);
+  const std::pair<int, std::string_view> expected[] = {{1, "a"}, {2, "b"}, {3, "c"}, {5, "d"}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(lines[i].number, expected[i].first);
+    EXPECT_EQ(lines[i].text, expected[i].second);
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::formats

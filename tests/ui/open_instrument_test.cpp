@@ -1,0 +1,99 @@
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "window_fixture.h"
+
+// The fixtures are our own, written from each format's public description (see
+// tests/core/instrument_formats_test.cpp for the sources).
+
+namespace quorvane {
+namespace {
+
+std::string Fixture(const char* name) {
+  QFile file(QStringLiteral(QUORVANE_TEST_DATA "/formats/") + QLatin1String(name));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
+
+class OpenInstrumentTest : public WindowTest {
+ protected:
+  static void OpenInstrument(TForm1& w) {
+    w.OpenInstrumentAction->trigger();
+    WaitForFileWork(w);
+  }
+};
+
+// Named "job.txt" so that only the content can tell it is a Carlson file.
+TEST_F(OpenInstrumentTest, FindsTheFormatAndFillsTheTable) {
+  TForm1& w = StartWithFile(QStringLiteral("job.txt"), Fixture("site.rw5"));
+  ASSERT_FALSE(w.menuBar()->actions().isEmpty());
+  EXPECT_EQ(w.menuBar()->actions()[0]->menu(), w.FileMenu);
+  EXPECT_EQ(w.FileMenu->title(), QStringLiteral("&File"));
+  EXPECT_EQ(w.FileMenu->actions(), QList<QAction*>{w.OpenInstrumentAction});
+  EXPECT_EQ(w.OpenInstrumentAction->text(), QStringLiteral("Open &instrument file..."));
+  OpenInstrument(w);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(dialogs.filters.value(0).startsWith(QStringLiteral("All supported files (")));
+  EXPECT_TRUE(dialogs.filters.value(0).contains(QStringLiteral("|Carlson RW5 (*.rw5)|*.rw5")));
+  ASSERT_EQ(w.Grid().RowCount(), 21);
+  EXPECT_EQ(w.Grid().Cell(1, 3), "STA");
+  EXPECT_EQ(w.Grid().Cell(2, 16), "1000.0000");
+  EXPECT_EQ(w.Grid().Cell(3, 16), "1975.0000");
+  EXPECT_EQ(w.PanelText(1), QStringLiteral("Total: 10"));
+  EXPECT_EQ(w.PanelText(2), QStringLiteral("Carlson RW5 (rw5): 17 of 17 lines are its records (JB, MO, OC, LS, BK, SS, "
+                                           "SP); units: metres, degrees (D.MMSS)"));
+  EXPECT_EQ(w.DataKind(), dkMeasure);
+}
+
+TEST_F(OpenInstrumentTest, SaysInChineseToo) {
+  WriteIni("[Form]\nEnglish=0\n");
+  TForm1& w = StartWithFile(QStringLiteral("a.gsi"), Fixture("feet_dms.gsi"));
+  EXPECT_EQ(w.OpenInstrumentAction->text(), QStringLiteral("打开仪器文件(&I)..."));
+  OpenInstrument(w);
+  EXPECT_EQ(
+      w.PanelText(2),
+      QStringLiteral("Leica GSI-8/GSI-16（gsi）：3 行中有 3 行是 8 字符数据字组成的数据块；单位：英尺, 度（D.MMSS）"));
+  EXPECT_EQ(w.Grid().Cell(3, 1), "1.5240");
+}
+
+// A damaged file, or one in no format we know, leaves the table and the status as they were.
+TEST_F(OpenInstrumentTest, AFileThatCannotBeReadChangesNothing) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    QString message;
+  } cases[] = {
+      {"bad.gt7", "UNITS   M,D\nSTN     S1,1.5x,\n", QStringLiteral("bad.gt7: line 2: expected a number in STN")},
+      {"plain.txt", "just a note\nof two lines\n", QStringLiteral("plain.txt: no supported instrument format found")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm1& w = StartWithFile(QString::fromLatin1(c.name), c.bytes);
+    const QString panel2 = w.PanelText(2);
+    OpenInstrument(w);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.value(0).endsWith(c.message)) << dialogs.messages.value(0).toStdString();
+    EXPECT_EQ(w.Grid().RowCount(), 2);
+    EXPECT_EQ(w.PanelText(2), panel2);
+    dialogs.messages.clear();
+  }
+}
+
+// Like Open, the command is for measurement data only.
+TEST_F(OpenInstrumentTest, OfferedForMeasurementDataOnly) {
+  TForm1& w = StartWithFile(QStringLiteral("a.raw"), Fixture("site.raw"));
+  dialogs.answers.push_back(true);
+  w.ComboBox2->setCurrentIndex(1);
+  w.ComboBox2Change();
+  emit w.FileMenu->aboutToShow();
+  EXPECT_FALSE(w.OpenInstrumentAction->isEnabled());
+  w.OpenInstrumentClick();
+  EXPECT_TRUE(dialogs.filters.isEmpty());
+  EXPECT_EQ(w.DataKind(), dkCoordinate);
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -10,6 +10,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/command_help.h"
+#include "cli/plot_command.h"
 #include "cli/transfer_commands.h"
 #include "exchange/code_list.h"
 #include "exchange/coordinate_export.h"
@@ -30,7 +31,7 @@
 namespace quorvane::cli {
 namespace {
 
-enum class Input { Measure, Coordinate, Code };
+using Input = InputKind;
 enum class Output { Measure, Gts7, Coordinate, Dxf, Code };
 
 constexpr std::string_view kInputNames[] = {"measure", "coordinate", "code"};
@@ -99,19 +100,6 @@ std::optional<Stop> ParseKeep(std::string_view list, Options& options) {
   if (!mask) return Usage(options.lang, TextId::CliInvalidValue, {"--keep", list});
   options.keep = *mask;
   return std::nullopt;
-}
-
-// Layouts are numbered 1..6 as the window lists them.
-std::optional<int> LayoutNumbered(std::string_view value) {
-  const auto number = ParseInt32(value);
-  if (!number || number.Value() < 1 || number.Value() > kLayoutCount) return std::nullopt;
-  return number.Value() - 1;
-}
-
-std::optional<char> SeparatorOf(std::string_view value) {
-  const auto separator = SeparatorNamed(value);
-  if (!separator) return std::nullopt;
-  return SeparatorChar(*separator);
 }
 
 std::optional<Stop> ApplyOption(std::string_view name, std::string_view value, Options& options) {
@@ -186,15 +174,6 @@ std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options
   return std::nullopt;
 }
 
-// What Open loaded, or why it loaded nothing.
-std::optional<Stop> LoadFailure(const std::string& path, const MeasureJobLoad& load, Lang lang) {
-  const std::string where = path + ": ";
-  if (load.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(load.probe, lang))};
-  if (load.readResult != rrOk) return Stop{kExitFailed, where + std::string(LoadErrorText(load.readResult, lang))};
-  if (load.textError) return Stop{kExitFailed, load.textError->Message(lang)};
-  return std::nullopt;
-}
-
 Stop Info(const Options& options, std::ostream& out) {
   const Lang lang = options.lang;
   if (options.operands.size() != 1) return Usage(lang, TextId::CliExpectedOperands, {"info", "FILE"});
@@ -226,13 +205,6 @@ Stop Info(const Options& options, std::ostream& out) {
   }
   out << FormatText(TextId::CliInfoLines, lang, {std::to_string(lines)}) << '\n';
   return {kExitOk, {}};
-}
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  text = text.substr(text.size() - suffix.size());
-  return std::equal(text.begin(), text.end(), suffix.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 // The input and output kinds by the options, else by the output name as
@@ -269,39 +241,6 @@ std::optional<Stop> ResolveKinds(Options& options, const std::string& output) {
                {kInputNames[static_cast<std::size_t>(from)], kOutputNames[static_cast<std::size_t>(to)]});
 }
 
-// The table INPUT gives as the window's Open or Input command loads it.
-std::optional<Stop> LoadTable(const Options& options, const std::string& input, Table& table) {
-  const Lang lang = options.lang;
-  const std::string where = input + ": ";
-  switch (*options.from) {
-    case Input::Measure: {
-      const MeasureJobLoad load = LoadMeasureJob(input, table, dkMeasure, Lang::English);
-      if (auto failure = LoadFailure(input, load, lang)) return failure;
-      return std::nullopt;
-    }
-    case Input::Coordinate: {
-      ApplyTableLayout(table, dkCoordinate, Lang::English);
-      const CoordinateImport import =
-          ImportCoordinateFile(table, input, options.inLayout.value_or(0), options.inSeparator.value_or(','));
-      if (import.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(import.probe, lang))};
-      if (import.readResult != rrOk) {
-        return Stop{kExitFailed, where + std::string(LoadErrorText(import.readResult, lang))};
-      }
-      if (import.readError) return Stop{kExitFailed, import.readError->Message(lang)};
-      if (import.parseError) return Stop{kExitFailed, where + import.parseError->Message(lang)};
-      return std::nullopt;
-    }
-    case Input::Code: {
-      ApplyTableLayout(table, dkCode, Lang::English);
-      auto lines = ReadTextLines(input);
-      if (!lines) return Stop{kExitFailed, lines.Error().Message(lang)};
-      if (auto failure = LoadCodeLines(table, lines.Value())) return Stop{kExitFailed, where + failure->Message(lang)};
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-
 // OUTPUT handed to `sink` as it is made, or why it cannot be made.
 std::optional<Failure> WriteOutput(const Options& options, const Table& table, std::string_view jobName,
                                    ByteSink& sink) {
@@ -335,7 +274,10 @@ Stop Convert(Options& options) {
   }
 
   Table table;
-  if (auto stop = LoadTable(options, input, table)) return *stop;
+  if (auto stop = LoadInputTable(*options.from, options.inLayout.value_or(0), options.inSeparator.value_or(','), input,
+                                 table, lang)) {
+    return *stop;
+  }
   // Written as it is made; a conversion error on the way leaves any earlier OUTPUT as it was.
   const std::string jobName = JobNameCells(output, codePage);
   const auto failure =
@@ -360,6 +302,7 @@ Stop Help(const Options& options, std::string_view name, std::ostream& out) {
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (IsTransferCommand(args)) return RunTransferCommand(args, out, err);
+  if (IsPlotCommand(args)) return RunPlotCommand(args, err);
   Options options;
   Stop stop{kExitOk, {}};
   if (auto bad = FindLanguage(args, options.lang)) {

@@ -1,11 +1,85 @@
 #include "cli/cli_common.h"
 
 #include <QString>
+#include <algorithm>
+#include <cctype>
 
+#include "cli/cli.h"
+#include "exchange/code_list.h"
+#include "exchange/coordinate_import.h"
+#include "exchange/coordinate_layouts.h"
+#include "files/file_probe.h"
 #include "files/gts7_writer.h"
+#include "files/measure_file.h"
+#include "files/record_reader.h"
+#include "files/text_lines.h"
+#include "model/table_ops.h"
+#include "model/text_formats.h"
 #include "platform/code_page.h"
 
 namespace quorvane::cli {
+namespace {
+
+// What Open loaded, or why it loaded nothing.
+std::optional<Stop> LoadFailure(const std::string& path, const MeasureJobLoad& load, Lang lang) {
+  const std::string where = path + ": ";
+  if (load.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(load.probe, lang))};
+  if (load.readResult != rrOk) return Stop{kExitFailed, where + std::string(LoadErrorText(load.readResult, lang))};
+  if (load.textError) return Stop{kExitFailed, load.textError->Message(lang)};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, const std::string& input, Table& table,
+                                   Lang lang) {
+  const std::string where = input + ": ";
+  switch (kind) {
+    case InputKind::Measure: {
+      const MeasureJobLoad load = LoadMeasureJob(input, table, dkMeasure, Lang::English);
+      if (auto failure = LoadFailure(input, load, lang)) return failure;
+      return std::nullopt;
+    }
+    case InputKind::Coordinate: {
+      ApplyTableLayout(table, dkCoordinate, Lang::English);
+      const CoordinateImport import = ImportCoordinateFile(table, input, layout, separator);
+      if (import.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(import.probe, lang))};
+      if (import.readResult != rrOk) {
+        return Stop{kExitFailed, where + std::string(LoadErrorText(import.readResult, lang))};
+      }
+      if (import.readError) return Stop{kExitFailed, import.readError->Message(lang)};
+      if (import.parseError) return Stop{kExitFailed, where + import.parseError->Message(lang)};
+      return std::nullopt;
+    }
+    case InputKind::Code: {
+      ApplyTableLayout(table, dkCode, Lang::English);
+      auto lines = ReadTextLines(input);
+      if (!lines) return Stop{kExitFailed, lines.Error().Message(lang)};
+      if (auto failure = LoadCodeLines(table, lines.Value())) return Stop{kExitFailed, where + failure->Message(lang)};
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> LayoutNumbered(std::string_view value) {
+  const auto number = ParseInt32(value);
+  if (!number || number.Value() < 1 || number.Value() > kLayoutCount) return std::nullopt;
+  return number.Value() - 1;
+}
+
+std::optional<char> SeparatorOf(std::string_view value) {
+  const auto separator = SeparatorNamed(value);
+  if (!separator) return std::nullopt;
+  return SeparatorChar(*separator);
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view lowerSuffix) {
+  if (text.size() < lowerSuffix.size()) return false;
+  text = text.substr(text.size() - lowerSuffix.size());
+  return std::equal(text.begin(), text.end(), lowerSuffix.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
 
 std::optional<std::uint32_t> KeepMaskOf(std::string_view list) {
   std::uint32_t mask = 0;

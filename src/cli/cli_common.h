@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "model/texts.h"
+
 namespace quorvane {
 class CodePage;
-}
+class Table;
+}  // namespace quorvane
 
 namespace quorvane::cli {
 
@@ -18,6 +21,21 @@ struct Stop {
   int status;
   std::string message;
 };
+
+enum class InputKind { Measure, Coordinate, Code };
+
+// The table INPUT gives as the window's Open, Import or Input command loads it
+// (`layout` 0..5 and `separator` for coordinate text), or why it gives none.
+std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, const std::string& input, Table& table,
+                                   Lang lang);
+
+// A layout number 1..6 as the window lists them, as its index 0..5.
+std::optional<int> LayoutNumbered(std::string_view value);
+
+// comma, space or tab as the separator character.
+std::optional<char> SeparatorOf(std::string_view value);
+
+bool EndsWithNoCase(std::string_view text, std::string_view lowerSuffix);
 
 // The observation groups of a --keep list ("angle,distance,coordinate");
 // nullopt for a word that names none.

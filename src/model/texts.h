@@ -305,6 +305,26 @@ enum class TextId {
   StatusOpening,
   StatusSaving,
 
+  // The plan view and its command.
+  MenuView,
+  ActionPlanView,
+  PlanTitle,
+  PlanDescription,
+  PlanFocusPoint,
+  PlanExport,
+  PlanExportFilter,
+  PlanExportFailed,
+  PlanShotLines,
+  PlanLabelsNames,
+  PlanLabelsCodes,
+  PlanLabelsNone,
+  PlanTolerance,
+  PlanResidualWarning,
+  CliSummaryPlot,
+  CliHelpPlot,
+  CliPlotOutputType,
+  CliPlotNothing,
+
   Count_
 };
 

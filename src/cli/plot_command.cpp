@@ -1,9 +1,7 @@
 #include "cli/plot_command.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QImage>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -148,11 +146,7 @@ std::unique_ptr<QGuiApplication> GuiForImages() {
 
 std::string PngBytes(const plan::Drawing& drawing) {
   const auto gui = GuiForImages();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  PlanImage(drawing).save(&buffer, "PNG");
-  return bytes.toStdString();
+  return PlanPngBytes(drawing);
 }
 
 Stop Plot(PlotOptions& options) {

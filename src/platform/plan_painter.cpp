@@ -1,5 +1,6 @@
 #include "platform/plan_painter.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -129,6 +130,14 @@ QImage PlanImage(const Drawing& drawing) {
   QPainter painter(&image);
   PaintPlan(painter, drawing);
   return image;
+}
+
+std::string PlanPngBytes(const Drawing& drawing) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  PlanImage(drawing).save(&buffer, "PNG");
+  return bytes.toStdString();
 }
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <string>
 
 #include "plan/plan_drawing.h"
 
@@ -14,5 +15,8 @@ void PaintPlan(QPainter& painter, const plan::Drawing& drawing);
 
 // The drawing on a white image of its own size.
 QImage PlanImage(const plan::Drawing& drawing);
+
+// The drawing as the bytes of a PNG file.
+std::string PlanPngBytes(const plan::Drawing& drawing);
 
 }  // namespace quorvane

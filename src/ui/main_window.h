@@ -37,6 +37,11 @@ class QWidget;
 namespace quorvane {
 
 class BackgroundJob;
+class PlanPanel;
+namespace plan {
+class RowLookup;
+struct Plan;
+}  // namespace plan
 class Dialogs;
 class GridModel;
 class GridView;
@@ -99,6 +104,8 @@ class TForm1 : public QMainWindow {
   // The Transfers menu: the history with replay, and the port's framing.
   void TransferHistoryClick();
   void PortSettingsClick();
+  // The plan view: made again from the table (shortly after it changes, while shown).
+  void RefreshPlan();
   // Fills the table from a reception's capture as the live reception did.
   void ReplayTransfer(const QString& rawPath, const std::string& startText);
   // Follows adapters plugged in and pulled while no transfer runs.
@@ -121,6 +128,10 @@ class TForm1 : public QMainWindow {
 
  private:
   void BuildWidgets();
+  void BuildPlanView();
+  plan::Plan MakePlan() const;
+  void ShowPlanSelection();
+  void ChoosePlanPoint(int point);
   void ConnectSignals();
   void FormCreate();
   void FitToScreen();
@@ -167,6 +178,8 @@ class TForm1 : public QMainWindow {
   TransferRecorder recorder_;
   Framing framing_;
   int keepTransfers_ = 0;
+  std::unique_ptr<plan::RowLookup> planRows_;
+  QTimer* planTimer_ = nullptr;
   int savedBaudCode_ = 0;
 
  public:
@@ -183,6 +196,9 @@ class TForm1 : public QMainWindow {
   QMenu* TransfersMenu = nullptr;
   QAction* HistoryAction = nullptr;
   QAction* PortSettingsAction = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QAction* PlanAction = nullptr;
+  PlanPanel* PlanDock = nullptr;
 
   QGroupBox* GroupBox4 = nullptr;
   QLabel* Label11 = nullptr;

@@ -47,7 +47,8 @@ TEST_F(TransfersMenuTest, TheMenuInBothLanguages) {
   for (const bool english : {true, false}) {
     WriteIni(english ? "[Form]\nEnglish=1\n" : "[Form]\nEnglish=0\n");
     TForm1& w = Start();
-    ASSERT_EQ(w.menuBar()->actions().size(), 1);
+    // Transfers comes first; the menus of other commands follow it.
+    ASSERT_GE(w.menuBar()->actions().size(), 1);
     EXPECT_EQ(w.menuBar()->actions()[0]->menu(), w.TransfersMenu);
     EXPECT_EQ(w.TransfersMenu->actions(), (QList<QAction*>{w.HistoryAction, w.PortSettingsAction}));
     EXPECT_EQ(w.TransfersMenu->title(), english ? QStringLiteral("&Transfers") : QStringLiteral("传输(&T)"));

@@ -10,6 +10,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/command_help.h"
+#include "cli/reduce_command.h"
 #include "cli/plot_command.h"
 #include "cli/transfer_commands.h"
 #include "exchange/code_list.h"
@@ -63,10 +64,6 @@ struct Options {
   bool man = false;  // not in the help: the build makes the man page with it
   std::optional<Stop> unknownOption;
 };
-
-Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args) {
-  return {kExitUsage, FormatText(id, lang, args)};
-}
 
 // Record types and the tags of the lines they give.
 constexpr std::string_view kRecordTags[] = {"",      "STA/NEZ", "SA/HV",  "SD/HVD", "SS/NEZ",
@@ -302,6 +299,7 @@ Stop Help(const Options& options, std::string_view name, std::ostream& out) {
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (IsTransferCommand(args)) return RunTransferCommand(args, out, err);
+  if (IsReduceCommand(args)) return RunReduceCommand(args, err);
   if (IsPlotCommand(args)) return RunPlotCommand(args, err);
   Options options;
   Stop stop{kExitOk, {}};

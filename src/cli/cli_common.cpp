@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "cli/cli.h"
 #include "exchange/code_list.h"
@@ -18,19 +19,6 @@
 #include "platform/code_page.h"
 
 namespace quorvane::cli {
-namespace {
-
-// What Open loaded, or why it loaded nothing.
-std::optional<Stop> LoadFailure(const std::string& path, const MeasureJobLoad& load, Lang lang) {
-  const std::string where = path + ": ";
-  if (load.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(load.probe, lang))};
-  if (load.readResult != rrOk) return Stop{kExitFailed, where + std::string(LoadErrorText(load.readResult, lang))};
-  if (load.textError) return Stop{kExitFailed, load.textError->Message(lang)};
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, const std::string& input, Table& table,
                                    Lang lang) {
   const std::string where = input + ": ";
@@ -79,6 +67,95 @@ bool EndsWithNoCase(std::string_view text, std::string_view lowerSuffix) {
   text = text.substr(text.size() - lowerSuffix.size());
   return std::equal(text.begin(), text.end(), lowerSuffix.begin(),
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+std::string_view CommandWord(const std::vector<std::string>& args) {
+  for (const auto& arg : args) {
+    if (arg == "--help" || arg == "--version") return {};
+  }
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--lang") {
+      ++i;
+      continue;
+    }
+    if (!args[i].starts_with("--")) return args[i];
+  }
+  return {};
+}
+
+Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args) {
+  return {kExitUsage, FormatText(id, lang, args)};
+}
+
+std::optional<Stop> ParseCommandOptions(const std::vector<std::string>& args,
+                                        std::span<const std::string_view> withValue, CommandOptions& options,
+                                        std::span<const std::string_view> flags) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (!arg.starts_with("--")) {
+      (options.command.empty() ? options.command : options.operands.emplace_back()) = arg;
+      continue;
+    }
+    if (arg == "--force") {
+      options.force = true;
+      continue;
+    }
+    if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
+      options.flags.insert(std::string(arg));
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    if (std::find(withValue.begin(), withValue.end(), name) == withValue.end()) {
+      return Usage(options.lang, TextId::CliUnknownOption, {arg});
+    }
+    if (equals != std::string_view::npos) {
+      options.values[std::string(name)] = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      options.values[std::string(name)] = args[++i];
+    } else {
+      return Usage(options.lang, TextId::CliMissingValue, {name});
+    }
+  }
+  if (auto lang = options.values.find("--lang"); lang != options.values.end()) {
+    if (lang->second == "zh") {
+      options.lang = Lang::Chinese;
+    } else if (lang->second != "en") {
+      return Usage(Lang::English, TextId::CliInvalidValue, {"--lang", lang->second});
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Stop> OnlyOptions(const CommandOptions& options, std::initializer_list<std::string_view> allowed) {
+  for (const auto& [name, value] : options.values) {
+    if (name == "--lang") continue;
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+      return Usage(options.lang, TextId::CliUnknownOption, {name});
+  }
+  if (options.force && std::find(allowed.begin(), allowed.end(), "--force") == allowed.end())
+    return Usage(options.lang, TextId::CliUnknownOption, {"--force"});
+  return std::nullopt;
+}
+
+std::string ValueOf(const CommandOptions& options, std::string_view name, std::string_view fallback) {
+  const auto it = options.values.find(name);
+  return it == options.values.end() ? std::string(fallback) : it->second;
+}
+
+std::optional<Stop> LoadFailure(const std::string& path, const MeasureJobLoad& load, Lang lang) {
+  const std::string where = path + ": ";
+  if (load.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(load.probe, lang))};
+  if (load.readResult != rrOk) return Stop{kExitFailed, where + std::string(LoadErrorText(load.readResult, lang))};
+  if (load.textError) return Stop{kExitFailed, load.textError->Message(lang)};
+  return std::nullopt;
+}
+
+std::optional<Stop> RefuseExisting(const CommandOptions& options, const std::string& path) {
+  std::error_code ignored;
+  if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
+    return Stop{kExitFailed, FormatText(TextId::CliOutputExists, options.lang, {path})};
+  return std::nullopt;
 }
 
 std::optional<std::uint32_t> KeepMaskOf(std::string_view list) {

@@ -1,15 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/texts.h"
 
 namespace quorvane {
 class CodePage;
 class Table;
+struct MeasureJobLoad;
 }  // namespace quorvane
 
 namespace quorvane::cli {
@@ -21,6 +28,40 @@ struct Stop {
   int status;
   std::string message;
 };
+
+// The command of `args`: the first word that is neither an option nor the
+// value of --lang; empty with --help or --version, which the overview's
+// parser answers for every command.
+std::string_view CommandWord(const std::vector<std::string>& args);
+
+// A usage error: the message and the exit status 2.
+Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args);
+
+// The arguments of a command that has options of its own: the command, its
+// operands, each option's value by name, and --force. `withValue` names the
+// options that take a value (--lang among them).
+struct CommandOptions {
+  Lang lang = Lang::English;
+  std::string command;
+  std::vector<std::string> operands;
+  std::map<std::string, std::string, std::less<>> values;
+  bool force = false;
+  std::set<std::string, std::less<>> flags;  // options without a value other than --force
+};
+std::optional<Stop> ParseCommandOptions(const std::vector<std::string>& args,
+                                        std::span<const std::string_view> withValue, CommandOptions& options,
+                                        std::span<const std::string_view> flags = {});
+
+// Options a command does not take are refused by name.
+std::optional<Stop> OnlyOptions(const CommandOptions& options, std::initializer_list<std::string_view> allowed);
+
+std::string ValueOf(const CommandOptions& options, std::string_view name, std::string_view fallback = {});
+
+// An existing file at `path` is replaced only with --force.
+std::optional<Stop> RefuseExisting(const CommandOptions& options, const std::string& path);
+
+// What Open loaded from `path`, or why it loaded nothing.
+std::optional<Stop> LoadFailure(const std::string& path, const MeasureJobLoad& load, Lang lang);
 
 enum class InputKind { Measure, Coordinate, Code };
 

@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,47 +14,47 @@
 #include "model/text_formats.h"
 #include "plan/plan.h"
 #include "plan/plan_drawing.h"
+#include "plan/plan_from_reduction.h"
 #include "plan/plan_index.h"
 #include "plan/svg_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/code_page.h"
 #include "platform/plan_painter.h"
+#include "survey/reduce.h"
 
 namespace quorvane::cli {
 namespace {
 
-constexpr std::string_view kWithValue[] = {"--from",      "--in-layout",    "--in-sep",    "--code-page",
-                                           "--labels",    "--size",         "--lang",      "--known",
-                                           "--tolerance", "--known-layout", "--known-sep", "--refraction"};
+constexpr std::string_view kWithValue[] = {"--lang",         "--from",      "--in-layout",  "--in-sep",
+                                           "--code-page",    "--labels",    "--size",       "--known",
+                                           "--known-layout", "--known-sep", "--refraction", "--tolerance"};
+constexpr std::string_view kFlags[] = {"--shots"};
 // The picture's side in pixels: small enough for any image, large enough to be seen.
 constexpr int kMinSide = 16;
 constexpr int kMaxSide = 20000;
 constexpr double kMarginPx = 30;
+constexpr double kDefaultToleranceSeconds = 10;
 
-struct PlotOptions {
-  Lang lang = Lang::English;
-  std::vector<std::string> operands;
-  std::optional<InputKind> from;
-  std::optional<int> inLayout;
-  std::optional<char> inSeparator;
-  std::string codePage = "GBK";
+// What the options ask for, checked before anything is read.
+struct Request {
+  std::string input;
+  std::string output;
+  bool png = false;
+  InputKind from = InputKind::Measure;
+  int inLayout = 0;
+  char inSeparator = ',';
+  std::string known;
+  int knownLayout = 0;
+  char knownSeparator = ',';
+  std::optional<double> refraction;
+  double toleranceSeconds = kDefaultToleranceSeconds;
   plan::Labels labels = plan::Labels::Names;
   int width = 800;
   int height = 600;
-  bool shots = false;
-  bool force = false;
 };
 
-Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args) {
-  return {kExitUsage, FormatText(id, lang, args)};
-}
-
-bool TakesValue(std::string_view name) {
-  return std::find(std::begin(kWithValue), std::end(kWithValue), name) != std::end(kWithValue);
-}
-
 // "WxH" with both sides within the limits.
-bool ParseSize(std::string_view value, PlotOptions& options) {
+bool ParseSize(std::string_view value, Request& request) {
   const std::size_t x = value.find('x');
   if (x == std::string_view::npos) return false;
   const auto width = ParseInt32(value.substr(0, x));
@@ -65,72 +63,83 @@ bool ParseSize(std::string_view value, PlotOptions& options) {
   for (const int side : {width.Value(), height.Value()}) {
     if (side < kMinSide || side > kMaxSide) return false;
   }
-  options.width = width.Value();
-  options.height = height.Value();
+  request.width = width.Value();
+  request.height = height.Value();
   return true;
 }
 
-bool ApplyOption(std::string_view name, std::string_view value, PlotOptions& options) {
-  if (name == "--from") {
-    if (value == "measure") options.from = InputKind::Measure;
-    if (value == "coordinate") options.from = InputKind::Coordinate;
-    return value == "measure" || value == "coordinate";
-  }
-  if (name == "--in-layout") return (options.inLayout = LayoutNumbered(value)).has_value();
-  if (name == "--in-sep") return (options.inSeparator = SeparatorOf(value)).has_value();
-  if (name == "--code-page") {
-    options.codePage = value;
-    return true;
-  }
-  if (name == "--labels") {
-    constexpr std::pair<std::string_view, plan::Labels> kLabels[] = {
-        {"names", plan::Labels::Names}, {"codes", plan::Labels::Codes}, {"none", plan::Labels::None}};
-    for (const auto& [word, labels] : kLabels) {
-      if (value == word) options.labels = labels;
+// Each option's value into `request`; the name of the first that makes no sense.
+std::optional<std::string_view> ApplyValues(const CommandOptions& options, Request& request) {
+  for (const auto& [name, value] : options.values) {
+    bool valid = true;
+    if (name == "--from") {
+      valid = value == "measure" || value == "coordinate";
+      request.from = value == "coordinate" ? InputKind::Coordinate : InputKind::Measure;
+    } else if (name == "--in-layout" || name == "--known-layout") {
+      const auto layout = LayoutNumbered(value);
+      valid = layout.has_value();
+      (name == "--in-layout" ? request.inLayout : request.knownLayout) = layout.value_or(0);
+    } else if (name == "--in-sep" || name == "--known-sep") {
+      const auto separator = SeparatorOf(value);
+      valid = separator.has_value();
+      (name == "--in-sep" ? request.inSeparator : request.knownSeparator) = separator.value_or(',');
+    } else if (name == "--labels") {
+      valid = value == "names" || value == "codes" || value == "none";
+      request.labels = value == "codes"  ? plan::Labels::Codes
+                       : value == "none" ? plan::Labels::None
+                                         : plan::Labels::Names;
+    } else if (name == "--size") {
+      valid = ParseSize(value, request);
+    } else if (name == "--known") {
+      request.known = value;
+    } else if (name == "--refraction") {
+      // As reduce takes it: a small fraction; 1 and over would turn the correction round.
+      const auto k = ParseDouble(value);
+      valid = k && k.Value() >= 0 && k.Value() < 1;
+      if (valid) request.refraction = k.Value();
+    } else if (name == "--tolerance") {
+      const auto seconds = ParseDouble(value);
+      valid = seconds && seconds.Value() >= 0;
+      if (valid) request.toleranceSeconds = seconds.Value();
     }
-    return value == "names" || value == "codes" || value == "none";
+    if (!valid) return name;
   }
-  if (name == "--size") return ParseSize(value, options);
-  return true;  // --lang was taken before
+  // A layout or separator alone says the input is a coordinate file, as for convert.
+  if (!options.values.contains("--from") &&
+      (options.values.contains("--in-layout") || options.values.contains("--in-sep"))) {
+    request.from = InputKind::Coordinate;
+  }
+  return std::nullopt;
 }
 
-std::optional<Stop> ParsePlotArguments(const std::vector<std::string>& args, PlotOptions& options) {
-  bool optionsEnded = false;
-  bool commandSeen = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (optionsEnded || !arg.starts_with("--")) {
-      if (commandSeen) {
-        options.operands.emplace_back(arg);
-      } else {
-        commandSeen = true;
-      }
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--force" || arg == "--shots") {
-      (arg == "--force" ? options.force : options.shots) = true;
-    } else {
-      const std::size_t equals = arg.find('=');
-      const std::string_view name = arg.substr(0, equals);
-      if (!TakesValue(name)) return Usage(options.lang, TextId::CliUnknownOption, {arg});
-      std::string_view value;
-      if (equals != std::string_view::npos) {
-        value = arg.substr(equals + 1);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return Usage(options.lang, TextId::CliMissingValue, {name});
-      }
-      if (name == "--lang") {
-        if (value != "en" && value != "zh") return Usage(options.lang, TextId::CliInvalidValue, {name, value});
-        options.lang = value == "zh" ? Lang::Chinese : Lang::English;
-      } else if (!ApplyOption(name, value, options)) {
-        return Usage(options.lang, TextId::CliInvalidValue, {name, value});
-      }
-    }
+std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
+  const Lang lang = options.lang;
+  if (options.operands.size() != 2) return Usage(lang, TextId::CliExpectedOperands, {"plot", "INPUT OUTPUT"});
+  request.input = options.operands[0];
+  request.output = options.operands[1];
+  request.png = EndsWithNoCase(request.output, ".png");
+  if (!request.png && !EndsWithNoCase(request.output, ".svg")) {
+    return Usage(lang, TextId::CliPlotOutputType, {request.output});
   }
+  if (const auto bad = ApplyValues(options, request)) {
+    return Usage(lang, TextId::CliInvalidValue, {*bad, ValueOf(options, *bad)});
+  }
+  return std::nullopt;
+}
+
+// The control list, read as Import reads a coordinate file.
+std::optional<Stop> LoadControl(const Request& request, Lang lang, std::vector<survey::KnownPoint>& control,
+                                std::ostream& err) {
+  if (request.known.empty()) return std::nullopt;
+  Table table;
+  if (auto stop = LoadInputTable(InputKind::Coordinate, request.knownLayout, request.knownSeparator, request.known,
+                                 table, lang)) {
+    return stop;
+  }
+  survey::ControlList list = survey::ControlPoints(table);
+  for (const int row : list.skippedRows)
+    err << kProgram << FormatText(TextId::SurveyControlRowSkipped, lang, {request.known, std::to_string(row)}) << '\n';
+  control = std::move(list.points);
   return std::nullopt;
 }
 
@@ -149,68 +158,66 @@ std::string PngBytes(const plan::Drawing& drawing) {
   return PlanPngBytes(drawing);
 }
 
-Stop Plot(PlotOptions& options) {
+Stop Plot(const CommandOptions& options, std::ostream& err) {
   const Lang lang = options.lang;
-  if (options.operands.size() != 2) return Usage(lang, TextId::CliExpectedOperands, {"plot", "INPUT OUTPUT"});
-  const std::string& input = options.operands[0];
-  const std::string& output = options.operands[1];
-  const bool png = EndsWithNoCase(output, ".png");
-  if (!png && !EndsWithNoCase(output, ".svg")) return Usage(lang, TextId::CliPlotOutputType, {output});
-  const CodePage codePage(QString::fromStdString(options.codePage));
-  if (!codePage.IsValid()) return Usage(lang, TextId::CliInvalidValue, {"--code-page", options.codePage});
-  if (!options.from)
-    options.from = options.inLayout || options.inSeparator ? InputKind::Coordinate : InputKind::Measure;
-
+  Request request;
+  if (auto stop = ParseRequest(options, request)) return *stop;
+  const std::string codePageName = ValueOf(options, "--code-page", "GBK");
+  const CodePage codePage(QString::fromStdString(codePageName));
+  if (!codePage.IsValid()) return Usage(lang, TextId::CliInvalidValue, {"--code-page", codePageName});
   std::error_code ignored;
-  if (std::filesystem::equivalent(input, output, ignored)) {
-    return Stop{kExitFailed, FormatText(TextId::CliSameFile, lang, {output})};
+  // Replacing the job or the control list with its picture would lose it, --force or not.
+  for (const std::string& source : {request.input, request.known}) {
+    if (!source.empty() && std::filesystem::equivalent(source, request.output, ignored)) {
+      return Stop{kExitFailed, FormatText(TextId::CliSameFile, lang, {request.output})};
+    }
   }
-  if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(output, ignored))) {
-    return Stop{kExitFailed, FormatText(TextId::CliOutputExists, lang, {output})};
-  }
+  if (auto stop = RefuseExisting(options, request.output)) return *stop;
 
+  const plan::DecodeCells decode = [&codePage](std::string_view cells) { return codePage.Decode(cells).toStdString(); };
+  std::vector<survey::KnownPoint> control;
+  if (auto stop = LoadControl(request, lang, control, err)) return *stop;
   Table table;
-  if (auto stop = LoadInputTable(*options.from, options.inLayout.value_or(0), options.inSeparator.value_or(','), input,
-                                 table, lang)) {
+  if (auto stop = LoadInputTable(request.from, request.inLayout, request.inSeparator, request.input, table, lang)) {
     return *stop;
   }
-  const auto decode = [&](std::string_view cells) { return codePage.Decode(cells).toStdString(); };
-  const plan::Plan plan = plan::PlanFromCoordinates(table, decode);
-  if (plan.points.empty()) return Stop{kExitFailed, FormatText(TextId::CliPlotNothing, lang, {input})};
+  plan::Plan plan;
+  if (request.from == InputKind::Coordinate) {
+    plan = plan::PlanFromCoordinates(table, decode);
+  } else {
+    survey::ReduceOptions reduce;
+    reduce.refraction = request.refraction;
+    reduce.lang = lang;
+    reduce.toUtf8 = decode;
+    plan = plan::PlanFromReduction(survey::Reduce(table, control, reduce), control, request.toleranceSeconds, lang,
+                                   decode);
+  }
+  if (plan.points.empty()) return Stop{kExitFailed, FormatText(TextId::CliPlotNothing, lang, {request.input})};
 
   const plan::PlanIndex index(plan);
   plan::DrawOptions draw;
-  draw.labels = options.labels;
-  draw.shotLinks = options.shots;
+  draw.labels = request.labels;
+  draw.shotLinks = options.flags.contains("--shots");
   draw.everyPoint = true;  // a file keeps every point, each its own element
   const plan::Drawing drawing =
-      plan::Draw(plan, index, plan::FitView(index.Extent(), options.width, options.height, kMarginPx), draw);
-  const std::string bytes = png ? PngBytes(drawing) : plan::SvgOf(drawing, plan);
-  if (auto failure = WriteFileAtomically(output, bytes)) return Stop{kExitFailed, failure->Message(lang)};
+      plan::Draw(plan, index, plan::FitView(index.Extent(), request.width, request.height, kMarginPx), draw);
+  const std::string bytes = request.png ? PngBytes(drawing) : plan::SvgOf(drawing, plan);
+  if (auto failure = WriteFileAtomically(request.output, bytes)) return Stop{kExitFailed, failure->Message(lang)};
   return {kExitOk, {}};
 }
 
 }  // namespace
 
-bool IsPlotCommand(const std::vector<std::string>& args) {
-  for (const auto& arg : args) {
-    if (arg == "--help" || arg == "--version") return false;
-  }
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--") return i + 1 < args.size() && args[i + 1] == "plot";
-    if (args[i].starts_with("--")) {
-      if (TakesValue(args[i]) && args[i].find('=') == std::string::npos) ++i;
-      continue;
-    }
-    return args[i] == "plot";
-  }
-  return false;
-}
+bool IsPlotCommand(const std::vector<std::string>& args) { return CommandWord(args) == "plot"; }
 
 int RunPlotCommand(const std::vector<std::string>& args, std::ostream& err) {
-  PlotOptions options;
-  Stop stop = ParsePlotArguments(args, options).value_or(Stop{kExitOk, {}});
-  if (stop.status == kExitOk) stop = Plot(options);
+  CommandOptions options;
+  Stop stop{kExitOk, {}};
+  if (auto bad = ParseCommandOptions(args, kWithValue, options, kFlags)) {
+    stop = *bad;
+  } else {
+    stop = Plot(options, err);
+  }
   if (!stop.message.empty()) err << kProgram << stop.message << '\n';
   return stop.status;
 }

@@ -43,72 +43,11 @@
 namespace quorvane::cli {
 namespace {
 
-struct Options {
-  Lang lang = Lang::English;
-  std::string command;
-  std::vector<std::string> operands;
-  std::map<std::string, std::string, std::less<>> values;
-  bool force = false;
-};
+using Options = CommandOptions;
 
 constexpr std::string_view kWithValue[] = {"--lang",      "--port",    "--baud",      "--keep",   "--from",
                                            "--in-layout", "--in-sep",  "--export",    "--import", "--delay",
                                            "--code-page", "--capture", "--data-bits", "--parity", "--stop-bits"};
-
-Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args) {
-  return {kExitUsage, FormatText(id, lang, args)};
-}
-
-std::optional<Stop> Parse(const std::vector<std::string>& args, Options& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (!arg.starts_with("--")) {
-      (options.command.empty() ? options.command : options.operands.emplace_back()) = arg;
-      continue;
-    }
-    if (arg == "--force") {
-      options.force = true;
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue)) {
-      return Usage(options.lang, TextId::CliUnknownOption, {arg});
-    }
-    if (equals != std::string_view::npos) {
-      options.values[std::string(name)] = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      options.values[std::string(name)] = args[++i];
-    } else {
-      return Usage(options.lang, TextId::CliMissingValue, {name});
-    }
-  }
-  if (auto lang = options.values.find("--lang"); lang != options.values.end()) {
-    if (lang->second == "zh") {
-      options.lang = Lang::Chinese;
-    } else if (lang->second != "en") {
-      return Usage(Lang::English, TextId::CliInvalidValue, {"--lang", lang->second});
-    }
-  }
-  return std::nullopt;
-}
-
-// Options a command does not take are refused by name.
-std::optional<Stop> OnlyOptions(const Options& options, std::initializer_list<std::string_view> allowed) {
-  for (const auto& [name, value] : options.values) {
-    if (name == "--lang") continue;
-    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
-      return Usage(options.lang, TextId::CliUnknownOption, {name});
-  }
-  if (options.force && std::find(allowed.begin(), allowed.end(), "--force") == allowed.end())
-    return Usage(options.lang, TextId::CliUnknownOption, {"--force"});
-  return std::nullopt;
-}
-
-std::string ValueOf(const Options& options, std::string_view name, std::string_view fallback = {}) {
-  const auto it = options.values.find(name);
-  return it == options.values.end() ? std::string(fallback) : it->second;
-}
 
 // --baud takes a rate of the chooser's list ("115200"), not a code.
 std::optional<Stop> BaudCode(const Options& options, int& code) {
@@ -120,13 +59,6 @@ std::optional<Stop> BaudCode(const Options& options, int& code) {
     }
   }
   return Usage(options.lang, TextId::CliInvalidValue, {"--baud", rate});
-}
-
-std::optional<Stop> RefuseExisting(const Options& options, const std::string& path) {
-  std::error_code ignored;
-  if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
-    return Stop{kExitFailed, FormatText(TextId::CliOutputExists, options.lang, {path})};
-  return std::nullopt;
 }
 
 void EnsureApplication() {
@@ -519,25 +451,15 @@ Stop Simulate(const Options& options, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 bool IsTransferCommand(const std::vector<std::string>& args) {
-  for (const auto& arg : args) {
-    if (arg == "--help" || arg == "--version") return false;
-  }
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--lang") {
-      ++i;
-      continue;
-    }
-    if (args[i].starts_with("--")) continue;
-    return args[i] == "receive" || args[i] == "send" || args[i] == "simulate" || args[i] == "replay" ||
-           args[i] == "transfers";
-  }
-  return false;
+  const std::string_view command = CommandWord(args);
+  return command == "receive" || command == "send" || command == "simulate" || command == "replay" ||
+         command == "transfers";
 }
 
 int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options options;
   Stop stop{kExitOk, {}};
-  if (auto bad = Parse(args, options)) {
+  if (auto bad = ParseCommandOptions(args, kWithValue, options)) {
     stop = *bad;
   } else if (options.command == "receive") {
     stop = Receive(options, err);

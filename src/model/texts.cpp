@@ -251,6 +251,50 @@ constexpr std::string_view kHelpTransfers =
     "examples:\n"
     "  quorvane-cli transfers\n";
 
+constexpr std::string_view kHelpReduce =
+    "usage: quorvane-cli [--lang en|zh] reduce [--known FILE] [--known-layout N]\n"
+    "                    [--known-sep comma|space|tab] [--refraction K]\n"
+    "                    [--report FILE] [--to coordinate|dxf] [--layout N]\n"
+    "                    [--sep comma|space|tab] [--code-page NAME] [--force]\n"
+    "                    INPUT OUTPUT\n"
+    "\n"
+    "Computes coordinates from the observations of a measurement job (any file\n"
+    "convert reads as measurement data): each station record starts a set-up,\n"
+    "observations of known points orient it (the distance-weighted mean, with\n"
+    "each backsight's residual), and every shot with a slope distance becomes a\n"
+    "point. Without backsight observations the circle is taken as oriented in the\n"
+    "field. Stations, backsights, coordinate records and shots are written in job\n"
+    "order as convert writes coordinates, or as a drawing. Rows that give no\n"
+    "coordinates are named with their table row; the rest goes on. The summary\n"
+    "goes to standard error; the status is 1 when nothing could be computed.\n"
+    "\n"
+    "options:\n"
+    "  --known FILE\n"
+    "        a control list: a coordinate file whose points override the job's.\n"
+    "  --known-layout N\n"
+    "        the control list's layout, 1 to 6 (default 1).\n"
+    "  --known-sep comma|space|tab\n"
+    "        the control list's separator (default comma).\n"
+    "  --refraction K\n"
+    "        apply curvature and refraction with the coefficient K (0.13 or 0.142\n"
+    "        are usual); off by default, as most instruments apply it themselves.\n"
+    "  --report FILE\n"
+    "        write the whole result as JSON: set-ups with their orientation and\n"
+    "        backsight residuals, names computed more than once, the warnings.\n"
+    "  --to coordinate|dxf\n"
+    "        what OUTPUT is; by default a drawing for a name ending in .dxf.\n"
+    "  --layout N, --sep comma|space|tab\n"
+    "        the coordinate layout (default 1, or by OUTPUT's name as convert\n"
+    "        chooses it) and separator (default comma).\n"
+    "  --code-page NAME\n"
+    "        the code page of the job's names, for the report (default GBK).\n"
+    "  --force\n"
+    "        replace an existing OUTPUT or report.\n"
+    "\n"
+    "examples:\n"
+    "  quorvane-cli reduce job.mea points.txt\n"
+    "  quorvane-cli reduce --known control.txt --report job.json job.mea job.dxf\n";
+
 constexpr std::string_view kHelpSimulate =
     "usage: quorvane-cli [--lang en|zh] simulate [--baud RATE] [--delay SECONDS]\n"
     "                    [--force] (--export FILE | --import OUTPUT)\n"
@@ -603,6 +647,58 @@ constexpr std::array kTexts{
     TextPair{TextId::CliTransfersNone, "no transfer recorded in %s", "%s 中没有传输记录"},
     TextPair{TextId::StatusOpening, "Opening...", "正在打开..."},
     TextPair{TextId::StatusSaving, "Saving...", "正在保存..."},
+    TextPair{TextId::SurveyBadAngle, "'%s' is not an angle (D.MMSS)", "'%s' 不是角度 (D.MMSS)"},
+    TextPair{TextId::SurveyAngleOver60, "'%s': minutes and seconds must be below 60", "'%s': 分和秒必须小于 60"},
+    TextPair{TextId::SurveyBadNumber, "'%s' is not a number", "'%s' 不是数字"},
+    TextPair{TextId::SurveyUnknownRecord, "'%s' is not a point record", "'%s' 不是点记录"},
+    TextPair{TextId::SurveyValueRowMissing, "%s: the record has no %s row", "%s: 该记录缺少 %s 行"},
+    TextPair{TextId::SurveyNoStation, "%s: no station before this observation", "%s: 此观测之前没有测站"},
+    TextPair{TextId::SurveyStationNoCoordinates, "station %s has no coordinates in the job or the control list",
+             "测站 %s 在作业和控制点列表中都没有坐标"},
+    TextPair{TextId::SurveyStationWithoutCoordinates, "%s: its station %s has no coordinates",
+             "%s: 所属测站 %s 没有坐标"},
+    TextPair{TextId::SurveyPointNoCoordinates, "%s has no coordinates", "%s 没有坐标"},
+    TextPair{TextId::SurveyAnglesOnly, "%s: angles only, no distance", "%s: 只有角度，没有距离"},
+    TextPair{TextId::SurveyStationDiffers,
+             "station %s differs from the control list by %s m; the control list's coordinates are used",
+             "测站 %s 与控制点列表相差 %s m，采用控制点列表的坐标"},
+    TextPair{TextId::SurveyRowWarning, "row %s: %s", "第 %s 行: %s"},
+    TextPair{TextId::SurveyControlRowSkipped, "%s: row %s is no point (a name and N, E as numbers); left out",
+             "%s: 第 %s 行不是点（需要点名和数字 N、E），已忽略"},
+    TextPair{TextId::CliSummaryReduce, "compute coordinates from the observations of a job",
+             "compute coordinates from the observations of a job"},
+    TextPair{TextId::CliHelpReduce, kHelpReduce, kHelpReduce},
+    TextPair{TextId::SurveySummary, "%s set-ups, %s points, %s warnings", "%s 个测站，%s 个点，%s 条警告"},
+    TextPair{TextId::SurveyNothingComputed, "no coordinates could be computed", "无法计算任何坐标"},
+    TextPair{TextId::MenuCompute, "&Compute", "计算(&C)"},
+    TextPair{TextId::ActionComputeCoordinates, "Compute &coordinates...", "计算坐标(&C)..."},
+    TextPair{TextId::ComputeNeedsMeasure, "Coordinates are computed from measurement data only!",
+             "只能从测量数据计算坐标！"},
+    TextPair{TextId::ComputeTitle, "Compute coordinates", "计算坐标"},
+    TextPair{TextId::ComputeControlGroup, "Control list (optional)", "控制点列表（可选）"},
+    TextPair{TextId::ComputeControlFile, "&File", "文件(&F)"},
+    TextPair{TextId::ComputeBrowse, "&Browse...", "浏览(&B)..."},
+    TextPair{TextId::ComputeLayout, "&Layout", "格式(&L)"},
+    TextPair{TextId::ComputeSeparator, "S&eparator", "分隔符(&E)"},
+    TextPair{TextId::ComputeRefraction, "Curvature and &refraction, k =", "地球曲率和大气折光改正(&R)，k ="},
+    TextPair{TextId::ComputeBadRefraction, "'%s' is no coefficient of refraction (0 to below 1)",
+             "'%s' 不是有效的大气折光系数（0 到小于 1）"},
+    TextPair{TextId::ComputeRun, "C&ompute", "计算(&O)"},
+    TextPair{TextId::ComputeColStation, "Station", "测站"},
+    TextPair{TextId::ComputeColBacksights, "Backsights", "后视点"},
+    TextPair{TextId::ComputeColOrientation, "Orientation", "定向角"},
+    TextPair{TextId::ComputeColResidualSeconds, "Residual (\")", "残差 (\")"},
+    TextPair{TextId::ComputeColResidualMetres, "Residual (m)", "残差 (m)"},
+    TextPair{TextId::ComputeColShots, "Shots", "碎部点"},
+    TextPair{TextId::ComputeColCheck, "Check", "检核"},
+    TextPair{TextId::ComputeCircle, "%s (circle set in the field)", "%s（野外已定向）"},
+    TextPair{TextId::ComputeCheckText, "distance %s m, height %s m", "距离 %s m，高程 %s m"},
+    TextPair{TextId::ComputeColRow, "Row", "行"},
+    TextPair{TextId::ComputeColWarning, "Warning", "警告"},
+    TextPair{TextId::ComputeSetups, "Set-&ups", "测站(&U)"},
+    TextPair{TextId::ComputeWarnings, "&Warnings (double-click shows the row)", "警告(&W)（双击显示该行）"},
+    TextPair{TextId::ComputeExportGroup, "Coordinates", "坐标"},
+    TextPair{TextId::ComputeToTable, "Put into the &table", "放入表格(&T)"},
     TextPair{TextId::MenuView, "&View", "视图(&V)"},
     TextPair{TextId::ActionPlanView, "&Plan view", "平面图(&P)"},
     TextPair{TextId::PlanTitle, "Plan view", "平面图"},

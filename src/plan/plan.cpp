@@ -53,6 +53,7 @@ std::vector<int> RowLookup::PointsAt(int row, bool twoRowRecords) const {
 PlanCounts CountPlan(const Plan& plan) {
   PlanCounts counts;
   counts.points = static_cast<int>(plan.points.size());
+  counts.warnings = plan.warningsWithoutPoint;
   for (const PlanPoint& point : plan.points) {
     if (point.kind == PlanKind::Station) ++counts.setups;
     if (!point.warning.empty()) ++counts.warnings;

@@ -37,6 +37,7 @@ struct PlanLink {
 struct Plan {
   std::vector<PlanPoint> points;
   std::vector<PlanLink> links;
+  int warningsWithoutPoint = 0;  // rows whose computation gave no point to draw
 };
 
 // Cells are bytes in the table's code page; the plan keeps UTF-8.

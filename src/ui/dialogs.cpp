@@ -123,4 +123,6 @@ std::optional<int> QtDialogs::ChooseTransfer(const std::vector<RecordedTransfer>
   return dialog.Chosen();
 }
 
+void QtDialogs::RunDialog(QDialog& dialog) { dialog.exec(); }
+
 }  // namespace quorvane

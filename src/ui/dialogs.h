@@ -9,6 +9,7 @@
 #include "model/texts.h"
 #include "platform/transfer_recorder.h"
 
+class QDialog;
 class QWidget;
 
 namespace quorvane {
@@ -34,6 +35,8 @@ class Dialogs {
   virtual std::optional<Framing> AskPortSettings(const Framing& current, Lang lang) = 0;
   // The transfer history; the index of the reception to open, nullopt when closed.
   virtual std::optional<int> ChooseTransfer(const std::vector<RecordedTransfer>& transfers, Lang lang) = 0;
+  // A dialog of the window's own, shown modal until the user closes it.
+  virtual void RunDialog(QDialog& dialog) = 0;
 };
 
 // The real dialogs, parented to `parent`.
@@ -50,6 +53,7 @@ class QtDialogs : public Dialogs {
   std::optional<std::uint32_t> AskSaveMask(Lang lang) override;
   std::optional<Framing> AskPortSettings(const Framing& current, Lang lang) override;
   std::optional<int> ChooseTransfer(const std::vector<RecordedTransfer>& transfers, Lang lang) override;
+  void RunDialog(QDialog& dialog) override;
 
  private:
   QWidget* parent_;

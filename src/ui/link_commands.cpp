@@ -55,7 +55,7 @@ void TForm1::LockForTransfer(bool receiving) {
   }
   for (QWidget* group : std::initializer_list<QWidget*>{GroupBox3, GroupBox4, GroupBox5}) group->setEnabled(false);
   // Replay would replace the rows arriving, and the framing is the port's, like the port settings group.
-  for (QAction* action : {HistoryAction, PortSettingsAction}) action->setEnabled(false);
+  for (QAction* action : {HistoryAction, PortSettingsAction, ComputeAction}) action->setEnabled(false);
 }
 
 void TForm1::UnlockAfterTransfer() {
@@ -64,7 +64,7 @@ void TForm1::UnlockAfterTransfer() {
   for (QWidget* w : std::initializer_list<QWidget*>{OpenBtn, SaveBtn, ReceiveBtn}) w->setEnabled(measure);
   for (QWidget* w : std::initializer_list<QWidget*>{InputBtn, SendBtn, NewBtn}) w->setEnabled(!measure);
   OutputBtn->setEnabled(true);
-  for (QAction* action : {HistoryAction, PortSettingsAction}) action->setEnabled(true);
+  for (QAction* action : {HistoryAction, PortSettingsAction, ComputeAction}) action->setEnabled(true);
 }
 
 QString TForm1::TransfersFolder() const {

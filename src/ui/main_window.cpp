@@ -208,6 +208,8 @@ void TForm1::SetCaptions() {
   TransfersMenu->setTitle(Tr(TextId::MenuTransfers));
   HistoryAction->setText(Tr(TextId::ActionHistory));
   PortSettingsAction->setText(Tr(TextId::ActionPortSettings));
+  ComputeMenu->setTitle(Tr(TextId::MenuCompute));
+  ComputeAction->setText(Tr(TextId::ActionComputeCoordinates));
 }
 
 void TForm1::SetupPorts(int portIndex, const std::string& portName, int baudCode) {

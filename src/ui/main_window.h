@@ -18,6 +18,7 @@
 #include "model/texts.h"
 #include "platform/code_page.h"
 #include "platform/transfer_recorder.h"
+#include "survey/reduce.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -106,6 +107,13 @@ class TForm1 : public QMainWindow {
   void PortSettingsClick();
   // The plan view: made again from the table (shortly after it changes, while shown).
   void RefreshPlan();
+  // The Compute menu: coordinates from the job's observations, in a dialog.
+  void ComputeCoordinatesClick();
+  // Makes data row `row` the current row, as a warning of the computation asks.
+  void SelectTableRow(int row);
+  // The computed points become the table's coordinate data, after the question
+  // that the table will be cleared; false when the user said no.
+  bool PutCoordinatesIntoTable(const survey::Reduction& reduction);
   // Fills the table from a reception's capture as the live reception did.
   void ReplayTransfer(const QString& rawPath, const std::string& startText);
   // Follows adapters plugged in and pulled while no transfer runs.
@@ -179,6 +187,9 @@ class TForm1 : public QMainWindow {
   Framing framing_;
   int keepTransfers_ = 0;
   std::unique_ptr<plan::RowLookup> planRows_;
+  // What the last computation of coordinates used; the plan reduces the job with it.
+  std::vector<survey::KnownPoint> planControl_;
+  std::optional<double> planRefraction_;
   QTimer* planTimer_ = nullptr;
   int savedBaudCode_ = 0;
 
@@ -199,6 +210,8 @@ class TForm1 : public QMainWindow {
   QMenu* ViewMenu = nullptr;
   QAction* PlanAction = nullptr;
   PlanPanel* PlanDock = nullptr;
+  QMenu* ComputeMenu = nullptr;
+  QAction* ComputeAction = nullptr;
 
   QGroupBox* GroupBox4 = nullptr;
   QLabel* Label11 = nullptr;

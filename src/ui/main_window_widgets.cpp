@@ -176,6 +176,8 @@ void TForm1::BuildWidgets() {
   TransfersMenu = Named(menuBar()->addMenu(QString()), "TransfersMenu");
   HistoryAction = Named(TransfersMenu->addAction(QString()), "HistoryAction");
   PortSettingsAction = Named(TransfersMenu->addAction(QString()), "PortSettingsAction");
+  ComputeMenu = Named(menuBar()->addMenu(QString()), "ComputeMenu");
+  ComputeAction = Named(ComputeMenu->addAction(QString()), "ComputeAction");
 
   auto* status = Named(new QStatusBar, "StatusBar1");
   status->setSizeGripEnabled(false);
@@ -218,6 +220,7 @@ void TForm1::ConnectSignals() {
   connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::SearchBtnClick);
   connect(HistoryAction, &QAction::triggered, this, &TForm1::TransferHistoryClick);
   connect(PortSettingsAction, &QAction::triggered, this, &TForm1::PortSettingsClick);
+  connect(ComputeAction, &QAction::triggered, this, &TForm1::ComputeCoordinatesClick);
 
   const std::pair<QPushButton*, void (TForm1::*)()> commands[] = {
       {ExitBtn, &TForm1::ExitBtnClick},     {OpenBtn, &TForm1::OpenBtnClick},     {SaveBtn, &TForm1::SaveBtnClick},

@@ -19,12 +19,8 @@ namespace fs = std::filesystem;
 using quorvane::cli_test::DataFile;
 using quorvane::cli_test::Quoted;
 using quorvane::cli_test::ReadBytes;
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using quorvane::cli_test::RunResult;
+using quorvane::cli_test::RunTool;
 
 // Each test runs the tool in a folder of its own, so messages name relative paths.
 class CliTest : public ::testing::Test {
@@ -39,19 +35,7 @@ class CliTest : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  RunResult Run(const std::vector<std::string>& args) {
-    std::string command = "cd " + Quoted(dir_.string()) + " && " + Quoted(QUORVANE_CLI);
-    for (const auto& arg : args) command += " " + Quoted(arg);
-    command += " >stdout.log 2>stderr.log </dev/null";
-    const int raw = std::system(command.c_str());
-    RunResult result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = ReadBytes(dir_ / "stdout.log");
-    result.err = ReadBytes(dir_ / "stderr.log");
-    fs::remove(dir_ / "stdout.log");
-    fs::remove(dir_ / "stderr.log");
-    return result;
-  }
+  RunResult Run(const std::vector<std::string>& args) { return RunTool(dir_, args); }
 
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;

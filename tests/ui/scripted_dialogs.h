@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,7 +43,16 @@ class ScriptedDialogs : public Dialogs {
     return Next(transferChoices, std::optional<int>());
   }
 
+  // Each of the window's own dialogs is handed to the next script, which plays the user; without
+  // one the dialog is closed at once.
+  void RunDialog(QDialog& dialog) override {
+    ++dialogsRun;
+    if (auto script = Next(dialogScripts, std::function<void(QDialog&)>())) script(dialog);
+  }
+
   std::deque<bool> answers;
+  std::deque<std::function<void(QDialog&)>> dialogScripts;
+  int dialogsRun = 0;
   std::deque<std::optional<QString>> openNames;
   std::deque<std::optional<QString>> saveNames;
   std::deque<std::optional<std::uint32_t>> masks;

@@ -1,0 +1,184 @@
+#include "cli/reduce_command.h"
+
+#include <QString>
+#include <algorithm>
+#include <filesystem>
+
+#include "cli/cli.h"
+#include "cli/cli_common.h"
+#include "exchange/coordinate_export.h"
+#include "exchange/coordinate_import.h"
+#include "exchange/coordinate_layouts.h"
+#include "files/file_probe.h"
+#include "files/measure_file.h"
+#include "files/record_reader.h"
+#include "model/table_ops.h"
+#include "model/text_formats.h"
+#include "platform/atomic_file.h"
+#include "platform/code_page.h"
+#include "survey/reduce.h"
+
+namespace quorvane::cli {
+namespace {
+
+constexpr std::string_view kWithValue[] = {"--lang",   "--known", "--known-layout", "--known-sep", "--refraction",
+                                           "--report", "--to",    "--layout",       "--sep",       "--code-page"};
+
+// What the options ask for, checked before anything is read.
+struct Request {
+  std::string input;
+  std::string output;
+  std::string known;
+  int knownLayout = 0;
+  char knownSeparator = ',';
+  bool drawing = false;
+  int layout = 0;
+  char separator = ',';
+  survey::ReduceOptions reduce;
+};
+
+std::optional<Stop> Invalid(const CommandOptions& options, std::string_view name) {
+  return Usage(options.lang, TextId::CliInvalidValue, {name, ValueOf(options, name)});
+}
+
+// Layouts are numbered 1..6 as the window lists them.
+std::optional<Stop> LayoutOption(const CommandOptions& options, std::string_view name, int& layout) {
+  if (!options.values.contains(name)) return std::nullopt;
+  const Result<std::int32_t> number = ParseInt32(ValueOf(options, name));
+  if (!number || number.Value() < 1 || number.Value() > kLayoutCount) return Invalid(options, name);
+  layout = number.Value() - 1;
+  return std::nullopt;
+}
+
+std::optional<Stop> SeparatorOption(const CommandOptions& options, std::string_view name, char& separator) {
+  if (!options.values.contains(name)) return std::nullopt;
+  const std::optional<Separator> named = SeparatorNamed(ValueOf(options, name));
+  if (!named) return Invalid(options, name);
+  separator = SeparatorChar(*named);
+  return std::nullopt;
+}
+
+std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
+  if (auto stop = OnlyOptions(options, {"--known", "--known-layout", "--known-sep", "--refraction", "--report", "--to",
+                                        "--layout", "--sep", "--code-page", "--force"}))
+    return stop;
+  if (options.operands.size() != 2) return Usage(options.lang, TextId::CliExpectedOperands, {"reduce", "INPUT OUTPUT"});
+  request.input = options.operands[0];
+  request.output = options.operands[1];
+  request.known = ValueOf(options, "--known");
+  if (auto stop = LayoutOption(options, "--known-layout", request.knownLayout)) return stop;
+  if (auto stop = SeparatorOption(options, "--known-sep", request.knownSeparator)) return stop;
+  request.layout = LayoutIndexForPath(request.output).value_or(0);
+  if (auto stop = LayoutOption(options, "--layout", request.layout)) return stop;
+  if (auto stop = SeparatorOption(options, "--sep", request.separator)) return stop;
+  const std::string to = ValueOf(options, "--to");
+  if (to.empty()) {
+    const std::string_view output = request.output;
+    request.drawing = output.size() >= 4 && (output.ends_with(".dxf") || output.ends_with(".DXF"));
+  } else if (to == "dxf" || to == "coordinate") {
+    request.drawing = to == "dxf";
+  } else {
+    return Invalid(options, "--to");
+  }
+  if (options.values.contains("--refraction")) {
+    const Result<double> k = ParseDouble(ValueOf(options, "--refraction"));
+    // The coefficient of refraction is a small fraction; 1 and over would turn the correction round.
+    if (!k || k.Value() < 0 || k.Value() >= 1) return Invalid(options, "--refraction");
+    request.reduce.refraction = k.Value();
+  }
+  request.reduce.lang = options.lang;
+  return std::nullopt;
+}
+
+// The control list, read as the window's Import reads a coordinate file.
+std::optional<Stop> LoadControl(const Request& request, Lang lang, std::vector<survey::KnownPoint>& control,
+                                std::ostream& err) {
+  if (request.known.empty()) return std::nullopt;
+  const std::string where = request.known + ": ";
+  Table table;
+  ApplyTableLayout(table, dkCoordinate, Lang::English);
+  const CoordinateImport import =
+      ImportCoordinateFile(table, request.known, request.knownLayout, request.knownSeparator);
+  if (import.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(import.probe, lang))};
+  if (import.readResult != rrOk) return Stop{kExitFailed, where + std::string(LoadErrorText(import.readResult, lang))};
+  if (import.readError) return Stop{kExitFailed, import.readError->Message(lang)};
+  if (import.parseError) return Stop{kExitFailed, where + import.parseError->Message(lang)};
+  survey::ControlList list = survey::ControlPoints(table);
+  for (const int row : list.skippedRows)
+    err << kProgram << FormatText(TextId::SurveyControlRowSkipped, lang, {request.known, std::to_string(row)}) << '\n';
+  control = std::move(list.points);
+  return std::nullopt;
+}
+
+std::optional<Stop> RefuseOutputs(const CommandOptions& options, const Request& request) {
+  std::error_code ignored;
+  const std::string report = ValueOf(options, "--report");
+  for (const std::string& path : {request.output, report}) {
+    if (path.empty()) continue;
+    // Replacing the job or the control list with a result would lose it, --force or not.
+    for (const std::string& source : {request.input, request.known}) {
+      if (!source.empty() && std::filesystem::equivalent(source, path, ignored))
+        return Stop{kExitFailed, FormatText(TextId::CliSameFile, options.lang, {path})};
+    }
+    if (auto stop = RefuseExisting(options, path)) return stop;
+  }
+  return std::nullopt;
+}
+
+Stop Reduce(const CommandOptions& options, std::ostream& err) {
+  const Lang lang = options.lang;
+  Request request;
+  if (auto stop = ParseRequest(options, request)) return *stop;
+  const std::string codePageName = ValueOf(options, "--code-page", "GBK");
+  const CodePage codePage(QString::fromStdString(codePageName));
+  if (!codePage.IsValid()) return Usage(lang, TextId::CliInvalidValue, {"--code-page", codePageName});
+  if (auto stop = RefuseOutputs(options, request)) return *stop;
+
+  const survey::ToUtf8 toUtf8 = [&codePage](std::string_view cells) { return codePage.Decode(cells).toStdString(); };
+  request.reduce.toUtf8 = toUtf8;
+  std::vector<survey::KnownPoint> control;
+  if (auto stop = LoadControl(request, lang, control, err)) return *stop;
+  Table job;
+  if (auto stop = LoadFailure(request.input, LoadMeasureJob(request.input, job, dkMeasure, Lang::English), lang))
+    return *stop;
+
+  const survey::Reduction reduction = survey::Reduce(job, control, request.reduce);
+  for (const survey::Warning& warning : reduction.warnings)
+    err << kProgram << FormatText(TextId::SurveyRowWarning, lang, {std::to_string(warning.row), warning.text}) << '\n';
+  err << kProgram
+      << FormatText(TextId::SurveySummary, lang,
+                    {std::to_string(reduction.setups.size()), std::to_string(reduction.points.size()),
+                     std::to_string(reduction.warnings.size())})
+      << '\n';
+
+  if (const std::string report = ValueOf(options, "--report"); !report.empty()) {
+    if (auto failure = WriteFileAtomically(report, survey::ReportJson(reduction, toUtf8)))
+      return Stop{kExitFailed, failure->Message(lang)};
+  }
+  if (reduction.points.empty()) return Stop{kExitFailed, std::string(Text(TextId::SurveyNothingComputed, lang))};
+  const Table coordinates = survey::CoordinateTable(reduction, Lang::English, request.drawing ? "0.0000" : "");
+  const int layout = request.drawing ? kDxfItemIndex : request.layout;
+  const auto failure = WriteFileAtomically(request.output, [&](ByteSink& sink) {
+    return WriteExport(coordinates, dkCoordinate, layout, request.separator, sink);
+  });
+  if (failure) return Stop{kExitFailed, failure->Message(lang)};
+  return {kExitOk, {}};
+}
+
+}  // namespace
+
+bool IsReduceCommand(const std::vector<std::string>& args) { return CommandWord(args) == "reduce"; }
+
+int RunReduceCommand(const std::vector<std::string>& args, std::ostream& err) {
+  CommandOptions options;
+  Stop stop{kExitOk, {}};
+  if (auto bad = ParseCommandOptions(args, kWithValue, options)) {
+    stop = *bad;
+  } else {
+    stop = Reduce(options, err);
+  }
+  if (!stop.message.empty()) err << kProgram << stop.message << '\n';
+  return stop.status;
+}
+
+}  // namespace quorvane::cli

@@ -1,0 +1,51 @@
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+
+#include "ui/compute_dialog.h"
+#include "ui/dialogs.h"
+#include "ui/grid_model.h"
+#include "ui/grid_view.h"
+#include "ui/main_window.h"
+#include "ui/window_util.h"
+
+namespace quorvane {
+
+void TForm1::ComputeCoordinatesClick() {
+  if (FDataKind != dkMeasure) {
+    deps_.dialogs->Message(Tr(TextId::ComputeNeedsMeasure));
+    return;
+  }
+  ComputeDlg dialog(table_, Language(), codePage_, *deps_.dialogs, this);
+  connect(&dialog, &ComputeDlg::RowChosen, this, &TForm1::SelectTableRow);
+  connect(&dialog, &ComputeDlg::PutIntoTable, this, [this, &dialog] {
+    // The job leaves the table, so the dialog that shows it closes.
+    if (dialog.Reduction() && PutCoordinatesIntoTable(*dialog.Reduction())) dialog.accept();
+  });
+  deps_.dialogs->RunDialog(dialog);
+}
+
+void TForm1::SelectTableRow(int row) {
+  if (row < 1 || row >= table_.RowCount()) return;
+  table_.SetRow(row);
+  table_.SetCol(1);
+  ShowCurrentRow();
+}
+
+bool TForm1::PutCoordinatesIntoTable(const survey::Reduction& reduction) {
+  if (!deps_.dialogs->Ask(Tr(TextId::ClearCaption), Tr(TextId::ClearQuestion))) return false;
+  FDataKind = dkCoordinate;
+  {
+    const QSignalBlocker quiet(ComboBox2);
+    ComboBox2->setCurrentIndex(dkCoordinate - 1);
+  }
+  SetKindCommands(FDataKind);
+  ApplyTableLayout(FDataKind);
+  Table coordinates = survey::CoordinateTable(reduction, Language());
+  model_->Replace(std::move(coordinates));
+  PageControl1->setCurrentWidget(TabSheet1);
+  ShowRowTotal(table_.Total());
+  return true;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quorvane::cli_test::DataFile;
+using quorvane::cli_test::ReadBytes;
+using quorvane::cli_test::RunResult;
+using quorvane::cli_test::RunTool;
+
+// The job is the Civil 3D user guide's inverse radial example (points 1 (N 100, E 100), 2 (200, 200),
+// 3 (175, 300), 4 (300, 200); from 1 sighting 2 the published angles 24-26-38 to 3 and 341-33-54
+// to 4) observed from 1 with 2 and 4 known, then a set-up on 4 without backsight whose point 6 is
+// measured twice, 3 mm apart, and an angles-only observation.
+class ReduceTest : public ::testing::Test {
+ protected:
+  ReduceTest() {
+    std::random_device seed;
+    dir_ = fs::temp_directory_path() / ("quorvane-reduce-test-" + std::to_string(seed()));
+    fs::create_directories(dir_);
+  }
+  ~ReduceTest() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  RunResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "reduce");
+    return RunTool(dir_, args);
+  }
+  std::string Read(const std::string& name) { return ReadBytes(dir_ / name); }
+
+  const std::string job_ = DataFile("reduce_job.txt");
+  fs::path dir_;
+};
+
+TEST_F(ReduceTest, WritesTheCoordinatesTheReportAndTheSummary) {
+  const struct {
+    std::vector<std::string> args;
+    std::string output;
+    std::string golden;
+    std::string err;
+  } cases[] = {
+      {{"--report", "job.json"},
+       "points.txt",
+       "reduce_job_points.txt",
+       "quorvane-cli: row 11: 9: angles only, no distance\n"
+       "quorvane-cli: 2 set-ups, 6 points, 1 warnings\n"},
+      // The control list moves station 1 by 5 mm, and every shot of it with the station.
+      {{"--known", DataFile("reduce_control.txt"), "--layout", "2", "--sep", "tab"},
+       "points.txt",
+       "reduce_job_control_layout2_tab.txt",
+       "quorvane-cli: row 3: station 1 differs from the control list by 0.005 m; the control list's coordinates "
+       "are used\n"
+       "quorvane-cli: row 11: 9: angles only, no distance\n"
+       "quorvane-cli: 2 set-ups, 6 points, 2 warnings\n"},
+      {{"--lang", "zh"},
+       "points.dxf",
+       "reduce_job.dxf",
+       "quorvane-cli: 第 11 行: 9: 只有角度，没有距离\nquorvane-cli: 2 个测站，6 个点，1 条警告\n"},
+      {{"--to", "dxf"}, "points.txt", "reduce_job.dxf", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::vector<std::string> args = c.args;
+    args.push_back(job_);
+    args.push_back(c.output);
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.status, 0);
+    if (!c.err.empty()) {
+      EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Read(c.output), ReadBytes(DataFile(c.golden)));
+    fs::remove(dir_ / c.output);
+  }
+  // The report's keys and numbers, byte for byte.
+  EXPECT_EQ(Read("job.json"), ReadBytes(DataFile("reduce_job_report.json")));
+}
+
+TEST_F(ReduceTest, NothingComputedOrNothingWrittenFails) {
+  std::ofstream(dir_ / "shot.txt") << "SD      ,P,1.5,\r\nHVD     ,1.0000,90.0000,10\r\n";
+  std::ofstream(dir_ / "taken.txt") << "keep";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"shot.txt", "out.txt"},
+       1,
+       "quorvane-cli: row 1: P: no station before this observation\n"
+       "quorvane-cli: 0 set-ups, 0 points, 1 warnings\n"
+       "quorvane-cli: no coordinates could be computed\n"},
+      {{job_, "taken.txt"}, 1, "quorvane-cli: taken.txt exists; use --force to replace it\n"},
+      {{"--report", "taken.txt", job_, "out.txt"}, 1, "quorvane-cli: taken.txt exists; use --force to replace it\n"},
+      {{"missing.mea", "out.txt"}, 1, "quorvane-cli: missing.mea: unable to open file\n"},
+      {{"--known", "missing.txt", job_, "out.txt"}, 1, "quorvane-cli: missing.txt: unable to open file\n"},
+      {{"--known-layout", "7", job_, "out.txt"}, 2, "quorvane-cli: --known-layout: invalid value '7'\n"},
+      {{"--known-sep", "semicolon", job_, "out.txt"}, 2, "quorvane-cli: --known-sep: invalid value 'semicolon'\n"},
+      {{"--refraction", "x", job_, "out.txt"}, 2, "quorvane-cli: --refraction: invalid value 'x'\n"},
+      {{"--to", "measure", job_, "out.txt"}, 2, "quorvane-cli: --to: invalid value 'measure'\n"},
+      {{"--keep", "angle", job_, "out.txt"}, 2, "quorvane-cli: unknown option '--keep' (see --help)\n"},
+      {{job_}, 2, "quorvane-cli: reduce: expected INPUT OUTPUT\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(fs::exists(dir_ / "out.txt"));
+  }
+  EXPECT_EQ(Read("taken.txt"), "keep");
+}
+
+TEST_F(ReduceTest, CurvatureAndRefractionOnRequestChangeOnlyHeights) {
+  const RunResult plain = Run({job_, "plain.txt"});
+  const RunResult refracted = Run({"--refraction", "0.13", job_, "refracted.txt"});
+  ASSERT_EQ(plain.status, 0);
+  ASSERT_EQ(refracted.status, 0);
+  // Point 3 at 213.6 m: (1 − 0.13)·213.6² / (2·6371000) = 0.0031 m higher.
+  const std::string line = "3,300.0000,175.0001,50.0031,TREE\r\n";
+  EXPECT_NE(Read("refracted.txt").find(line), std::string::npos) << Read("refracted.txt");
+  EXPECT_EQ(Read("plain.txt"), ReadBytes(DataFile("reduce_job_points.txt")));
+}
+
+}  // namespace

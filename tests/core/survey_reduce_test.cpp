@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "survey/reduce.h"
+#include "table_rows.h"
+
+namespace quorvane::survey {
+namespace {
+
+using test_rows::MeasureTable;
+using test_rows::Row;
+
+// A job as the table holds it: each record a point row and its value row.
+struct Job {
+  std::vector<Row> rows;
+
+  Job& Station(const std::string& name, const std::string& height, const std::string& n, const std::string& e,
+               const std::string& z) {
+    return Record({"STA", name, height, ""}, {"NEZ", n, e, z});
+  }
+  Job& Known(const std::string& tag, const std::string& name, const std::string& n, const std::string& e,
+             const std::string& z) {
+    return Record({tag, name, "", ""}, {"NEZ", n, e, z});
+  }
+  // SD with a distance, SA without.
+  Job& Shot(const std::string& name, const std::string& height, const std::string& ha, const std::string& za,
+            const std::string& sd = "", const std::string& code = "") {
+    if (sd.empty()) return Record({"SA", name, height, code}, {"HV", ha, za, ""});
+    return Record({"SD", name, height, code}, {"HVD", ha, za, sd});
+  }
+  Job& Record(Row point, Row values) {
+    rows.push_back(std::move(point));
+    rows.push_back(std::move(values));
+    return *this;
+  }
+  Table table() const { return MeasureTable(rows); }
+};
+
+Reduction ReduceJob(const Job& job, const std::vector<KnownPoint>& control = {}, ReduceOptions options = {}) {
+  return Reduce(job.table(), control, options);
+}
+
+const ReducedPoint& Named(const Reduction& reduction, const std::string& name) {
+  for (const ReducedPoint& point : reduction.points)
+    if (point.name == name) return point;
+  ADD_FAILURE() << "no point " << name;
+  static const ReducedPoint none;
+  return none;
+}
+
+constexpr double kMillimetre = 0.001;
+constexpr double kArcSecond = 1.0 / 3600;
+
+// The survey command window's inverse radial example of the Civil 3D user guide ("To List Angle and
+// Distance Using the Inverse Radial Command"): points 1 (N 100, E 100), 2 (200, 200), 3 (175, 300),
+// 4 (300, 200), 5 (310, 220); the instrument on 1 sighting 2 gives the published angles 24-26-38 to 3,
+// 341-33-54 to 4 and 344-44-42 to 5. Turned the other way round: the station, its backsight at 0°,
+// and the shots at those angles with the inverse distances must land on the published points.
+Job InverseRadial() {
+  Job job;
+  job.Known("SC", "2", "200", "200", "");
+  job.Station("1", "", "100", "100", "");
+  job.Shot("2", "", "0.0000", "90.0000", "141.4214");
+  job.Shot("3", "", "24.2638", "90.0000", "213.6001");
+  job.Shot("4", "", "341.3354", "90.0000", "223.6068");
+  job.Shot("5", "", "344.4442", "90.0000", "241.8677");
+  return job;
+}
+
+TEST(Reduce, SideShotsOfThePublishedInverseRadialLandOnTheirPoints) {
+  const Reduction reduction = ReduceJob(InverseRadial());
+  ASSERT_EQ(reduction.setups.size(), 1u);
+  const survey::Setup& setup = reduction.setups[0];
+  EXPECT_TRUE(setup.orientationFromBacksights);
+  EXPECT_NEAR(setup.orientationDegrees, 45.0, 1e-9);
+  EXPECT_EQ(setup.points, 3);
+  EXPECT_TRUE(reduction.warnings.empty());
+
+  const struct {
+    const char* name;
+    double n, e;
+  } published[] = {{"3", 175, 300}, {"4", 300, 200}, {"5", 310, 220}};
+  for (const auto& point : published) {
+    const ReducedPoint& got = Named(reduction, point.name);
+    EXPECT_EQ(got.kind, PointKind::Shot);
+    EXPECT_NEAR(got.n, point.n, kMillimetre) << point.name;
+    EXPECT_NEAR(got.e, point.e, kMillimetre) << point.name;
+    EXPECT_FALSE(got.hasZ);
+  }
+  // Job order: the coordinate record, the station, then the shots; the backsight is no shot.
+  std::vector<std::string> names;
+  for (const ReducedPoint& point : reduction.points) names.push_back(point.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"2", "1", "3", "4", "5"}));
+}
+
+// The same published points all known: every observation is a backsight, and their residuals are
+// the published angles' rounding to the second.
+TEST(Reduce, OrientsFromSeveralBacksightsWithResiduals) {
+  Job job;
+  job.Known("SS", "2", "200", "200", "").Known("SC", "3", "175", "300", "");
+  job.Known("SC", "4", "300", "200", "").Known("SC", "5", "310", "220", "");
+  job.Station("1", "", "100", "100", "");
+  job.Shot("2", "", "0.0000", "90.0000");
+  job.Shot("3", "", "24.2638", "90.0000");
+  job.Shot("4", "", "341.3354", "90.0000");
+  job.Shot("5", "", "344.4442", "90.0000");
+  const Reduction reduction = ReduceJob(job);
+  ASSERT_EQ(reduction.setups.size(), 1u);
+  const survey::Setup& setup = reduction.setups[0];
+  EXPECT_NEAR(setup.orientationDegrees, 45.0, 0.05 * kArcSecond);
+  EXPECT_EQ(FormatAzimuth(setup.orientationDegrees, 0), "45.0000");
+  EXPECT_EQ(setup.points, 0);
+  ASSERT_EQ(setup.backsights.size(), 4u);
+  // Residual: the angle's own orientation minus the set-up's, in seconds, and its offset at the distance.
+  const struct {
+    const char* name;
+    int row;
+    double distance, seconds;
+  } expected[] = {
+      {"2", 11, 141.4214, 0.01}, {"3", 13, 213.6001, 0.25}, {"4", 15, 223.6068, 0.20}, {"5", 17, 241.8677, -0.41}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Backsight& backsight = setup.backsights[i];
+    EXPECT_EQ(backsight.name, expected[i].name);
+    EXPECT_EQ(backsight.row, expected[i].row);
+    EXPECT_NEAR(backsight.distance, expected[i].distance, 1e-4);
+    EXPECT_NEAR(backsight.residualSeconds, expected[i].seconds, 0.01) << backsight.name;
+    EXPECT_NEAR(backsight.residualMetres, backsight.distance * backsight.residualSeconds / 206264.806, 1e-9);
+    EXPECT_FALSE(backsight.checkDistance) << "angles only";
+  }
+  EXPECT_TRUE(reduction.warnings.empty()) << "backsights observed by angles only are no warning";
+}
+
+// The Civil 3D user guide's angle example: points 1 (1200, 1200), 2 (1000, 1000), 3 (800, 1100);
+// the angle at 2 from 1 to 3 is published as 108-26-06.
+TEST(Reduce, PublishedAngleFromABacksightGivesThePoint) {
+  Job job;
+  job.Station("2", "", "1000", "1000", "").Known("SS", "1", "1200", "1200", "");
+  job.Shot("1", "", "0.0000", "90.0000", "282.8427").Shot("3", "", "108.2606", "90.0000", "223.6068");
+  const Reduction reduction = ReduceJob(job);
+  const ReducedPoint& point = Named(reduction, "3");
+  EXPECT_NEAR(point.n, 800, kMillimetre);
+  EXPECT_NEAR(point.e, 1100, kMillimetre);
+  const Backsight& backsight = reduction.setups.at(0).backsights.at(0);
+  ASSERT_TRUE(backsight.checkDistance);
+  EXPECT_NEAR(*backsight.checkDistance, 0.0, 1e-4);
+  EXPECT_FALSE(backsight.checkHeight) << "no heights";
+}
+
+// A face-one and a face-two reading to the same target, from a published plane surveying exercise
+// (SUR 222, homework 5): instrument 4.37 ft above a point at 3910.71 ft, direct zenith 88°49'27",
+// reverse 271°10'49", slope distance 821.45 ft, target 6.00 ft. The reverse reading reduces to
+// 88°49'11" with its circle turned half round; each reading stays a point of its own.
+TEST(Reduce, FaceTwoReadingIsReducedToFaceOne) {
+  Job job;
+  job.Station("CP", "4.37", "1000", "2000", "3910.71");
+  job.Shot("K", "6.00", "30.0000", "88.4927", "821.45");
+  job.Shot("K", "6.00", "210.0000", "271.1049", "821.45");
+  const Reduction reduction = ReduceJob(job);
+  ASSERT_EQ(reduction.points.size(), 3u);
+  const ReducedPoint& face1 = reduction.points[1];
+  const ReducedPoint& face2 = reduction.points[2];
+  // Z = 3910.71 + 4.37 + 821.45·cos ZA − 6.00; HD = 821.45·sin ZA at azimuth 30°.
+  EXPECT_NEAR(face1.z, 3925.9367, 1e-4);
+  EXPECT_NEAR(face2.z, 3926.0005, 1e-4);
+  EXPECT_NEAR(face1.n, 1000 + 821.2770 * std::cos(std::numbers::pi / 6), kMillimetre);
+  EXPECT_NEAR(face2.e, 2000 + 821.2757 * std::sin(std::numbers::pi / 6), kMillimetre);
+  ASSERT_EQ(reduction.repeated.size(), 1u);
+  EXPECT_EQ(reduction.repeated[0].name, "K");
+  EXPECT_EQ(reduction.repeated[0].count, 2);
+  EXPECT_NEAR(reduction.repeated[0].spreadVertical, 0.0638, 1e-4);
+  EXPECT_NEAR(reduction.repeated[0].spreadHorizontal, 0.0013, 1e-4);
+}
+
+// Two backsights whose own orientations are 359°59' and 0°01' average to north, not to 180°;
+// weighted by distance (100 m and 300 m) the mean is 0°00'30".
+TEST(Reduce, VectorMeanOfOrientationsAcrossNorth) {
+  const struct {
+    const char* farDistance;
+    const char* farNorth;
+    double orientationSeconds;
+    double nearResidual, farResidual;
+  } cases[] = {{"100", "-100", 0, -60, 60}, {"300", "-300", 30, -90, 30}};
+  for (const auto& c : cases) {
+    Job job;
+    job.Known("SS", "A", "0", "100", "").Known("SS", "B", c.farNorth, "0", "");
+    job.Station("S", "1.5", "0", "0", "");
+    job.Shot("A", "", "90.0100", "90.0000").Shot("B", "", "179.5900", "90.0000");
+    const survey::Setup setup = ReduceJob(job).setups.at(0);
+    EXPECT_NEAR(std::remainder(setup.orientationDegrees * 3600, 1296000), c.orientationSeconds, 1e-4) << c.farDistance;
+    EXPECT_NEAR(setup.backsights.at(0).residualSeconds, c.nearResidual, 1e-4);
+    EXPECT_NEAR(setup.backsights.at(1).residualSeconds, c.farResidual, 1e-4);
+    EXPECT_NEAR(setup.backsights.at(1).residualMetres, std::stod(c.farDistance) * c.farResidual / 206264.806, 1e-7);
+  }
+}
+
+TEST(Reduce, WithoutBacksightsTheCircleWasOrientedInTheField) {
+  Job job;
+  job.Station("S", "1.500", "5000", "10000", "303.058");
+  job.Shot("P", "1.300", "90.0000", "90.0000", "10.000", "WALL");
+  const Reduction reduction = ReduceJob(job);
+  const survey::Setup& setup = reduction.setups.at(0);
+  EXPECT_FALSE(setup.orientationFromBacksights);
+  EXPECT_EQ(setup.orientationDegrees, 0.0);
+  EXPECT_DOUBLE_EQ(setup.height, 1.5);
+  const ReducedPoint& point = Named(reduction, "P");
+  EXPECT_NEAR(point.n, 5000, 1e-9);
+  EXPECT_NEAR(point.e, 10010, 1e-9);
+  EXPECT_NEAR(point.z, 303.258, 1e-9);
+  EXPECT_EQ(point.code, "WALL");
+  EXPECT_EQ(point.setup, 0);
+  EXPECT_EQ(point.row, 3);
+}
+
+TEST(Reduce, CurvatureAndRefractionOnlyOnRequest) {
+  Job job;
+  job.Station("S", "0", "0", "0", "100").Shot("P", "0", "0.0000", "90.0000", "1000");
+  ReduceOptions options;
+  EXPECT_NEAR(Named(ReduceJob(job, {}, options), "P").z, 100.0, 1e-9);
+  options.refraction = 0.13;
+  // (1 − k)·HD² / 2R with R = 6 371 000 m.
+  EXPECT_NEAR(Named(ReduceJob(job, {}, options), "P").z, 100.0 + 0.87 * 1e6 / (2 * 6371000.0), 1e-9);
+}
+
+TEST(Reduce, BacksightCheckOfDistanceAndHeight) {
+  Job job;
+  job.Station("S", "1.600", "0", "0", "50.000").Known("SS", "B", "100", "0", "51.000");
+  // Measured 100.012 m level, target 0.600 m: 50 + 1.6 − 0.6 = 51.000 at 100.012 m.
+  job.Shot("B", "0.600", "0.0000", "90.0000", "100.012");
+  const Backsight backsight = ReduceJob(job).setups.at(0).backsights.at(0);
+  EXPECT_NEAR(*backsight.checkDistance, 0.012, 1e-9);
+  EXPECT_NEAR(*backsight.checkHeight, 0.0, 1e-9);
+}
+
+TEST(Reduce, ControlListOverridesTheFieldAndNamesDifferingStations) {
+  Job job;
+  job.Station("S1", "", "100.000", "200.000", "10.000").Shot("P", "", "0.0000", "90.0000", "10");
+  job.Station("S2", "", "300.0004", "400.000", "").Shot("Q", "", "0.0000", "90.0000", "10");
+  job.Known("SC", "C", "1", "2", "3");
+  const std::vector<KnownPoint> control = {
+      {"S1", 100.010, 200.000, 10.000, true}, {"S2", 300.000, 400.000, 0, false}, {"C", 7, 8, 9, true}};
+  const Reduction reduction = ReduceJob(job, control);
+  EXPECT_NEAR(Named(reduction, "P").n, 110.010, 1e-9);
+  EXPECT_NEAR(Named(reduction, "S1").n, 100.010, 1e-9);
+  EXPECT_NEAR(Named(reduction, "C").n, 7, 1e-9);
+  ASSERT_EQ(reduction.warnings.size(), 1u) << "S2 is within a millimetre";
+  EXPECT_EQ(reduction.warnings[0].row, 1);
+  EXPECT_EQ(reduction.warnings[0].text,
+            "station S1 differs from the control list by 0.010 m; the control list's coordinates are used");
+  EXPECT_EQ(Named(reduction, "S1").warning, reduction.warnings[0].text);
+}
+
+TEST(Reduce, RowsThatCannotBeComputedAreWarnedAndTheRestGoesOn) {
+  Job job;
+  job.Shot("EARLY", "", "0.0000", "90.0000", "5");                       // row 1: before any station
+  job.Station("LOST", "", "", "", "");                                   // row 3
+  job.Shot("ORPHAN", "", "0.0000", "90.0000", "5");                      // row 5
+  job.Station("S", "", "0", "0", "0");                                   // row 7
+  job.Shot("ANG", "", "10.0000", "90.0000");                             // row 9: angles only
+  job.Shot("BADA", "", "10.6000", "90.0000", "5");                       // row 11
+  job.Shot("BADD", "", "10.0000", "90.0000", "x5");                      // row 13
+  job.Shot("BADH", "h", "10.0000", "90.0000", "5");                      // row 15
+  job.Record({"SD", "NOVAL", "", ""}, {"HV", "1.0000", "90.0000", ""});  // row 17: SD needs HVD
+  job.Record({"XX", "", "", ""}, {"", "", "", ""});                      // row 19
+  job.Known("SC", "NOCOORD", "", "", "");                                // row 21
+  job.Shot("GOOD", "", "0.0000", "90.0000", "5");                        // row 23
+  const Reduction reduction = ReduceJob(job);
+
+  const std::vector<std::pair<int, std::string>> expected = {
+      {1, "EARLY: no station before this observation"},
+      {3, "station LOST has no coordinates in the job or the control list"},
+      {5, "ORPHAN: its station LOST has no coordinates"},
+      {9, "ANG: angles only, no distance"},
+      {11, "'10.6000': minutes and seconds must be below 60"},
+      {13, "'x5' is not a number"},
+      {15, "'h' is not a number"},
+      {17, "NOVAL: the record has no HVD row"},
+      {19, "'XX' is not a point record"},
+      {21, "NOCOORD has no coordinates"},
+  };
+  std::vector<std::pair<int, std::string>> got;
+  for (const Warning& warning : reduction.warnings) got.emplace_back(warning.row, warning.text);
+  EXPECT_EQ(got, expected);
+  ASSERT_EQ(reduction.points.size(), 2u);
+  EXPECT_EQ(reduction.points[0].name, "S");
+  EXPECT_EQ(reduction.points[1].name, "GOOD");
+  EXPECT_EQ(reduction.setups.size(), 1u) << "a station without coordinates is no set-up";
+}
+
+TEST(Reduce, WarningsInChineseWithNamesInUtf8) {
+  Job job;
+  job.Shot("\xb5\xe3", "", "0.0000", "90.0000", "5");  // 点 in GBK
+  ReduceOptions options;
+  options.lang = Lang::Chinese;
+  options.toUtf8 = [](std::string_view cells) { return cells == "\xb5\xe3" ? std::string("点") : std::string(cells); };
+  const Reduction reduction = ReduceJob(job, {}, options);
+  ASSERT_EQ(reduction.warnings.size(), 1u);
+  EXPECT_EQ(reduction.warnings[0].text, "点: 此观测之前没有测站");
+}
+
+TEST(ControlPoints, ReadsACoordinateTableAndNamesRowsThatAreNoPoint) {
+  const Table table = MeasureTable({{"K1", "10.5", "20.25", "3", "C"},
+                                    {"K2", "11", "21", "", ""},
+                                    {"K3", "n", "22", "1", ""},
+                                    {"", "1", "2", "3", ""},
+                                    {"", "", "", "", ""}});
+  const ControlList list = ControlPoints(table);
+  ASSERT_EQ(list.points.size(), 2u);
+  EXPECT_EQ(list.points[0].name, "K1");
+  EXPECT_DOUBLE_EQ(list.points[0].e, 20.25);
+  EXPECT_TRUE(list.points[0].hasZ);
+  EXPECT_FALSE(list.points[1].hasZ);
+  EXPECT_EQ(list.skippedRows, (std::vector<int>{3, 4}));
+}
+
+TEST(CoordinateTable, HoldsThePointsAsCoordinateData) {
+  Job job;
+  job.Station("S", "1.5", "100", "200", "").Shot("P", "0", "90.0000", "90.0000", "10.00004", "TREE");
+  const Table table = CoordinateTable(ReduceJob(job), Lang::English);
+  ASSERT_EQ(table.RowCount(), 3);
+  EXPECT_EQ(table.Cell(1, 0), "PT#");
+  const std::vector<Row> expected = {{"S", "100.0000", "200.0000", "", ""}, {"P", "100.0000", "210.0000", "", "TREE"}};
+  EXPECT_EQ(test_rows::DataRows(table), expected);
+  EXPECT_EQ(table.Cell(0, 2), "2");
+  EXPECT_EQ(CoordinateTable(Reduction{}, Lang::English).RowCount(), 2) << "the empty table";
+}
+
+TEST(ReportJson, WritesEveryKeyScriptsRelyOn) {
+  Job job;
+  job.Station("S1", "1.5", "0", "0", "0").Known("SS", "B\"1", "100", "0", "0");
+  job.Shot("B\"1", "1.5", "0.0000", "90.0000", "100.002").Shot("P", "1.5", "90.0000", "90.0000", "10");
+  job.Shot("P", "1.5", "90.0000", "90.0000", "10.003").Shot("Q", "", "1.0000", "90.0000");
+  const std::string json = ReportJson(ReduceJob(job));
+  EXPECT_EQ(json,
+            "{\"stations\": [\n"
+            "  {\"name\": \"S1\", \"row\": 1, \"N\": 0.0000, \"E\": 0.0000, \"Z\": 0.0000, \"height\": 1.5000, "
+            "\"orientation\": {\"from\": \"backsights\", \"degrees\": 0.000000, \"dms\": \"0.0000\", \"backsights\": "
+            "[{\"name\": \"B\\\"1\", \"row\": 5, \"distance\": 100.0000, \"degrees\": 0.000000, "
+            "\"residual_seconds\": 0.0, \"residual_metres\": 0.0000, \"check_distance\": 0.0020, "
+            "\"check_height\": 0.0000}]}, \"points\": 2}\n"
+            " ],\n"
+            " \"points\": 4,\n"
+            " \"repeated\": [\n"
+            "  {\"name\": \"P\", \"count\": 2, \"spread_horizontal\": 0.0030, \"spread_vertical\": 0.0000}\n"
+            " ],\n"
+            " \"warnings\": [\n"
+            "  {\"row\": 11, \"text\": \"Q: angles only, no distance\"}\n"
+            " ]}\n");
+  EXPECT_EQ(ReportJson(Reduction{}), "{\"stations\": [],\n \"points\": 0,\n \"repeated\": [],\n \"warnings\": []}\n");
+}
+
+}  // namespace
+}  // namespace quorvane::survey

@@ -8,7 +8,10 @@ namespace quorvane::plan {
 namespace {
 
 // Markers closer than this share a bucket; of each class one per bucket is drawn.
-constexpr int kBucketPx = 2;
+// A shot's dot is four pixels across, so three-pixel buckets look the same.
+constexpr int kBucketPx = 3;
+// Lines to shots ending this close together make one fan: one line per bucket draws it.
+constexpr int kLinkBucketPx = 6;
 // A cell smaller than this on screen shows only its head (see PlanIndex).
 constexpr double kDetailCellPx = 4;
 constexpr double kLabelGap = 2;
@@ -16,13 +19,16 @@ constexpr double kLabelGap = 2;
 // One bit per marker class and bucket of the viewport.
 class Occupancy {
  public:
-  Occupancy(int width, int height)
-      : cols_(width / kBucketPx + 1), rows_(height / kBucketPx + 1), bits_(static_cast<std::size_t>(cols_) * rows_) {}
+  Occupancy(int width, int height, int bucketPx)
+      : bucketPx_(bucketPx),
+        cols_(width / bucketPx + 1),
+        rows_(height / bucketPx + 1),
+        bits_(static_cast<std::size_t>(cols_) * rows_) {}
 
   // True the first time a class is placed in the bucket of (x, y).
   bool Take(double x, double y, unsigned char cls) {
-    const int c = static_cast<int>(x) / kBucketPx;
-    const int r = static_cast<int>(y) / kBucketPx;
+    const int c = static_cast<int>(x) / bucketPx_;
+    const int r = static_cast<int>(y) / bucketPx_;
     if (c < 0 || r < 0 || c >= cols_ || r >= rows_) return false;
     unsigned char& bits = bits_[static_cast<std::size_t>(r) * cols_ + c];
     const unsigned char bit = static_cast<unsigned char>(1u << cls);
@@ -32,6 +38,7 @@ class Occupancy {
   }
 
  private:
+  int bucketPx_;
   int cols_;
   int rows_;
   std::vector<unsigned char> bits_;
@@ -61,7 +68,7 @@ std::size_t CodePoints(std::string_view text, std::size_t& wide) {
 
 void AddSegments(const Plan& plan, const View& view, const DrawOptions& options, Drawing& drawing) {
   const Bounds visible = view.Visible(kStationSize);
-  Occupancy ends(view.width, view.height);
+  Occupancy ends(view.width, view.height, kLinkBucketPx);
   for (const PlanLink& link : plan.links) {
     if (link.kind == PlanKind::Shot && !options.shotLinks) continue;
     const PlanPoint& from = plan.points[static_cast<std::size_t>(link.from)];
@@ -85,7 +92,7 @@ void AddMarkers(const Plan& plan, const PlanIndex& index, const View& view, cons
                 Drawing& drawing) {
   const double margin = options.everyPoint ? 0 : kStationSize;
   const Bounds visible = view.Visible(margin);
-  Occupancy taken(view.width + 2 * static_cast<int>(margin), view.height + 2 * static_cast<int>(margin));
+  Occupancy taken(view.width + 2 * static_cast<int>(margin), view.height + 2 * static_cast<int>(margin), kBucketPx);
   const bool coarse = !options.everyPoint && index.CellSize() * view.scale < kDetailCellPx;
   auto place = [&](const PlanIndex::Entry& entry) {
     if (!visible.Contains(entry.n, entry.e)) return;

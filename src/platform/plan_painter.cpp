@@ -101,10 +101,18 @@ void PaintPlan(QPainter& painter, const Drawing& drawing) {
   const MarkerStamps stamps;  // eight tiny images: cheap beside one frame
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
+  // Lines to shots come by the thousand: plain one-pixel lines, no smoothing, cost a fraction.
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  QPen shotPen(Rgb(plan::kLinkColour), 0, Qt::DotLine);
   for (const plan::Segment& s : drawing.segments) {
-    QPen pen(Rgb(s.warning ? plan::kWarningColour : plan::kLinkColour), 1);
-    if (s.kind == PlanKind::Shot) pen.setDashPattern({2, 2});
-    painter.setPen(pen);
+    if (s.kind != PlanKind::Shot) continue;
+    painter.setPen(shotPen);
+    painter.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const plan::Segment& s : drawing.segments) {
+    if (s.kind == PlanKind::Shot) continue;
+    painter.setPen(QPen(Rgb(s.warning ? plan::kWarningColour : plan::kLinkColour), 1));
     painter.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
   }
   for (const Marker& marker : drawing.markers) stamps.Stamp(painter, marker);

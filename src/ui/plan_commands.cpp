@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "plan/plan.h"
+#include "plan/plan_from_reduction.h"
 #include "ui/grid_model.h"
 #include "ui/grid_view.h"
 #include "ui/main_window.h"

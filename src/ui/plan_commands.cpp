@@ -61,9 +61,15 @@ void TForm1::BuildPlanView() {
 }
 
 plan::Plan TForm1::MakePlan() const {
-  if (FDataKind != dkCoordinate) return {};
-  return plan::PlanFromCoordinates(table_,
-                                   [this](std::string_view cells) { return codePage_.Decode(cells).toStdString(); });
+  const plan::DecodeCells decode = [this](std::string_view cells) { return codePage_.Decode(cells).toStdString(); };
+  if (FDataKind == dkCoordinate) return plan::PlanFromCoordinates(table_, decode);
+  if (FDataKind != dkMeasure) return {};
+  survey::ReduceOptions options;
+  options.refraction = planRefraction_;
+  options.lang = Language();
+  options.toUtf8 = decode;
+  return plan::PlanFromReduction(survey::Reduce(table_, planControl_, options), planControl_, PlanDock->Tolerance(),
+                                 Language(), decode);
 }
 
 void TForm1::RefreshPlan() {

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -146,6 +147,37 @@ TEST_F(PlanViewTest, AnEditedTableRedrawsAndThePictureIsSaved) {
   EXPECT_NE(text.find("data-name=\"P3\" data-kind=\"point\""), std::string::npos);
   EXPECT_NE(text.find("data-name=\"测站\""), std::string::npos);
   EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
+}
+
+TEST_F(PlanViewTest, AMeasurementJobShowsItsSetupsAndWarnings) {
+  TForm1& w = Start();
+  dialogs.openNames.push_back(QString::fromStdString(DataFile("plan_job.txt")));
+  w.OpenBtnClick();
+  WaitForFileWork(w);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_EQ(w.Grid().Total(), 18);
+  w.PlanAction->trigger();
+  PlanCanvas* canvas = w.PlanDock->Canvas;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas));
+  ASSERT_EQ(canvas->Plan().points.size(), 6u);
+  // The shot before any station gives no point but counts; both backsights are 15" out.
+  EXPECT_EQ(w.PlanDock->accessibleDescription(), QStringLiteral("Plan of 6 points, 1 set-ups, 3 warnings"));
+  const plan::PlanPoint& b1 = canvas->Plan().points.at(0);
+  EXPECT_EQ(b1.kind, plan::PlanKind::Backsight);
+  EXPECT_EQ(b1.warning, "backsight residual 15.0\" exceeds 10.0\"");
+
+  // A wider tolerance clears them once the plan is made again.
+  w.PlanDock->ToleranceBox->setValue(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->Plan().points.at(0).warning.empty(); }));
+  EXPECT_EQ(w.PlanDock->accessibleDescription(), QStringLiteral("Plan of 6 points, 1 set-ups, 1 warnings"));
+
+  // A shot's record in the table is its point in the plan, and back: a click on B2 finds row 5.
+  w.StrGrid->SetCurrentCell(1, 14);  // P1's value row
+  ASSERT_EQ(canvas->Selected().size(), 1u);
+  EXPECT_EQ(canvas->Plan().points.at(static_cast<std::size_t>(canvas->Selected()[0])).name, "P1");
+  QTest::mouseClick(canvas, Qt::LeftButton, {}, ScreenOf(w, 1));
+  EXPECT_EQ(CurrentTableRow(w), 5);
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ const Plan& MillionPoints() {
     int station = 0;
     for (int i = 0; i < count; ++i) {
       PlanPoint point;
-      point.name = "P" + std::to_string(i);
+      // Appended rather than "P" + to_string: GCC 12 warns falsely (-Wrestrict) on the sum at -O2.
+      point.name = "P";
+      point.name += std::to_string(i);
       point.code = i % 3 ? "TREE" : "WALL";
       point.row = 2 * i + 1;
       if (i % 2000 == 0) {

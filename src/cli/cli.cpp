@@ -13,6 +13,7 @@
 #include "cli/command_help.h"
 #include "cli/format_commands.h"
 #include "cli/reduce_command.h"
+#include "cli/plot_command.h"
 #include "cli/transfer_commands.h"
 #include "exchange/code_list.h"
 #include "exchange/coordinate_export.h"
@@ -33,7 +34,7 @@
 namespace quorvane::cli {
 namespace {
 
-enum class Input { Measure, Coordinate, Code };
+using Input = InputKind;
 enum class Output { Measure, Gts7, Coordinate, Dxf, Code };
 
 constexpr std::string_view kInputNames[] = {"measure", "coordinate", "code"};
@@ -100,19 +101,6 @@ std::optional<Stop> ParseKeep(std::string_view list, Options& options) {
   if (!mask) return Usage(options.lang, TextId::CliInvalidValue, {"--keep", list});
   options.keep = *mask;
   return std::nullopt;
-}
-
-// Layouts are numbered 1..6 as the window lists them.
-std::optional<int> LayoutNumbered(std::string_view value) {
-  const auto number = ParseInt32(value);
-  if (!number || number.Value() < 1 || number.Value() > kLayoutCount) return std::nullopt;
-  return number.Value() - 1;
-}
-
-std::optional<char> SeparatorOf(std::string_view value) {
-  const auto separator = SeparatorNamed(value);
-  if (!separator) return std::nullopt;
-  return SeparatorChar(*separator);
 }
 
 std::optional<Stop> ApplyOption(std::string_view name, std::string_view value, Options& options) {
@@ -228,13 +216,6 @@ Stop Info(const Options& options, std::ostream& out) {
   return {kExitOk, {}};
 }
 
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  text = text.substr(text.size() - suffix.size());
-  return std::equal(text.begin(), text.end(), suffix.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 // The input and output kinds by the options, else by the output name as
 // Save and Export offer the types. Layout or separator options alone ask
 // for coordinate data on their side.
@@ -267,46 +248,6 @@ std::optional<Stop> ResolveKinds(Options& options, const std::string& output) {
   if (possible) return std::nullopt;
   return Usage(options.lang, TextId::CliCannotWrite,
                {kInputNames[static_cast<std::size_t>(from)], kOutputNames[static_cast<std::size_t>(to)]});
-}
-
-// Whether the rows of a text file read in this layout are its lines in
-// order: they are unless the layout places lines by their number.
-bool RowsAreLines(int layout) {
-  const CoordinateLayout* fields = LayoutAt(layout);
-  if (!fields) return true;
-  const auto used = std::span(fields->fields).first(static_cast<std::size_t>(fields->fieldCount));
-  return std::ranges::find(used, CoordField::Num) == used.end();
-}
-
-// The table INPUT gives as the window's Open or Input command loads it;
-// `rowsAreLines` tells whether row r came from line r of INPUT.
-std::optional<Stop> LoadTable(const Options& options, const std::string& input, Table& table, bool& rowsAreLines) {
-  const Lang lang = options.lang;
-  switch (*options.from) {
-    case Input::Measure: {
-      // Any file but our own is read by the format its content shows, unless --from names one; the rows
-      // of another instrument's file are not its lines.
-      if (!options.instrument.empty() || !options.fromGiven) {
-        bool read = false;
-        if (auto stop = LoadInstrumentTable(input, options.instrument, table, lang, read)) return stop;
-        if (read) return std::nullopt;
-      }
-      const MeasureJobLoad load = LoadMeasureJob(input, table, dkMeasure, Lang::English);
-      rowsAreLines = load.probe == pkText;
-      return LoadFailure(input, load, lang);
-    }
-    case Input::Coordinate: {
-      ApplyTableLayout(table, dkCoordinate, Lang::English);
-      const int layout = options.inLayout.value_or(0);
-      const CoordinateImport import = ImportCoordinateFile(table, input, layout, options.inSeparator.value_or(','));
-      rowsAreLines = import.TextRead() && RowsAreLines(layout);
-      return CoordinateImportStop(input, import, lang);
-    }
-    case Input::Code:
-      ApplyTableLayout(table, dkCode, Lang::English);
-      return CodeListStop(input, LoadCodeFile(table, input), lang);
-  }
-  return std::nullopt;
 }
 
 // OUTPUT handed to `sink` as it is made, or why it cannot be made.
@@ -343,7 +284,12 @@ Stop Convert(Options& options) {
 
   Table table;
   bool rowsAreLines = false;
-  if (auto stop = LoadTable(options, input, table, rowsAreLines)) return *stop;
+  // Any file but our own is read by the format its content shows, unless --from names one.
+  const bool detect = !options.instrument.empty() || !options.fromGiven;
+  if (auto stop = LoadInputTable(*options.from, options.inLayout.value_or(0), options.inSeparator.value_or(','), input,
+                                 table, lang, {options.instrument, detect}, &rowsAreLines)) {
+    return *stop;
+  }
   // Written as it is made; a conversion error on the way leaves any earlier OUTPUT as it was.
   const std::string jobName = JobNameCells(output, codePage);
   auto failure =
@@ -374,6 +320,7 @@ Stop Help(const Options& options, std::string_view name, std::ostream& out) {
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (IsTransferCommand(args)) return RunTransferCommand(args, out, err);
   if (IsReduceCommand(args)) return RunReduceCommand(args, err);
+  if (IsPlotCommand(args)) return RunPlotCommand(args, err);
   Options options;
   Stop stop{kExitOk, {}};
   if (auto bad = FindLanguage(args, options.lang)) {

@@ -2,16 +2,86 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "cli/cli.h"
+#include "cli/format_commands.h"
+#include "exchange/code_list.h"
+#include "exchange/coordinate_import.h"
+#include "exchange/coordinate_layouts.h"
 #include "files/file_probe.h"
 #include "files/gts7_writer.h"
 #include "files/measure_file.h"
 #include "files/record_reader.h"
+#include "files/text_lines.h"
+#include "model/table_ops.h"
+#include "model/text_formats.h"
 #include "platform/code_page.h"
 
 namespace quorvane::cli {
+namespace {
+
+// Whether the rows of a text file read in this layout are its lines in
+// order: they are unless the layout places lines by their number.
+bool RowsAreLines(int layout) {
+  const CoordinateLayout* fields = LayoutAt(layout);
+  if (!fields) return true;
+  const auto used = std::span(fields->fields).first(static_cast<std::size_t>(fields->fieldCount));
+  return std::ranges::find(used, CoordField::Num) == used.end();
+}
+
+}  // namespace
+
+std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, const std::string& input, Table& table,
+                                   Lang lang, InstrumentSource instrument, bool* rowsAreLines) {
+  bool linesAreRows = false;
+  std::optional<Stop> stop;
+  switch (kind) {
+    case InputKind::Measure: {
+      // The rows of another instrument's file are not its lines.
+      bool read = false;
+      if (instrument.detect) stop = LoadInstrumentTable(input, instrument.source, table, lang, read);
+      if (stop || read) break;
+      const MeasureJobLoad load = LoadMeasureJob(input, table, dkMeasure, Lang::English);
+      linesAreRows = load.probe == pkText;
+      stop = LoadFailure(input, load, lang);
+      break;
+    }
+    case InputKind::Coordinate: {
+      ApplyTableLayout(table, dkCoordinate, Lang::English);
+      const CoordinateImport import = ImportCoordinateFile(table, input, layout, separator);
+      linesAreRows = import.TextRead() && RowsAreLines(layout);
+      stop = CoordinateImportStop(input, import, lang);
+      break;
+    }
+    case InputKind::Code:
+      ApplyTableLayout(table, dkCode, Lang::English);
+      stop = CodeListStop(input, LoadCodeFile(table, input), lang);
+      break;
+  }
+  if (rowsAreLines) *rowsAreLines = linesAreRows;
+  return stop;
+}
+
+std::optional<int> LayoutNumbered(std::string_view value) {
+  const auto number = ParseInt32(value);
+  if (!number || number.Value() < 1 || number.Value() > kLayoutCount) return std::nullopt;
+  return number.Value() - 1;
+}
+
+std::optional<char> SeparatorOf(std::string_view value) {
+  const auto separator = SeparatorNamed(value);
+  if (!separator) return std::nullopt;
+  return SeparatorChar(*separator);
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view lowerSuffix) {
+  if (text.size() < lowerSuffix.size()) return false;
+  text = text.substr(text.size() - lowerSuffix.size());
+  return std::equal(text.begin(), text.end(), lowerSuffix.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
 
 Stop InputFailure(const std::string& input, const Failure& failure, Lang lang) {
   return {kExitFailed, (failure.file.empty() ? input + ": " : std::string()) + failure.Message(lang)};
@@ -52,7 +122,8 @@ Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args) {
 }
 
 std::optional<Stop> ParseCommandOptions(const std::vector<std::string>& args,
-                                        std::span<const std::string_view> withValue, CommandOptions& options) {
+                                        std::span<const std::string_view> withValue, CommandOptions& options,
+                                        std::span<const std::string_view> flags) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (!arg.starts_with("--")) {
@@ -63,8 +134,8 @@ std::optional<Stop> ParseCommandOptions(const std::vector<std::string>& args,
       options.force = true;
       continue;
     }
-    if (arg == "--shared-port") {
-      options.sharedPort = true;
+    if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
+      options.flags.insert(std::string(arg));
       continue;
     }
     const std::size_t equals = arg.find('=');
@@ -98,8 +169,10 @@ std::optional<Stop> OnlyOptions(const CommandOptions& options, std::initializer_
   }
   if (options.force && std::find(allowed.begin(), allowed.end(), "--force") == allowed.end())
     return Usage(options.lang, TextId::CliUnknownOption, {"--force"});
-  if (options.sharedPort && std::find(allowed.begin(), allowed.end(), "--shared-port") == allowed.end())
-    return Usage(options.lang, TextId::CliUnknownOption, {"--shared-port"});
+  for (const auto& flag : options.flags) {
+    if (std::find(allowed.begin(), allowed.end(), flag) == allowed.end())
+      return Usage(options.lang, TextId::CliUnknownOption, {flag});
+  }
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 namespace quorvane {
 class CodePage;
+class Table;
 struct MeasureJobLoad;
 }  // namespace quorvane
 
@@ -55,10 +57,11 @@ struct CommandOptions {
   std::vector<std::string> operands;
   std::map<std::string, std::string, std::less<>> values;
   bool force = false;
-  bool sharedPort = false;  // --shared-port: a transfer goes on beside other programs holding the port
+  std::set<std::string, std::less<>> flags;  // options without a value other than --force
 };
 std::optional<Stop> ParseCommandOptions(const std::vector<std::string>& args,
-                                        std::span<const std::string_view> withValue, CommandOptions& options);
+                                        std::span<const std::string_view> withValue, CommandOptions& options,
+                                        std::span<const std::string_view> flags = {});
 
 // Options a command does not take are refused by name.
 std::optional<Stop> OnlyOptions(const CommandOptions& options, std::initializer_list<std::string_view> allowed);
@@ -70,6 +73,30 @@ std::optional<Stop> RefuseExisting(const CommandOptions& options, const std::str
 
 // What Open loaded from `path`, or why it loaded nothing.
 std::optional<Stop> LoadFailure(const std::string& path, const MeasureJobLoad& load, Lang lang);
+
+enum class InputKind { Measure, Coordinate, Code };
+
+// Measurement input in another instrument's format: `source` names the format
+// ("auto" or empty: the one its content shows); without `detect` only our own
+// files are read.
+struct InstrumentSource {
+  std::string_view source;
+  bool detect = false;
+};
+
+// The table INPUT gives as the window's Open, Import or Input command loads it
+// (`layout` 0..5 and `separator` for coordinate text), or why it gives none.
+// `rowsAreLines`, when given, tells whether row r came from line r of INPUT.
+std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, const std::string& input, Table& table,
+                                   Lang lang, InstrumentSource instrument = {}, bool* rowsAreLines = nullptr);
+
+// A layout number 1..6 as the window lists them, as its index 0..5.
+std::optional<int> LayoutNumbered(std::string_view value);
+
+// comma, space or tab as the separator character.
+std::optional<char> SeparatorOf(std::string_view value);
+
+bool EndsWithNoCase(std::string_view text, std::string_view lowerSuffix);
 
 // The observation groups of a --keep list ("angle,distance,coordinate");
 // nullopt for a word that names none.

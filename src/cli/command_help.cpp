@@ -12,6 +12,7 @@ constexpr std::array kCommands{
     CommandHelp{"info", TextId::CliSummaryInfo, TextId::CliHelpInfo},
     CommandHelp{"convert", TextId::CliSummaryConvert, TextId::CliHelpConvert},
     CommandHelp{"reduce", TextId::CliSummaryReduce, TextId::CliHelpReduce},
+    CommandHelp{"plot", TextId::CliSummaryPlot, TextId::CliHelpPlot},
     CommandHelp{"receive", TextId::CliSummaryReceive, TextId::CliHelpReceive},
     CommandHelp{"send", TextId::CliSummarySend, TextId::CliHelpSend},
     CommandHelp{"replay", TextId::CliSummaryReplay, TextId::CliHelpReplay},

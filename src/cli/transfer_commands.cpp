@@ -172,7 +172,7 @@ std::optional<Stop> OpenPort(const Options& options, SerialLink& serial, int cod
   const auto holders = serial.OtherHolders();
   if (holders.empty()) return std::nullopt;
   const std::string port = ValueOf(options, "--port");
-  if (!options.sharedPort) {
+  if (!options.flags.contains("--shared-port")) {
     serial.Close();
     return Stop{kExitFailed, FormatText(TextId::CliPortSharedRefused, options.lang, {port, HoldersText(holders)})};
   }
@@ -506,7 +506,9 @@ bool IsTransferCommand(const std::vector<std::string>& args) {
 int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options options;
   Stop stop{kExitOk, {}};
-  if (auto bad = ParseCommandOptions(args, kWithValue, options)) {
+  // --shared-port: a transfer goes on beside other programs holding the port.
+  constexpr std::string_view kFlags[] = {"--shared-port"};
+  if (auto bad = ParseCommandOptions(args, kWithValue, options, kFlags)) {
     stop = *bad;
   } else if (options.command == "receive") {
     stop = Receive(options, err);

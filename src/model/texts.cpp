@@ -55,6 +55,59 @@ constexpr std::string_view kHelpInfo =
     "  quorvane-cli info job.mea\n"
     "  quorvane-cli info station12.gsi\n";
 
+constexpr std::string_view kHelpPlot =
+    "usage: quorvane-cli [--lang en|zh] plot [--from measure|coordinate]\n"
+    "                    [--in-layout N] [--in-sep comma|space|tab]\n"
+    "                    [--known FILE] [--known-layout N] [--known-sep comma|space|tab]\n"
+    "                    [--refraction K] [--tolerance SECONDS] [--shots]\n"
+    "                    [--labels names|codes|none] [--size WxH]\n"
+    "                    [--code-page NAME] [--force] INPUT OUTPUT.svg|OUTPUT.png\n"
+    "\n"
+    "Draws the plan of INPUT as the window's plan view shows it: north up, one\n"
+    "scale on both axes, the whole job fitted into the picture. Coordinates are\n"
+    "drawn as they are; a measurement job is reduced first, its stations drawn as\n"
+    "triangles, backsights as open circles and shots as dots, with a line from\n"
+    "each station to its backsights. Points whose computation gave a warning are\n"
+    "drawn in red. In the SVG each point is one element with data-name,\n"
+    "data-kind (station, backsight, shot or point) and its centre (cx/cy, or x/y\n"
+    "for a station).\n"
+    "\n"
+    "options:\n"
+    "  --from measure|coordinate\n"
+    "        what INPUT holds, as for convert (default measure).\n"
+    "  --in-layout N\n"
+    "        the coordinate layout of INPUT, 1 to 6 (default 1); alone it means\n"
+    "        --from coordinate.\n"
+    "  --in-sep comma|space|tab\n"
+    "        the separator of INPUT's fields (default comma); alone it means\n"
+    "        --from coordinate.\n"
+    "  --known FILE\n"
+    "        the control list for the reduction, as for reduce.\n"
+    "  --known-layout N\n"
+    "        the coordinate layout of the control list (default 1).\n"
+    "  --known-sep comma|space|tab\n"
+    "        the separator of the control list (default comma).\n"
+    "  --refraction K\n"
+    "        correct for curvature and refraction with coefficient K.\n"
+    "  --tolerance SECONDS\n"
+    "        a backsight whose residual exceeds this is drawn as a warning\n"
+    "        (default 10).\n"
+    "  --shots\n"
+    "        also draw a line from each station to its shots.\n"
+    "  --labels names|codes|none\n"
+    "        what labels the points (default names); labels that would overlap\n"
+    "        are left out.\n"
+    "  --size WxH\n"
+    "        the picture's size in pixels (default 800x600).\n"
+    "  --code-page NAME\n"
+    "        the code page of the names in the data (default GBK).\n"
+    "  --force\n"
+    "        replace an existing OUTPUT.\n"
+    "\n"
+    "examples:\n"
+    "  quorvane-cli plot job.mea job.svg\n"
+    "  quorvane-cli plot --in-layout 3 --labels codes --size 1600x1200 points.txt points.png\n";
+
 constexpr std::string_view kHelpConvert =
     "usage: quorvane-cli [--lang en|zh] convert [--from KIND]\n"
     "                    [--in-layout N] [--in-sep comma|space|tab]\n"
@@ -730,6 +783,28 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::CliInfoObservations, "observations: %s", "观测: %s"},
     TextPair{TextId::CliInfoCoordinates, "coordinate records: %s", "坐标记录: %s"},
     TextPair{TextId::CliInfoSkipped, "skipped: %s", "跳过: %s"},
+    TextPair{TextId::MenuView, "&View", "视图(&V)"},
+    TextPair{TextId::ActionPlanView, "&Plan view", "平面图(&P)"},
+    TextPair{TextId::PlanTitle, "Plan view", "平面图"},
+    TextPair{TextId::PlanDescription, "Plan of %s points, %s set-ups, %s warnings",
+             "平面图：%s 个点，%s 个测站，%s 个警告"},
+    TextPair{TextId::PlanFocusPoint, "%s, row %s: N %s, E %s", "%s，第 %s 行：N %s，E %s"},
+    TextPair{TextId::PlanExport, "Save picture...", "保存图片..."},
+    TextPair{TextId::PlanExportFilter, "SVG drawing (*.svg)|*.svg|PNG image (*.png)|*.png",
+             "SVG 图形 (*.svg)|*.svg|PNG 图片 (*.png)|*.png"},
+    TextPair{TextId::PlanExportFailed, "Cannot save the picture %s", "无法保存图片 %s"},
+    TextPair{TextId::PlanShotLines, "Lines to shots", "连线到碎部点"},
+    TextPair{TextId::PlanLabelsNames, "Names", "点名"},
+    TextPair{TextId::PlanLabelsCodes, "Codes", "编码"},
+    TextPair{TextId::PlanLabelsNone, "No labels", "无标注"},
+    TextPair{TextId::PlanTolerance, "Backsight tolerance (\"):", "后视限差 (\")："},
+    TextPair{TextId::PlanResidualWarning, "backsight residual %s\" exceeds %s\"", "后视残差 %s\" 超过 %s\""},
+    TextPair{TextId::CliSummaryPlot, "draw the plan of a job or a coordinate file",
+             "draw the plan of a job or a coordinate file"},
+    TextPair{TextId::CliHelpPlot, kHelpPlot, kHelpPlot},
+    TextPair{TextId::CliPlotOutputType, "%s: the plan is written as a .svg or .png file",
+             "%s: 平面图只能保存为 .svg 或 .png 文件"},
+    TextPair{TextId::CliPlotNothing, "%s: no point with coordinates to draw", "%s: 没有可绘制的带坐标的点"},
 };
 
 static_assert(kTexts.size() == static_cast<std::size_t>(TextId::Count_), "one pair per text identifier");

@@ -406,6 +406,25 @@ enum class TextId {
   CliInfoObservations,
   CliInfoCoordinates,
   CliInfoSkipped,
+  // The plan view and its command.
+  MenuView,
+  ActionPlanView,
+  PlanTitle,
+  PlanDescription,
+  PlanFocusPoint,
+  PlanExport,
+  PlanExportFilter,
+  PlanExportFailed,
+  PlanShotLines,
+  PlanLabelsNames,
+  PlanLabelsCodes,
+  PlanLabelsNone,
+  PlanTolerance,
+  PlanResidualWarning,
+  CliSummaryPlot,
+  CliHelpPlot,
+  CliPlotOutputType,
+  CliPlotNothing,
 
   Count_
 };

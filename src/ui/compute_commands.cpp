@@ -7,6 +7,7 @@
 #include "ui/grid_model.h"
 #include "ui/grid_view.h"
 #include "ui/main_window.h"
+#include "ui/plan_panel.h"
 #include "ui/window_util.h"
 
 namespace quorvane {
@@ -23,6 +24,11 @@ void TForm1::ComputeCoordinatesClick() {
     if (dialog.Reduction() && PutCoordinatesIntoTable(*dialog.Reduction())) dialog.accept();
   });
   deps_.dialogs->RunDialog(dialog);
+  if (dialog.Reduction()) {
+    planControl_ = dialog.LastControl();
+    planRefraction_ = dialog.LastRefraction();
+    if (PlanDock->isVisible()) RefreshPlan();
+  }
 }
 
 void TForm1::SelectTableRow(int row) {

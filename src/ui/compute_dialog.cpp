@@ -213,6 +213,8 @@ void ComputeDlg::Compute() {
   const auto control = ReadControl();
   if (!control) return;
   reduction_ = survey::Reduce(job_, *control, options);
+  lastControl_ = *control;
+  lastRefraction_ = options.refraction;
   ShowResult();
 }
 

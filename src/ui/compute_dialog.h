@@ -31,6 +31,9 @@ class ComputeDlg : public QDialog {
 
   // The last computation; null before the first.
   const survey::Reduction* Reduction() const { return reduction_ ? &*reduction_ : nullptr; }
+  // The control list and refraction of the last computation, which the plan view reuses.
+  const std::vector<survey::KnownPoint>& LastControl() const { return lastControl_; }
+  std::optional<double> LastRefraction() const { return lastRefraction_; }
 
   // Reads the options, computes and shows the result.
   void Compute();
@@ -70,6 +73,8 @@ class ComputeDlg : public QDialog {
   const CodePage& codePage_;
   Dialogs& dialogs_;
   std::optional<survey::Reduction> reduction_;
+  std::vector<survey::KnownPoint> lastControl_;
+  std::optional<double> lastRefraction_;
 };
 
 }  // namespace quorvane

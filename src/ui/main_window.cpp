@@ -37,6 +37,7 @@
 #include "files/measure_text_writer.h"
 #include "files/text_lines.h"
 #include "link/baud_rates.h"
+#include "plan/plan.h"
 #include "platform/atomic_file.h"
 #include "platform/serial_link.h"
 #include "platform/serial_ports.h"
@@ -64,6 +65,7 @@ TForm1::TForm1(FormDeps deps, QWidget* parent)
   ConnectSignals();
   ConnectLink();
   FormCreate();
+  BuildPlanView();
 }
 
 TForm1::~TForm1() {

@@ -38,6 +38,11 @@ class QWidget;
 namespace quorvane {
 
 class BackgroundJob;
+class PlanPanel;
+namespace plan {
+class RowLookup;
+struct Plan;
+}  // namespace plan
 class Dialogs;
 class GridModel;
 class GridView;
@@ -102,6 +107,8 @@ class TForm1 : public QMainWindow {
   // The Transfers menu: the history with replay, and the port's framing.
   void TransferHistoryClick();
   void PortSettingsClick();
+  // The plan view: made again from the table (shortly after it changes, while shown).
+  void RefreshPlan();
   // The Compute menu: coordinates from the job's observations, in a dialog.
   void ComputeCoordinatesClick();
   // Makes data row `row` the current row, as a warning of the computation asks.
@@ -131,6 +138,10 @@ class TForm1 : public QMainWindow {
 
  private:
   void BuildWidgets();
+  void BuildPlanView();
+  plan::Plan MakePlan() const;
+  void ShowPlanSelection();
+  void ChoosePlanPoint(int point);
   void ConnectSignals();
   void FormCreate();
   void FitToScreen();
@@ -181,6 +192,11 @@ class TForm1 : public QMainWindow {
   TransferRecorder recorder_;
   Framing framing_;
   int keepTransfers_ = 0;
+  std::unique_ptr<plan::RowLookup> planRows_;
+  // What the last computation of coordinates used; the plan reduces the job with it.
+  std::vector<survey::KnownPoint> planControl_;
+  std::optional<double> planRefraction_;
+  QTimer* planTimer_ = nullptr;
   int savedBaudCode_ = 0;
   // Panel 2 says why a transfer did not start: the hint of the button clicked does not replace it
   // while the pointer stays on that button.
@@ -202,6 +218,9 @@ class TForm1 : public QMainWindow {
   QMenu* TransfersMenu = nullptr;
   QAction* HistoryAction = nullptr;
   QAction* PortSettingsAction = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QAction* PlanAction = nullptr;
+  PlanPanel* PlanDock = nullptr;
   QMenu* ComputeMenu = nullptr;
   QAction* ComputeAction = nullptr;
 

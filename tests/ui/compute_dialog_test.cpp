@@ -45,7 +45,8 @@ TEST_F(ComputeTest, TheMenuBesideTransfersInBothLanguages) {
   for (const bool english : {true, false}) {
     WriteIni(english ? "[Form]\nEnglish=1\n" : "[Form]\nEnglish=0\n");
     TForm1& w = Start();
-    ASSERT_EQ(w.menuBar()->actions().size(), 3);
+    // File, Transfers, Compute; the View menu comes after them.
+    ASSERT_GE(w.menuBar()->actions().size(), 3);
     EXPECT_EQ(w.menuBar()->actions()[2]->menu(), w.ComputeMenu);
     EXPECT_EQ(w.ComputeMenu->actions(), QList<QAction*>{w.ComputeAction});
     EXPECT_EQ(w.ComputeMenu->title(), english ? QStringLiteral("&Compute") : QStringLiteral("计算(&C)"));

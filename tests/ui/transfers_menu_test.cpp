@@ -47,6 +47,7 @@ TEST_F(TransfersMenuTest, TheMenuInBothLanguages) {
   for (const bool english : {true, false}) {
     WriteIni(english ? "[Form]\nEnglish=1\n" : "[Form]\nEnglish=0\n");
     TForm1& w = Start();
+    // File comes first, then Transfers; the menus of other commands follow.
     ASSERT_GE(w.menuBar()->actions().size(), 2);
     EXPECT_EQ(w.menuBar()->actions()[1]->menu(), w.TransfersMenu);
     EXPECT_EQ(w.TransfersMenu->actions(), (QList<QAction*>{w.HistoryAction, w.PortSettingsAction}));

@@ -1,0 +1,225 @@
+#include "cli/plot_command.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "cli/cli.h"
+#include "cli/cli_common.h"
+#include "exchange/coordinate_layouts.h"
+#include "model/table.h"
+#include "model/text_formats.h"
+#include "plan/plan.h"
+#include "plan/plan_drawing.h"
+#include "plan/plan_from_reduction.h"
+#include "plan/plan_index.h"
+#include "plan/svg_writer.h"
+#include "platform/atomic_file.h"
+#include "platform/code_page.h"
+#include "platform/plan_painter.h"
+#include "survey/reduce.h"
+
+namespace quorvane::cli {
+namespace {
+
+constexpr std::string_view kWithValue[] = {"--lang",         "--from",      "--in-layout",  "--in-sep",
+                                           "--code-page",    "--labels",    "--size",       "--known",
+                                           "--known-layout", "--known-sep", "--refraction", "--tolerance"};
+constexpr std::string_view kFlags[] = {"--shots"};
+// The picture's side in pixels: small enough for any image, large enough to be seen.
+constexpr int kMinSide = 16;
+constexpr int kMaxSide = 20000;
+constexpr double kMarginPx = 30;
+constexpr double kDefaultToleranceSeconds = 10;
+
+// What the options ask for, checked before anything is read.
+struct Request {
+  std::string input;
+  std::string output;
+  bool png = false;
+  InputKind from = InputKind::Measure;
+  int inLayout = 0;
+  char inSeparator = ',';
+  std::string known;
+  int knownLayout = 0;
+  char knownSeparator = ',';
+  std::optional<double> refraction;
+  double toleranceSeconds = kDefaultToleranceSeconds;
+  plan::Labels labels = plan::Labels::Names;
+  int width = 800;
+  int height = 600;
+};
+
+// "WxH" with both sides within the limits.
+bool ParseSize(std::string_view value, Request& request) {
+  const std::size_t x = value.find('x');
+  if (x == std::string_view::npos) return false;
+  const auto width = ParseInt32(value.substr(0, x));
+  const auto height = ParseInt32(value.substr(x + 1));
+  if (!width || !height) return false;
+  for (const int side : {width.Value(), height.Value()}) {
+    if (side < kMinSide || side > kMaxSide) return false;
+  }
+  request.width = width.Value();
+  request.height = height.Value();
+  return true;
+}
+
+// Each option's value into `request`; the name of the first that makes no sense.
+std::optional<std::string_view> ApplyValues(const CommandOptions& options, Request& request) {
+  for (const auto& [name, value] : options.values) {
+    bool valid = true;
+    if (name == "--from") {
+      valid = value == "measure" || value == "coordinate";
+      request.from = value == "coordinate" ? InputKind::Coordinate : InputKind::Measure;
+    } else if (name == "--in-layout" || name == "--known-layout") {
+      const auto layout = LayoutNumbered(value);
+      valid = layout.has_value();
+      (name == "--in-layout" ? request.inLayout : request.knownLayout) = layout.value_or(0);
+    } else if (name == "--in-sep" || name == "--known-sep") {
+      const auto separator = SeparatorOf(value);
+      valid = separator.has_value();
+      (name == "--in-sep" ? request.inSeparator : request.knownSeparator) = separator.value_or(',');
+    } else if (name == "--labels") {
+      valid = value == "names" || value == "codes" || value == "none";
+      request.labels = value == "codes"  ? plan::Labels::Codes
+                       : value == "none" ? plan::Labels::None
+                                         : plan::Labels::Names;
+    } else if (name == "--size") {
+      valid = ParseSize(value, request);
+    } else if (name == "--known") {
+      request.known = value;
+    } else if (name == "--refraction") {
+      // As reduce takes it: a small fraction; 1 and over would turn the correction round.
+      const auto k = ParseDouble(value);
+      valid = k && k.Value() >= 0 && k.Value() < 1;
+      if (valid) request.refraction = k.Value();
+    } else if (name == "--tolerance") {
+      const auto seconds = ParseDouble(value);
+      valid = seconds && seconds.Value() >= 0;
+      if (valid) request.toleranceSeconds = seconds.Value();
+    }
+    if (!valid) return name;
+  }
+  // A layout or separator alone says the input is a coordinate file, as for convert.
+  if (!options.values.contains("--from") &&
+      (options.values.contains("--in-layout") || options.values.contains("--in-sep"))) {
+    request.from = InputKind::Coordinate;
+  }
+  return std::nullopt;
+}
+
+std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
+  const Lang lang = options.lang;
+  if (options.operands.size() != 2) return Usage(lang, TextId::CliExpectedOperands, {"plot", "INPUT OUTPUT"});
+  request.input = options.operands[0];
+  request.output = options.operands[1];
+  request.png = EndsWithNoCase(request.output, ".png");
+  if (!request.png && !EndsWithNoCase(request.output, ".svg")) {
+    return Usage(lang, TextId::CliPlotOutputType, {request.output});
+  }
+  if (const auto bad = ApplyValues(options, request)) {
+    return Usage(lang, TextId::CliInvalidValue, {*bad, ValueOf(options, *bad)});
+  }
+  return std::nullopt;
+}
+
+// The control list, read as Import reads a coordinate file.
+std::optional<Stop> LoadControl(const Request& request, Lang lang, std::vector<survey::KnownPoint>& control,
+                                std::ostream& err) {
+  if (request.known.empty()) return std::nullopt;
+  Table table;
+  if (auto stop = LoadInputTable(InputKind::Coordinate, request.knownLayout, request.knownSeparator, request.known,
+                                 table, lang)) {
+    return stop;
+  }
+  survey::ControlList list = survey::ControlPoints(table);
+  for (const int row : list.skippedRows)
+    err << kProgram << FormatText(TextId::SurveyControlRowSkipped, lang, {request.known, std::to_string(row)}) << '\n';
+  control = std::move(list.points);
+  return std::nullopt;
+}
+
+// Text needs fonts, and Qt's fonts need a GUI application; no display is used.
+std::unique_ptr<QGuiApplication> GuiForImages() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "quorvane-cli";
+  static char* argv[] = {name, nullptr};
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+std::string PngBytes(const plan::Drawing& drawing) {
+  const auto gui = GuiForImages();
+  return PlanPngBytes(drawing);
+}
+
+Stop Plot(const CommandOptions& options, std::ostream& err) {
+  const Lang lang = options.lang;
+  Request request;
+  if (auto stop = ParseRequest(options, request)) return *stop;
+  const std::string codePageName = ValueOf(options, "--code-page", "GBK");
+  const CodePage codePage(QString::fromStdString(codePageName));
+  if (!codePage.IsValid()) return Usage(lang, TextId::CliInvalidValue, {"--code-page", codePageName});
+  std::error_code ignored;
+  // Replacing the job or the control list with its picture would lose it, --force or not.
+  for (const std::string& source : {request.input, request.known}) {
+    if (!source.empty() && std::filesystem::equivalent(source, request.output, ignored)) {
+      return Stop{kExitFailed, FormatText(TextId::CliSameFile, lang, {request.output})};
+    }
+  }
+  if (auto stop = RefuseExisting(options, request.output)) return *stop;
+
+  const plan::DecodeCells decode = [&codePage](std::string_view cells) { return codePage.Decode(cells).toStdString(); };
+  std::vector<survey::KnownPoint> control;
+  if (auto stop = LoadControl(request, lang, control, err)) return *stop;
+  Table table;
+  if (auto stop = LoadInputTable(request.from, request.inLayout, request.inSeparator, request.input, table, lang)) {
+    return *stop;
+  }
+  plan::Plan plan;
+  if (request.from == InputKind::Coordinate) {
+    plan = plan::PlanFromCoordinates(table, decode);
+  } else {
+    survey::ReduceOptions reduce;
+    reduce.refraction = request.refraction;
+    reduce.lang = lang;
+    reduce.toUtf8 = decode;
+    plan = plan::PlanFromReduction(survey::Reduce(table, control, reduce), control, request.toleranceSeconds, lang,
+                                   decode);
+  }
+  if (plan.points.empty()) return Stop{kExitFailed, FormatText(TextId::CliPlotNothing, lang, {request.input})};
+
+  const plan::PlanIndex index(plan);
+  plan::DrawOptions draw;
+  draw.labels = request.labels;
+  draw.shotLinks = options.flags.contains("--shots");
+  draw.everyPoint = true;  // a file keeps every point, each its own element
+  const plan::Drawing drawing =
+      plan::Draw(plan, index, plan::FitView(index.Extent(), request.width, request.height, kMarginPx), draw);
+  const std::string bytes = request.png ? PngBytes(drawing) : plan::SvgOf(drawing, plan);
+  if (auto failure = WriteFileAtomically(request.output, bytes)) return Stop{kExitFailed, failure->Message(lang)};
+  return {kExitOk, {}};
+}
+
+}  // namespace
+
+bool IsPlotCommand(const std::vector<std::string>& args) { return CommandWord(args) == "plot"; }
+
+int RunPlotCommand(const std::vector<std::string>& args, std::ostream& err) {
+  CommandOptions options;
+  Stop stop{kExitOk, {}};
+  if (auto bad = ParseCommandOptions(args, kWithValue, options, kFlags)) {
+    stop = *bad;
+  } else {
+    stop = Plot(options, err);
+  }
+  if (!stop.message.empty()) err << kProgram << stop.message << '\n';
+  return stop.status;
+}
+
+}  // namespace quorvane::cli

@@ -1,0 +1,374 @@
+#include "plan/plan_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/table_ops.h"
+#include "plan/plan.h"
+#include "plan/plan_drawing.h"
+#include "plan/plan_index.h"
+#include "plan/svg_writer.h"
+
+namespace quorvane::plan {
+namespace {
+
+PlanPoint At(double n, double e, PlanKind kind = PlanKind::Point, std::string name = "P") {
+  PlanPoint point;
+  point.name = std::move(name);
+  point.n = n;
+  point.e = e;
+  point.kind = kind;
+  return point;
+}
+
+Bounds BoundsOf(std::initializer_list<std::pair<double, double>> corners) {
+  Bounds bounds;
+  for (const auto& [n, e] : corners) bounds.Add(n, e);
+  return bounds;
+}
+
+TEST(PlanView, NorthIsUpEastIsRightOneScale) {
+  View view;
+  view.centreN = 5000;
+  view.centreE = 2000;
+  view.scale = 2.5;
+  view.width = 400;
+  view.height = 300;
+  const ScreenPoint centre = view.ToScreen(5000, 2000);
+  EXPECT_DOUBLE_EQ(centre.x, 200);
+  EXPECT_DOUBLE_EQ(centre.y, 150);
+  const ScreenPoint north = view.ToScreen(5010, 2000);
+  const ScreenPoint east = view.ToScreen(5000, 2010);
+  EXPECT_DOUBLE_EQ(north.x, centre.x);
+  EXPECT_DOUBLE_EQ(north.y, centre.y - 25);  // north is up
+  EXPECT_DOUBLE_EQ(east.y, centre.y);
+  EXPECT_DOUBLE_EQ(east.x, centre.x + 25);  // and ten metres are as long eastwards
+  const GroundPoint back = view.ToGround(north.x, north.y);
+  EXPECT_DOUBLE_EQ(back.n, 5010);
+  EXPECT_DOUBLE_EQ(back.e, 2000);
+}
+
+TEST(PlanView, FitShowsEverythingWithTheMarginAndFillsTheTighterSide) {
+  struct Case {
+    const char* what;
+    Bounds bounds;
+    int width, height;
+    double scale;  // expected
+  };
+  const Case cases[] = {
+      {"wide job in a wide view, east fills", BoundsOf({{0, 0}, {100, 400}}), 420, 300, 1.0},
+      {"tall job in a wide view, north fills", BoundsOf({{0, 0}, {560, 100}}), 800, 300, 0.5},
+      {"single point: a metre around it", BoundsOf({{1234.5, 678.9}}), 120, 120, 100.0},
+      {"points on a north line", BoundsOf({{0, 50}, {280, 50}}), 100, 300, 1.0},
+  };
+  for (const Case& c : cases) {
+    const View view = FitView(c.bounds, c.width, c.height, 10);
+    EXPECT_DOUBLE_EQ(view.scale, c.scale) << c.what;
+    for (const double n : {c.bounds.minN, c.bounds.maxN}) {
+      for (const double e : {c.bounds.minE, c.bounds.maxE}) {
+        const ScreenPoint p = view.ToScreen(n, e);
+        EXPECT_GE(p.x, 10 - 1e-9) << c.what;
+        EXPECT_LE(p.x, c.width - 10 + 1e-9) << c.what;
+        EXPECT_GE(p.y, 10 - 1e-9) << c.what;
+        EXPECT_LE(p.y, c.height - 10 + 1e-9) << c.what;
+      }
+    }
+    const ScreenPoint middle = view.ToScreen((c.bounds.minN + c.bounds.maxN) / 2, (c.bounds.minE + c.bounds.maxE) / 2);
+    EXPECT_DOUBLE_EQ(middle.x, c.width / 2.0) << c.what;
+    EXPECT_DOUBLE_EQ(middle.y, c.height / 2.0) << c.what;
+  }
+}
+
+TEST(PlanView, ZoomKeepsTheGroundUnderTheCursorAndPanFollowsTheDrag) {
+  const View view = FitView(BoundsOf({{4000, 1000}, {4100, 1200}}), 640, 480, 20);
+  const GroundPoint under = view.ToGround(100, 400);
+  for (const double factor : {1.25, 0.8, 10.0, 1e-3}) {
+    const View zoomed = ZoomAbout(view, 100, 400, factor);
+    EXPECT_DOUBLE_EQ(zoomed.scale, view.scale * factor);
+    const ScreenPoint p = zoomed.ToScreen(under.n, under.e);
+    EXPECT_NEAR(p.x, 100, 1e-6) << factor;
+    EXPECT_NEAR(p.y, 400, 1e-6) << factor;
+  }
+  // Zooming never runs past its limits, and the anchor still holds there.
+  const View far = ZoomAbout(view, 0, 0, 1e30);
+  EXPECT_DOUBLE_EQ(far.scale, kMaxScale);
+
+  const View moved = Pan(view, 30, -12);
+  const ScreenPoint before = view.ToScreen(4050, 1100);
+  const ScreenPoint after = moved.ToScreen(4050, 1100);
+  EXPECT_NEAR(after.x - before.x, 30, 1e-9);
+  EXPECT_NEAR(after.y - before.y, -12, 1e-9);
+}
+
+// Points spread, clustered, stacked on one spot and on one line: the grid's awkward cases.
+std::vector<Plan> AwkwardPlans() {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> spread(-500, 500);
+  std::normal_distribution<double> cluster(0, 0.3);
+  std::vector<Plan> plans(4);
+  for (int i = 0; i < 3000; ++i) {
+    plans[0].points.push_back(At(5000 + spread(random), 3000 + spread(random)));
+    // Most points in a small heap, a few far out: one cell takes nearly all.
+    plans[1].points.push_back(i % 100 ? At(cluster(random), cluster(random)) : At(spread(random) * 40, spread(random)));
+    plans[2].points.push_back(At(10, 20));
+    plans[3].points.push_back(At(spread(random), 7));
+  }
+  return plans;
+}
+
+TEST(PlanIndex, AreasAndNearestPointsAgreeWithAFullSearch) {
+  std::mt19937 random(11);
+  int planNumber = 0;
+  for (const Plan& plan : AwkwardPlans()) {
+    const PlanIndex index(plan);
+    const Bounds& extent = index.Extent();
+    std::uniform_real_distribution<double> n(extent.minN - 50, extent.maxN + 50);
+    std::uniform_real_distribution<double> e(extent.minE - 50, extent.maxE + 50);
+    std::uniform_real_distribution<double> size(0.1, 300);
+    for (int query = 0; query < 200; ++query) {
+      const double qn = n(random), qe = e(random), radius = size(random);
+      const Bounds area = BoundsOf({{qn - radius, qe - radius}, {qn + radius, qe + radius}});
+      std::vector<int> found, expected;
+      index.ForEachIn(area, [&](const PlanIndex::Entry& entry) { found.push_back(entry.point); });
+      std::optional<int> nearest;
+      double best = radius * radius;
+      for (std::size_t i = 0; i < plan.points.size(); ++i) {
+        const PlanPoint& p = plan.points[i];
+        if (area.Contains(p.n, p.e)) expected.push_back(static_cast<int>(i));
+        const double d = (p.n - qn) * (p.n - qn) + (p.e - qe) * (p.e - qe);
+        if (d < best || (d == best && !nearest)) {
+          best = d;
+          nearest = static_cast<int>(i);
+        }
+      }
+      std::sort(found.begin(), found.end());
+      ASSERT_EQ(found, expected) << "plan " << planNumber << " query " << query;
+      ASSERT_EQ(index.Nearest(qn, qe, radius), nearest) << "plan " << planNumber << " query " << query;
+    }
+    ++planNumber;
+  }
+}
+
+TEST(PlanIndex, AnEmptyPlanAnswersNothing) {
+  const Plan plan;
+  const PlanIndex index(plan);
+  EXPECT_FALSE(index.Nearest(0, 0, 1e9).has_value());
+  int visits = 0;
+  index.ForEachIn(BoundsOf({{-1e9, -1e9}, {1e9, 1e9}}), [&](const PlanIndex::Entry&) { ++visits; });
+  EXPECT_EQ(visits, 0);
+}
+
+TEST(PlanHitTest, AClickPicksTheNearestPointWithinAFewPixels) {
+  Plan plan;
+  plan.points = {At(100, 100, PlanKind::Point, "A"), At(100, 104, PlanKind::Point, "B"),
+                 At(100, 200, PlanKind::Point, "C")};
+  const PlanIndex index(plan);
+  View view;
+  view.centreN = 100;
+  view.centreE = 100;
+  view.scale = 1;  // a metre a pixel
+  view.width = 400;
+  view.height = 400;
+  struct Case {
+    double x, y;
+    std::optional<int> expected;
+  };
+  const Case cases[] = {
+      {200, 200, 0},           // on A
+      {201.9, 203, 0},         // nearer A than B
+      {202.1, 199, 1},         // nearer B
+      {300 + 5, 200 - 3, 2},   // C, 5.8 px off
+      {300 + 6, 200 - 6, {}},  // 8.5 px off C: nothing
+      {250, 250, {}},          // open ground
+  };
+  for (const Case& c : cases) EXPECT_EQ(HitTest(index, view, c.x, c.y), c.expected) << c.x << "," << c.y;
+  // Zoomed out the same pixels cover more ground: a click 5 px off still hits.
+  view.scale = 0.1;
+  EXPECT_EQ(HitTest(index, view, 200 + 10 + 5, 200), 2);
+}
+
+TEST(LabelThinning, KeepsTheFirstOfOverlappingLabelsAndDropsThoseOffScreen) {
+  const LabelBox boxes[] = {
+      {10, 10, 50, 22},    // kept
+      {40, 15, 80, 27},    // overlaps the first
+      {50, 10, 90, 22},    // touches it only: kept
+      {10, 22, 50, 34},    // right below: kept
+      {190, 10, 230, 22},  // past the right edge
+      {-5, 50, 30, 62},    // past the left edge
+      {60, 60, 100, 72},   // kept
+      {95, 65, 140, 77},   // overlaps the one before, across grid cells
+  };
+  const std::vector<bool> keep = ThinLabels(boxes, 200, 100);
+  EXPECT_EQ(keep, (std::vector<bool>{true, false, true, true, false, false, true, false}));
+}
+
+TEST(LabelThinning, ZoomedOutLabelsDoNotPileUp) {
+  Plan plan;
+  for (int i = 0; i < 400; ++i) plan.points.push_back(At(i % 20, i / 20.0, PlanKind::Point, "PT" + std::to_string(i)));
+  const PlanIndex index(plan);
+  Bounds all = index.Extent();
+  const Drawing far = Draw(plan, index, FitView(all, 120, 120, 10), {});
+  const Drawing near = Draw(plan, index, FitView(all, 2000, 2000, 10), {});
+  EXPECT_FALSE(far.labels.empty());
+  EXPECT_LT(far.labels.size(), 40u);
+  EXPECT_GT(near.labels.size(), far.labels.size());
+  for (const Drawing* drawing : {&far, &near}) {
+    for (std::size_t i = 0; i < drawing->labels.size(); ++i) {
+      for (std::size_t j = i + 1; j < drawing->labels.size(); ++j) {
+        const Label& a = drawing->labels[i];
+        const Label& b = drawing->labels[j];
+        const bool apart = std::abs(a.y - b.y) >= drawing->fontPx || a.x + LabelWidth(a.text, drawing->fontPx) <= b.x ||
+                           b.x + LabelWidth(b.text, drawing->fontPx) <= a.x;
+        ASSERT_TRUE(apart) << a.text << " over " << b.text;
+      }
+    }
+  }
+}
+
+// A dense field of shots with one station and one warning in the middle of it.
+Plan DenseJob() {
+  Plan plan;
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> spread(0, 1000);
+  for (int i = 0; i < 20000; ++i) plan.points.push_back(At(spread(random), spread(random), PlanKind::Shot));
+  plan.points.push_back(At(500, 500, PlanKind::Station, "S1"));
+  PlanPoint bad = At(501, 501, PlanKind::Shot, "BAD");
+  bad.warning = "no station before it";
+  plan.points.push_back(bad);
+  plan.links.push_back(PlanLink{20000, 5, PlanKind::Shot});
+  return plan;
+}
+
+TEST(PlanDrawing, ZoomedOutTheStationsAndWarningsStayAndTheRestThinsOut) {
+  const Plan plan = DenseJob();
+  const PlanIndex index(plan);
+  const View view = FitView(index.Extent(), 200, 200, 10);
+  const Drawing drawing = Draw(plan, index, view, {});
+  EXPECT_LT(drawing.markers.size(), plan.points.size() / 2);
+  auto drawn = [&](int point) {
+    return std::any_of(drawing.markers.begin(), drawing.markers.end(),
+                       [&](const Marker& m) { return m.point == point; });
+  };
+  EXPECT_TRUE(drawn(20000));
+  EXPECT_TRUE(drawn(20001));
+  // On top of the shots around them.
+  ASSERT_GE(drawing.markers.size(), 2u);
+  EXPECT_EQ(drawing.markers.back().kind, PlanKind::Station);
+  EXPECT_TRUE(drawing.markers[drawing.markers.size() - 2].warning);
+  // A shot's line only on request.
+  EXPECT_TRUE(drawing.segments.empty());
+  DrawOptions withShots;
+  withShots.shotLinks = true;
+  EXPECT_EQ(Draw(plan, index, view, withShots).segments.size(), 1u);
+}
+
+TEST(PlanDrawing, EveryPointDrawsEachPointInTheViewportOnceAndOnlyThose) {
+  const Plan plan = DenseJob();
+  const PlanIndex index(plan);
+  View view = FitView(index.Extent(), 300, 300, 0);
+  view = ZoomAbout(view, 150, 150, 3);
+  DrawOptions options;
+  options.everyPoint = true;
+  const Drawing drawing = Draw(plan, index, view, options);
+  std::vector<int> drawn, expected;
+  for (const Marker& m : drawing.markers) {
+    drawn.push_back(m.point);
+    EXPECT_TRUE(m.x >= 0 && m.y >= 0 && m.x <= 300 && m.y <= 300);
+  }
+  for (std::size_t i = 0; i < plan.points.size(); ++i) {
+    const ScreenPoint p = view.ToScreen(plan.points[i].n, plan.points[i].e);
+    if (p.x >= 0 && p.y >= 0 && p.x <= 300 && p.y <= 300) expected.push_back(static_cast<int>(i));
+  }
+  std::sort(drawn.begin(), drawn.end());
+  EXPECT_EQ(drawn, expected);
+}
+
+TEST(PlanDrawing, SelectedPointsAreRingedAndLabelledFirst) {
+  Plan plan;
+  plan.points = {At(0, 0, PlanKind::Point, "LEFT"), At(0, 0.5, PlanKind::Point, "RIGHT")};
+  const PlanIndex index(plan);
+  const View view = FitView(BoundsOf({{-10, -10}, {10, 10}}), 100, 100, 0);
+  EXPECT_EQ(Draw(plan, index, view, {}).labels.size(), 1u);
+  const int selected[] = {1};
+  DrawOptions options;
+  options.selected = selected;
+  const Drawing drawing = Draw(plan, index, view, options);
+  ASSERT_EQ(drawing.highlights.size(), 1u);
+  EXPECT_EQ(drawing.highlights[0].point, 1);
+  ASSERT_EQ(drawing.labels.size(), 1u);
+  EXPECT_EQ(drawing.labels[0].text, "RIGHT");
+}
+
+TEST(PlanDrawing, ScaleBarIsARoundLengthInMetres) {
+  struct Case {
+    double scale, maxPx;
+    std::string text;
+    double length;
+  };
+  const Case cases[] = {
+      {1, 160, "100 m", 100}, {0.5, 160, "200 m", 100}, {0.01, 160, "10000 m", 100},
+      {3, 160, "50 m", 150},  {800, 160, "0.2 m", 160}, {1000, 100, "0.1 m", 100},
+  };
+  for (const Case& c : cases) {
+    const ScaleBar bar = ScaleBarFor(c.scale, c.maxPx);
+    EXPECT_EQ(bar.text, c.text) << c.scale;
+    EXPECT_NEAR(bar.length, c.length, 1e-9) << c.scale;
+  }
+}
+
+TEST(PlanFromTable, CoordinateRowsWithNumbersBecomePointsOfTheirRows) {
+  Table table;
+  ApplyTableLayout(table, dkCoordinate, Lang::English);
+  table.SetRowCount(5);
+  const char* rows[][6] = {{"1", "P1", "100.5", "200.25", "10", "TREE"},
+                           {"2", "P2", "", "3", "", ""},  // no N: not drawn
+                           {"3", "P3", "x", "3", "", ""},
+                           {"4", "P4", "-1", "-2", "", "WALL"}};
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 6; ++c) table.SetCell(c, r + 1, rows[r][c]);
+  }
+  const Plan plan = PlanFromCoordinates(table, [](std::string_view cells) { return "<" + std::string(cells) + ">"; });
+  ASSERT_EQ(plan.points.size(), 2u);
+  EXPECT_EQ(plan.points[0].name, "<P1>");
+  EXPECT_EQ(plan.points[0].code, "<TREE>");
+  EXPECT_EQ(plan.points[0].row, 1);
+  EXPECT_DOUBLE_EQ(plan.points[0].n, 100.5);
+  EXPECT_DOUBLE_EQ(plan.points[0].e, 200.25);
+  EXPECT_EQ(plan.points[1].row, 4);
+  EXPECT_EQ(plan.points[1].kind, PlanKind::Point);
+
+  const RowLookup rows4(plan);
+  EXPECT_EQ(rows4.PointsAt(4, false), std::vector<int>{1});
+  EXPECT_TRUE(rows4.PointsAt(2, false).empty());
+  // In a measurement table the value row below a record belongs to it.
+  EXPECT_EQ(rows4.PointsAt(5, true), std::vector<int>{1});
+}
+
+TEST(PlanSvg, EachPointIsOneElementWithItsNameKindAndCentreInsideTheViewBox) {
+  Plan plan;
+  plan.points = {At(0, 0, PlanKind::Station, "S<1>"), At(30, 40, PlanKind::Backsight, "B&1"),
+                 At(-20, 10, PlanKind::Shot, "\"Q\"")};
+  plan.points[1].warning = "residual 25\" over 10\"";
+  plan.links = {PlanLink{0, 1, PlanKind::Backsight}};
+  const PlanIndex index(plan);
+  DrawOptions options;
+  options.everyPoint = true;
+  const std::string svg = SvgOf(Draw(plan, index, FitView(index.Extent(), 300, 200, 20), options), plan);
+  EXPECT_NE(svg.find("viewBox=\"0 0 300 200\""), std::string::npos);
+  EXPECT_NE(svg.find("<use href=\"#station\" x=\""), std::string::npos);
+  EXPECT_NE(svg.find("data-name=\"S&lt;1&gt;\" data-kind=\"station\""), std::string::npos);
+  EXPECT_NE(svg.find("data-name=\"B&amp;1\" data-kind=\"backsight\" class=\"warning\"><title>residual 25&quot; over "
+                     "10&quot;</title></circle>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("data-name=\"&quot;Q&quot;\" data-kind=\"shot\""), std::string::npos);
+  // The backsight's line is in the warning colour.
+  EXPECT_NE(svg.find("stroke=\"#d0201c\"/>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvane::plan

@@ -1,7 +1,9 @@
 #include "survey/reduce.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <unordered_map>
 #include <utility>
@@ -27,10 +29,20 @@ double SignedDegrees(double degrees) {
 
 enum class Record { None, Station, Backsight, Coordinates, Angles, AnglesDistance, Other };
 
+// The cells of one row as Cell gives them (column 0 is the row number):
+// reading a row once is cheaper than walking it for every cell.
+using Cells = std::array<std::string_view, 5>;
+
+Cells CellsAt(const Table& job, int row) {
+  Cells cells;
+  job.RowCells(row, cells);
+  return cells;
+}
+
 // Tags are compared by their first two bytes, as the export picks its
 // records, so padded ("STA     ") and bare tags read alike.
-Record RecordAt(const Table& job, int row) {
-  const std::string_view tag = TrimBlanks(job.Cell(1, row));
+Record RecordOf(const Cells& cells) {
+  const std::string_view tag = TrimBlanks(cells[1]);
   if (tag.empty()) return Record::None;
   const std::string_view head = tag.substr(0, 2);
   if (head == "ST") return Record::Station;
@@ -41,30 +53,35 @@ Record RecordAt(const Table& job, int row) {
   return Record::Other;
 }
 
+Record RecordAt(const Table& job, int row) { return RecordOf(CellsAt(job, row)); }
+
 // A view into the job's cell, valid while the job is not changed: the reduction's maps key on these.
 std::string_view NameAt(const Table& job, int row) { return TrimBlanks(job.Cell(2, row)); }
 
 // A height cell: empty is zero.
-std::optional<double> HeightAt(const Table& job, int row) {
-  const std::string_view text = TrimBlanks(job.Cell(3, row));
+std::optional<double> HeightOf(const Cells& cells) {
+  const std::string_view text = TrimBlanks(cells[3]);
   if (text.empty()) return 0.0;
   const Result<double> value = ParseDouble(text);
   if (!value) return std::nullopt;
   return value.Value();
 }
 
+std::optional<double> HeightAt(const Table& job, int row) { return HeightOf(CellsAt(job, row)); }
+
 // The coordinates in the value row after `row`: "NEZ" holds N first, "ENZ" E first.
 std::optional<KnownPoint> RecordedCoordinates(const Table& job, int row) {
   const int values = row + 1;
   if (values >= job.RowCount()) return std::nullopt;
-  const std::string_view tag = TrimBlanks(job.Cell(1, values));
+  const Cells cells = CellsAt(job, values);
+  const std::string_view tag = TrimBlanks(cells[1]);
   if (tag != "NEZ" && tag != "ENZ") return std::nullopt;
   const bool northFirst = tag == "NEZ";
-  const Result<double> n = ParseDouble(job.Cell(northFirst ? 2 : 3, values));
-  const Result<double> e = ParseDouble(job.Cell(northFirst ? 3 : 2, values));
+  const Result<double> n = ParseDouble(cells[northFirst ? 2 : 3]);
+  const Result<double> e = ParseDouble(cells[northFirst ? 3 : 2]);
   if (!n || !e) return std::nullopt;
   KnownPoint point{std::string(NameAt(job, row)), n.Value(), e.Value(), 0, false};
-  if (const Result<double> z = ParseDouble(job.Cell(4, values))) {
+  if (const Result<double> z = ParseDouble(cells[4])) {
     point.z = z.Value();
     point.hasZ = true;
   }
@@ -87,12 +104,13 @@ struct ObservationRead {
   std::vector<std::string> args;
 };
 
-ObservationRead ReadObservation(const Table& job, int row, Record record) {
+ObservationRead ReadObservation(const Table& job, int row, const Cells& point, Record record) {
   ObservationRead read;
   Observation obs;
-  obs.name = NameAt(job, row);
+  obs.name = TrimBlanks(point[2]);
   const int values = row + 1;
-  const std::string_view tag = values < job.RowCount() ? TrimBlanks(job.Cell(1, values)) : std::string_view();
+  const Cells cells = CellsAt(job, values);
+  const std::string_view tag = TrimBlanks(cells[1]);
   const bool withDistance = tag == "HVD";
   if (!(withDistance || (tag == "HV" && record == Record::Angles))) {
     read.failure.id = TextId::SurveyValueRowMissing;
@@ -100,7 +118,7 @@ ObservationRead ReadObservation(const Table& job, int row, Record record) {
     return read;
   }
   for (auto [col, target] : {std::pair{2, &obs.ha}, std::pair{3, &obs.za}}) {
-    const Result<double> angle = ParseDms(job.Cell(col, values));
+    const Result<double> angle = ParseDms(cells[static_cast<std::size_t>(col)]);
     if (!angle) {
       read.failure = angle.Error();
       read.args = {angle.Error().arg};
@@ -109,17 +127,17 @@ ObservationRead ReadObservation(const Table& job, int row, Record record) {
     *target = angle.Value();
   }
   if (withDistance) {
-    const Result<double> sd = ParseDouble(job.Cell(4, values));
+    const Result<double> sd = ParseDouble(cells[4]);
     if (!sd) {
-      read.args = {std::string(TrimBlanks(job.Cell(4, values)))};
+      read.args = {std::string(TrimBlanks(cells[4]))};
       return read;
     }
     obs.sd = sd.Value();
     obs.hasDistance = true;
   }
-  const std::optional<double> height = HeightAt(job, row);
+  const std::optional<double> height = HeightOf(point);
   if (!height) {
-    read.args = {std::string(TrimBlanks(job.Cell(3, row)))};
+    read.args = {std::string(TrimBlanks(point[3]))};
     return read;
   }
   obs.targetHeight = *height;
@@ -132,53 +150,27 @@ ObservationRead ReadObservation(const Table& job, int row, Record record) {
   return read;
 }
 
-// Names to indexes, for every shot of a large job: open addressing in one
-// array, each slot the name's hash beside its index, so a lookup mostly
-// touches one slot where a node-based map would follow several pointers.
-class NameIndex {
- public:
-  void Reserve(std::size_t count) {
-    std::size_t size = 16;
-    while (size < 2 * count) size *= 2;
-    slots_.assign(size, Slot{});
+// Shot names as sortable keys, the name's hash above its index: sorting
+// brings equal names together. Done once after the walk, as sequential passes
+// over one array; a hash table probed per shot costs a cache miss each.
+std::uint64_t NameKey(std::string_view name, std::size_t index) {
+  const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
+  return (std::uint64_t{hash} << 32) | static_cast<std::uint32_t>(index);
+}
+
+// Sorts by the hash half of the keys, stable, so equal hashes stay in index order.
+void SortByHash(std::vector<std::uint64_t>& keys) {
+  constexpr int kBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  std::vector<std::uint64_t> other(keys.size());
+  for (int shift = 32; shift < 64; shift += kBits) {
+    std::vector<std::size_t> start(kBuckets + 1, 0);
+    for (const std::uint64_t key : keys) ++start[((key >> shift) & (kBuckets - 1)) + 1];
+    for (std::size_t i = 1; i <= kBuckets; ++i) start[i] += start[i - 1];
+    for (const std::uint64_t key : keys) other[start[(key >> shift) & (kBuckets - 1)]++] = key;
+    keys.swap(other);
   }
-
-  // The index of `name`, or `next` with true when it is new. `nameAt` gives the name of an index.
-  template <class NameAt>
-  std::pair<std::size_t, bool> Find(std::string_view name, std::size_t next, NameAt nameAt) {
-    if (2 * (used_ + 1) > slots_.size()) Grow();
-    const std::size_t hash = std::hash<std::string_view>()(name);
-    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-      Slot& slot = slots_[at];
-      if (slot.index == 0) {
-        slot = Slot{hash, next + 1};
-        ++used_;
-        return {next, true};
-      }
-      if (slot.hash == hash && nameAt(slot.index - 1) == name) return {slot.index - 1, false};
-    }
-  }
-
- private:
-  struct Slot {
-    std::size_t hash = 0;
-    std::size_t index = 0;  // index + 1; 0 is a free slot
-  };
-
-  void Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    Reserve(std::max<std::size_t>(old.size(), 8));
-    for (const Slot& slot : old) {
-      if (slot.index == 0) continue;
-      std::size_t at = slot.hash & (slots_.size() - 1);
-      while (slots_[at].index != 0) at = (at + 1) & (slots_.size() - 1);
-      slots_[at] = slot;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
-};
+}
 
 class Reducer {
  public:
@@ -199,19 +191,20 @@ class Reducer {
     for (const KnownPoint& point : recorded_) known_[point.name] = &point;
     for (const auto& [name, point] : control_) known_.insert_or_assign(name, point);
     out_.points.reserve(static_cast<std::size_t>(job.RowCount() / 2));
-    firstOf_.Reserve(static_cast<std::size_t>(job.RowCount() / 2));
+    shotKeys_.reserve(static_cast<std::size_t>(job.RowCount() / 2));
   }
 
   Reduction Run() {
     for (int row = 1; row < job_.RowCount(); row += 2) {
-      switch (const Record record = RecordAt(job_, row)) {
+      const Cells cells = CellsAt(job_, row);
+      switch (const Record record = RecordOf(cells)) {
         case Record::None: break;
         case Record::Station: StartSetup(row); break;
         case Record::Backsight:
         case Record::Coordinates: AddRecordPoint(row, record); break;
         case Record::Angles:
-        case Record::AnglesDistance: AddShot(row, record); break;
-        case Record::Other: Warn(row, TextId::SurveyUnknownRecord, TrimBlanks(job_.Cell(1, row))); break;
+        case Record::AnglesDistance: AddShot(row, cells, record); break;
+        case Record::Other: Warn(row, TextId::SurveyUnknownRecord, TrimBlanks(cells[1])); break;
       }
     }
     CollectRepeated();
@@ -320,13 +313,14 @@ class Reducer {
   // station, and the distance-weighted vector mean of their orientations.
   void Orient(Setup& setup, int first) const {
     for (int row = first; row < job_.RowCount(); row += 2) {
-      const Record record = RecordAt(job_, row);
+      const Cells cells = CellsAt(job_, row);
+      const Record record = RecordOf(cells);
       if (record == Record::Station) break;
       if (record != Record::Angles && record != Record::AnglesDistance) continue;
       // Only observations of known points are read here; the walk reads the rest once.
-      const KnownPoint* target = BacksightTarget(setup, NameAt(job_, row));
+      const KnownPoint* target = BacksightTarget(setup, TrimBlanks(cells[2]));
       if (!target) continue;
-      const ObservationRead read = ReadObservation(job_, row, record);
+      const ObservationRead read = ReadObservation(job_, row, cells, record);
       if (!read.observation) continue;
       const Observation& obs = *read.observation;
       Backsight backsight;
@@ -382,8 +376,8 @@ class Reducer {
                                        {}});
   }
 
-  void AddShot(int row, Record record) {
-    const ObservationRead read = ReadObservation(job_, row, record);
+  void AddShot(int row, const Cells& cells, Record record) {
+    const ObservationRead read = ReadObservation(job_, row, cells, record);
     if (!read.observation) {
       Warn(row, read);
       return;
@@ -409,9 +403,10 @@ class Reducer {
     }
     const double horizontal = obs.sd * std::sin(Radians(obs.za));
     const double azimuth = Radians(obs.ha + setup.orientationDegrees);
-    ReducedPoint point;
+    // Built where it stays: the list is the largest memory of a reduction.
+    ReducedPoint& point = out_.points.emplace_back();
     point.name = obs.name;
-    point.code = std::string(job_.Cell(4, row));
+    point.code = cells[4];
     point.n = setup.n + horizontal * std::cos(azimuth);
     point.e = setup.e + horizontal * std::sin(azimuth);
     point.hasZ = setup.hasZ;
@@ -420,7 +415,6 @@ class Reducer {
     point.row = row;
     point.setup = setup_;
     ++setup.points;
-    out_.points.push_back(std::move(point));
     Accumulate(out_.points.size() - 1);
   }
 
@@ -445,24 +439,41 @@ class Reducer {
     }
   };
 
-  // Shot names are indexed by their first computation; a spread is kept only
-  // once a name comes again, since most names come once.
-  void Accumulate(std::size_t pointIndex) {
-    const auto [first, added] =
-        firstOf_.Find(out_.points[pointIndex].name, pointIndex,
-                      [this](std::size_t i) -> std::string_view { return out_.points[i].name; });
-    if (added) return;
-    const auto [at, made] = spreadOf_.try_emplace(first, spreads_.size());
-    if (made) {
-      spreads_.push_back(Spread{first});
-      spreads_.back().Add(out_.points[first]);
+  void Accumulate(std::size_t pointIndex) { shotKeys_.push_back(NameKey(out_.points[pointIndex].name, pointIndex)); }
+
+  // The names computed more than once, each with the spread of its
+  // computations; most names come once and cost one pass of the sort.
+  std::vector<Spread> Spreads() {
+    SortByHash(shotKeys_);
+    std::vector<Spread> spreads;
+    const auto index = [](std::uint64_t key) { return static_cast<std::size_t>(key & 0xffffffffu); };
+    std::vector<std::size_t> group;
+    for (std::size_t begin = 0; begin < shotKeys_.size();) {
+      std::size_t end = begin + 1;
+      while (end < shotKeys_.size() && (shotKeys_[end] >> 32) == (shotKeys_[begin] >> 32)) ++end;
+      // One hash may hold more than one name; each name is a group of its own, in index order.
+      for (std::size_t i = begin; end - begin > 1 && i < end; ++i) {
+        if (shotKeys_[i] == kTaken) continue;
+        const std::string_view name = out_.points[index(shotKeys_[i])].name;
+        group.clear();
+        for (std::size_t j = i; j < end; ++j) {
+          if (shotKeys_[j] == kTaken || out_.points[index(shotKeys_[j])].name != name) continue;
+          group.push_back(index(shotKeys_[j]));
+          shotKeys_[j] = kTaken;
+        }
+        if (group.size() < 2) continue;
+        Spread& spread = spreads.emplace_back(Spread{group.front()});
+        for (const std::size_t at : group) spread.Add(out_.points[at]);
+      }
+      begin = end;
     }
-    spreads_[at->second].Add(out_.points[pointIndex]);
+    return spreads;
   }
 
   void CollectRepeated() {
-    std::sort(spreads_.begin(), spreads_.end(), [](const Spread& a, const Spread& b) { return a.first < b.first; });
-    for (const Spread& spread : spreads_) {
+    std::vector<Spread> spreads = Spreads();
+    std::sort(spreads.begin(), spreads.end(), [](const Spread& a, const Spread& b) { return a.first < b.first; });
+    for (const Spread& spread : spreads) {
       out_.repeated.push_back(Repeated{out_.points[spread.first].name, spread.count,
                                        std::hypot(spread.maxN - spread.minN, spread.maxE - spread.minE),
                                        spread.withZ > 1 ? spread.maxZ - spread.minZ : 0.0});
@@ -479,9 +490,9 @@ class Reducer {
   int setup_ = -1;
   std::size_t nextBacksight_ = 0;  // the current set-up's first backsight not walked past yet
   std::string stationName_;        // the last station record, with or without coordinates
-  NameIndex firstOf_;
-  std::unordered_map<std::size_t, std::size_t> spreadOf_;
-  std::vector<Spread> spreads_;
+  // A key no shot has: points are fewer than the index half can count.
+  static constexpr std::uint64_t kTaken = ~std::uint64_t{0};
+  std::vector<std::uint64_t> shotKeys_;  // NameKey of every shot, job order until Spreads sorts them
 };
 
 }  // namespace

@@ -175,6 +175,40 @@ TEST(Reduce, FaceTwoReadingIsReducedToFaceOne) {
   EXPECT_NEAR(reduction.repeated[0].spreadHorizontal, 0.0013, 1e-4);
 }
 
+// Repeated names interleaved with names computed once: each repeated name is listed once, in the
+// order of its first computation, with all its computations counted. Level shots (ZA 90°) from a
+// station at Z 100 with the circle set to north, so each shot lies SD along its horizontal angle.
+TEST(Reduce, RepeatedNamesInOrderOfFirstComputation) {
+  Job job;
+  job.Station("S", "0", "0", "0", "100");
+  job.Shot("D", "0", "180.0000", "90.0000", "3");
+  job.Shot("A", "0", "0.0000", "90.0000", "10");
+  job.Shot("B", "0", "90.0000", "90.0000", "5");
+  job.Shot("C", "0", "45.0000", "90.0000", "8");
+  job.Shot("B", "0", "90.0000", "90.0000", "7");
+  job.Shot("A", "0", "0.0000", "90.0000", "13");
+  job.Shot("A", "1.5", "90.0000", "90.0000", "4");
+  job.Shot("D", "0", "180.0000", "90.0000", "3");
+  const Reduction reduction = ReduceJob(job);
+  ASSERT_EQ(reduction.points.size(), 9u);
+  struct Expected {
+    std::string name;
+    int count;
+    double horizontal;
+    double vertical;
+  };
+  // A: N 0..13, E 0..4 and heights 100 and 98.5; B: E 5..7 on one line; D: the same point twice.
+  const Expected expected[] = {{"D", 2, 0, 0}, {"A", 3, std::hypot(13, 4), 1.5}, {"B", 2, 2, 0}};
+  ASSERT_EQ(reduction.repeated.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(reduction.repeated[i].name, expected[i].name);
+    EXPECT_EQ(reduction.repeated[i].count, expected[i].count);
+    EXPECT_NEAR(reduction.repeated[i].spreadHorizontal, expected[i].horizontal, 1e-6);
+    EXPECT_NEAR(reduction.repeated[i].spreadVertical, expected[i].vertical, 1e-6);
+  }
+}
+
 // Two backsights whose own orientations are 359°59' and 0°01' average to north, not to 180°;
 // weighted by distance (100 m and 300 m) the mean is 0°00'30".
 TEST(Reduce, VectorMeanOfOrientationsAcrossNorth) {

@@ -161,6 +161,16 @@ std::optional<Stop> ParseCommandOptions(const std::vector<std::string>& args,
   return std::nullopt;
 }
 
+int RunCommand(const std::vector<std::string>& args, std::span<const std::string_view> withValue,
+               std::span<const std::string_view> flags, const std::function<Stop(CommandOptions&)>& run,
+               std::ostream& err) {
+  CommandOptions options;
+  const auto bad = ParseCommandOptions(args, withValue, options, flags);
+  const Stop stop = bad ? *bad : run(options);
+  if (!stop.message.empty()) err << kProgram << stop.message << '\n';
+  return stop.status;
+}
+
 std::optional<Stop> OnlyOptions(const CommandOptions& options, std::initializer_list<std::string_view> allowed) {
   for (const auto& [name, value] : options.values) {
     if (name == "--lang") continue;

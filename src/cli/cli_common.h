@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <span>
 #include <string>
@@ -62,6 +63,12 @@ struct CommandOptions {
 std::optional<Stop> ParseCommandOptions(const std::vector<std::string>& args,
                                         std::span<const std::string_view> withValue, CommandOptions& options,
                                         std::span<const std::string_view> flags = {});
+
+// Parses a command's arguments and runs it; the message it stops with, if
+// any, goes to `err` after the program's name. Returns the exit status.
+int RunCommand(const std::vector<std::string>& args, std::span<const std::string_view> withValue,
+               std::span<const std::string_view> flags, const std::function<Stop(CommandOptions&)>& run,
+               std::ostream& err);
 
 // Options a command does not take are refused by name.
 std::optional<Stop> OnlyOptions(const CommandOptions& options, std::initializer_list<std::string_view> allowed);

@@ -211,15 +211,8 @@ Stop Plot(const CommandOptions& options, std::ostream& err) {
 bool IsPlotCommand(const std::vector<std::string>& args) { return CommandWord(args) == "plot"; }
 
 int RunPlotCommand(const std::vector<std::string>& args, std::ostream& err) {
-  CommandOptions options;
-  Stop stop{kExitOk, {}};
-  if (auto bad = ParseCommandOptions(args, kWithValue, options, kFlags)) {
-    stop = *bad;
-  } else {
-    stop = Plot(options, err);
-  }
-  if (!stop.message.empty()) err << kProgram << stop.message << '\n';
-  return stop.status;
+  return RunCommand(
+      args, kWithValue, kFlags, [&](CommandOptions& options) { return Plot(options, err); }, err);
 }
 
 }  // namespace quorvane::cli

@@ -171,15 +171,8 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
 bool IsReduceCommand(const std::vector<std::string>& args) { return CommandWord(args) == "reduce"; }
 
 int RunReduceCommand(const std::vector<std::string>& args, std::ostream& err) {
-  CommandOptions options;
-  Stop stop{kExitOk, {}};
-  if (auto bad = ParseCommandOptions(args, kWithValue, options)) {
-    stop = *bad;
-  } else {
-    stop = Reduce(options, err);
-  }
-  if (!stop.message.empty()) err << kProgram << stop.message << '\n';
-  return stop.status;
+  return RunCommand(
+      args, kWithValue, {}, [&](CommandOptions& options) { return Reduce(options, err); }, err);
 }
 
 }  // namespace quorvane::cli

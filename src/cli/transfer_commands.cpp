@@ -504,25 +504,18 @@ bool IsTransferCommand(const std::vector<std::string>& args) {
 }
 
 int RunTransferCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Options options;
-  Stop stop{kExitOk, {}};
   // --shared-port: a transfer goes on beside other programs holding the port.
   constexpr std::string_view kFlags[] = {"--shared-port"};
-  if (auto bad = ParseCommandOptions(args, kWithValue, options, kFlags)) {
-    stop = *bad;
-  } else if (options.command == "receive") {
-    stop = Receive(options, err);
-  } else if (options.command == "send") {
-    stop = Send(options, err);
-  } else if (options.command == "replay") {
-    stop = Replay(options);
-  } else if (options.command == "transfers") {
-    stop = Transfers(options, out);
-  } else {
-    stop = Simulate(options, out, err);
-  }
-  if (!stop.message.empty()) err << kProgram << stop.message << '\n';
-  return stop.status;
+  return RunCommand(
+      args, kWithValue, kFlags,
+      [&](Options& options) {
+        if (options.command == "receive") return Receive(options, err);
+        if (options.command == "send") return Send(options, err);
+        if (options.command == "replay") return Replay(options);
+        if (options.command == "transfers") return Transfers(options, out);
+        return Simulate(options, out, err);
+      },
+      err);
 }
 
 }  // namespace quorvane::cli

@@ -5,26 +5,46 @@
 
 #include "formats/format_registry.h"
 
-// Every content test and every reader on the same bytes: none may crash, read past the input or
-// hang; a job read must fill a table with two rows per record, and a detection stays in its range.
+// Built once for detection and every reader (instrument_formats_fuzz), and once per reader
+// (ID_format_fuzz, with QUORVANE_FUZZ_FORMAT set to the format's id) so that each reader's corpus
+// grows on its own. None may crash, read past the input or hang; a job read must fill a table with
+// two rows per record, its exact values must name rows of it, and a detection stays in its range.
+namespace {
+
+using namespace quorvane::formats;
+
+void CheckReader(const InstrumentFormat& format, std::string_view bytes) {
+  const Detection detection = format.detect(HeadOf(bytes));
+  if (detection.confidence < 0 || detection.confidence > 100) std::abort();
+  (void)detection.reason.Message(quorvane::Lang::English);
+  const JobRead read = format.read(bytes);
+  if (!read.job) {
+    (void)read.error.Message(quorvane::Lang::Chinese);
+    return;
+  }
+  if (read.job->rows.size() % 2 != 0) std::abort();
+  quorvane::Table table;
+  FillMeasureTable(table, *read.job, quorvane::Lang::English);
+  if (table.RowCount() != static_cast<int>(read.job->rows.size()) + 1) std::abort();
+  for (const auto& exact : ExactObservations(*read.job)) {
+    if (exact.row < 1 || exact.row + 1 >= table.RowCount() || exact.horizontal != table.Cell(2, exact.row + 1)) {
+      std::abort();
+    }
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace quorvane::formats;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+#ifdef QUORVANE_FUZZ_FORMAT
+  const InstrumentFormat* format = FindFormat(QUORVANE_FUZZ_FORMAT);
+  if (!format) std::abort();
+  CheckReader(*format, bytes);
+#else
   const auto detected = DetectFormat(bytes);
   if (detected && detected->detection.confidence < kDetectThreshold) std::abort();
-  for (const InstrumentFormat& format : InstrumentFormats()) {
-    const Detection detection = format.detect(HeadOf(bytes));
-    if (detection.confidence < 0 || detection.confidence > 100) std::abort();
-    (void)detection.reason.Message(quorvane::Lang::English);
-    const JobRead read = format.read(bytes);
-    if (!read.job) {
-      (void)read.error.Message(quorvane::Lang::Chinese);
-      continue;
-    }
-    if (read.job->rows.size() % 2 != 0) std::abort();
-    quorvane::Table table;
-    FillMeasureTable(table, *read.job, quorvane::Lang::English);
-    if (table.RowCount() != static_cast<int>(read.job->rows.size()) + 1) std::abort();
-  }
+  for (const InstrumentFormat& format : InstrumentFormats()) CheckReader(format, bytes);
+#endif
   return 0;
 }

@@ -14,7 +14,7 @@ if [[ ! -f $build/build.ninja ]]; then
   CC=clang CXX=clang++ cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORVANE_BUILD_FUZZ=ON -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_GUI=OFF >/dev/null
 fi
-mapfile -t all < <(sed -n 's/^set(QUORVANE_FUZZ_TARGETS \(.*\)/\1/p; s/^    \([a-z_ ]*\))$/\1/p' fuzz/CMakeLists.txt |
+mapfile -t all < <(sed -n '/^set(QUORVANE_FUZZ_TARGETS/,/)$/p' fuzz/CMakeLists.txt | sed 's/^set(QUORVANE_FUZZ_TARGETS//; s/)$//' |
   tr ' ' '\n' | grep -v '^$')
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=("${all[@]}")
@@ -24,6 +24,8 @@ mkdir -p $build/findings $build/scratch
 failed=()
 for target in "${targets[@]}"; do
   seeds=fuzz/corpus/$target
+  # Each reader starts from the seeds of all instrument formats.
+  [[ $target == *_format_fuzz ]] && seeds=fuzz/corpus/instrument_formats_fuzz
   regressions=fuzz/regressions/$target
   scratch=$build/scratch/$target
   mkdir -p "$scratch" "$seeds"

@@ -264,7 +264,7 @@ std::optional<Failure> WriteOutput(const Options& options, const Table& table, s
   return std::nullopt;
 }
 
-Stop Convert(Options& options) {
+Stop Convert(Options& options, std::ostream& err) {
   const Lang lang = options.lang;
   if (options.operands.size() != 2) return Usage(lang, TextId::CliExpectedOperands, {"convert", "INPUT OUTPUT"});
   const std::string& input = options.operands[0];
@@ -287,7 +287,7 @@ Stop Convert(Options& options) {
   // Any file but our own is read by the format its content shows, unless --from names one.
   const bool detect = !options.instrument.empty() || !options.fromGiven;
   if (auto stop = LoadInputTable(*options.from, options.inLayout.value_or(0), options.inSeparator.value_or(','), input,
-                                 table, lang, {options.instrument, detect}, &rowsAreLines)) {
+                                 table, lang, {options.instrument, detect, nullptr, &err}, &rowsAreLines)) {
     return *stop;
   }
   // Written as it is made; a conversion error on the way leaves any earlier OUTPUT as it was.
@@ -346,7 +346,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   } else if (options.command == "info") {
     stop = Info(options, out);
   } else if (options.command == "convert") {
-    stop = Convert(options);
+    stop = Convert(options, err);
   } else {
     stop = Usage(options.lang, TextId::CliUnknownCommand, {options.command});
   }

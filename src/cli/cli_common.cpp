@@ -41,7 +41,7 @@ std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, c
     case InputKind::Measure: {
       // The rows of another instrument's file are not its lines.
       bool read = false;
-      if (instrument.detect) stop = LoadInstrumentTable(input, instrument.source, table, lang, read);
+      if (instrument.detect) stop = LoadInstrumentTable(input, instrument, table, lang, read);
       if (stop || read) break;
       const MeasureJobLoad load = LoadMeasureJob(input, table, dkMeasure, Lang::English);
       linesAreRows = load.probe == pkText;

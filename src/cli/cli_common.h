@@ -15,6 +15,7 @@
 #include "exchange/code_list.h"
 #include "exchange/coordinate_import.h"
 #include "model/texts.h"
+#include "survey/reduce.h"
 
 namespace quorvane {
 class CodePage;
@@ -89,6 +90,10 @@ enum class InputKind { Measure, Coordinate, Code };
 struct InstrumentSource {
   std::string_view source;
   bool detect = false;
+  // Where the values behind the rows' rounded angles go, for the reduction.
+  std::vector<survey::ExactObservation>* exact = nullptr;
+  // Where the lines a reader skipped are listed.
+  std::ostream* notes = nullptr;
 };
 
 // The table INPUT gives as the window's Open, Import or Input command loads it

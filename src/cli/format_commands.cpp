@@ -30,19 +30,27 @@ std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostr
   return Stop{kExitOk, {}};
 }
 
-std::optional<Stop> LoadInstrumentTable(const std::string& path, std::string_view source, Table& table, Lang lang,
-                                        bool& read) {
-  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, source, lang);
+std::optional<Stop> LoadInstrumentTable(const std::string& path, const InstrumentSource& instrument, Table& table,
+                                        Lang lang, bool& read) {
+  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, instrument.source, lang);
   read = load.matched;
   // Without a format asked for, a file the probe refuses is told as Open tells it.
-  if (load.error && (read || !source.empty())) return Stop{kExitFailed, *load.error};
-  if (read) formats::FillMeasureTable(table, load.job, Lang::English);
+  if (load.error && (read || !instrument.source.empty())) return Stop{kExitFailed, *load.error};
+  if (!read) return std::nullopt;
+  formats::FillMeasureTable(table, load.job, Lang::English);
+  if (instrument.exact) *instrument.exact = formats::ExactObservations(load.job);
+  if (instrument.notes) {
+    for (const formats::LineNote& skipped : load.job.skipped) {
+      *instrument.notes << kProgram << path << ": " << skipped.Message(lang) << '\n';
+    }
+  }
   return std::nullopt;
 }
 
-std::optional<Stop> LoadMeasureInput(const std::string& path, std::string_view source, Table& table, Lang lang) {
+std::optional<Stop> LoadMeasureInput(const std::string& path, const InstrumentSource& instrument, Table& table,
+                                     Lang lang) {
   bool read = false;
-  if (auto stop = LoadInstrumentTable(path, source, table, lang, read)) return stop;
+  if (auto stop = LoadInstrumentTable(path, instrument, table, lang, read)) return stop;
   if (read) return std::nullopt;
   return LoadFailure(path, LoadMeasureJob(path, table, dkMeasure, Lang::English), lang);
 }

@@ -18,14 +18,16 @@ bool IsInstrumentSource(std::string_view name);
 // the file is one of our own (or cannot be probed), to be told as before.
 std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostream& out);
 
-// Reads INPUT with the reader of `source` ("auto": the format its content
-// shows) into a measurement table. With `source` empty, a file in no other
-// format gives nullopt and `read` false, to be read as our own.
-std::optional<Stop> LoadInstrumentTable(const std::string& path, std::string_view source, Table& table, Lang lang,
-                                        bool& read);
+// Reads INPUT with the reader of `instrument.source` ("auto" or empty: the
+// format its content shows) into a measurement table, with what `instrument`
+// asks for besides. With the source empty, a file in no other format gives
+// nullopt and `read` false, to be read as our own.
+std::optional<Stop> LoadInstrumentTable(const std::string& path, const InstrumentSource& instrument, Table& table,
+                                        Lang lang, bool& read);
 
 // Measurement data as Open reads it, or, for another instrument's file, as
-// `source` says (empty: when its content shows a format we read).
-std::optional<Stop> LoadMeasureInput(const std::string& path, std::string_view source, Table& table, Lang lang);
+// `instrument.source` says (empty: when its content shows a format we read).
+std::optional<Stop> LoadMeasureInput(const std::string& path, const InstrumentSource& instrument, Table& table,
+                                     Lang lang);
 
 }  // namespace quorvane::cli

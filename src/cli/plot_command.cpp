@@ -178,7 +178,11 @@ Stop Plot(const CommandOptions& options, std::ostream& err) {
   std::vector<survey::KnownPoint> control;
   if (auto stop = LoadControl(request, lang, control, err)) return *stop;
   Table table;
-  if (auto stop = LoadInputTable(request.from, request.inLayout, request.inSeparator, request.input, table, lang)) {
+  std::vector<survey::ExactObservation> exact;
+  // As convert reads it: any file but our own by the format its content shows, unless --from names the kind.
+  const InstrumentSource instrument{{}, !options.values.contains("--from"), &exact, &err};
+  if (auto stop =
+          LoadInputTable(request.from, request.inLayout, request.inSeparator, request.input, table, lang, instrument)) {
     return *stop;
   }
   plan::Plan plan;
@@ -189,6 +193,7 @@ Stop Plot(const CommandOptions& options, std::ostream& err) {
     reduce.refraction = request.refraction;
     reduce.lang = lang;
     reduce.toUtf8 = decode;
+    reduce.exact = exact;
     plan = plan::PlanFromReduction(survey::Reduce(table, control, reduce), control, request.toleranceSeconds, lang,
                                    decode);
   }

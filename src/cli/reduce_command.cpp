@@ -140,8 +140,10 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
   std::vector<survey::KnownPoint> control;
   if (auto stop = LoadControl(request, lang, control, err)) return *stop;
   Table job;
+  std::vector<survey::ExactObservation> exact;
   // Another instrument's file is read by the format its content shows.
-  if (auto stop = LoadMeasureInput(request.input, {}, job, lang)) return *stop;
+  if (auto stop = LoadMeasureInput(request.input, {{}, true, &exact, &err}, job, lang)) return *stop;
+  request.reduce.exact = exact;
 
   const survey::Reduction reduction = survey::Reduce(job, control, request.reduce);
   for (const survey::Warning& warning : reduction.warnings)

@@ -54,6 +54,19 @@ void FillMeasureTable(Table& table, const InstrumentJob& job, Lang lang, const C
   }
 }
 
+std::vector<survey::ExactObservation> ExactObservations(const InstrumentJob& job) {
+  std::vector<survey::ExactObservation> exact;
+  exact.reserve(job.exact.size());
+  for (const ExactValues& values : job.exact) {
+    if (values.valueRow == 0 || values.valueRow >= job.rows.size()) continue;
+    const JobRow& cells = job.rows[values.valueRow];
+    // Table rows count from 1; the point row is the one before its values.
+    exact.push_back({static_cast<int>(values.valueRow), cells[1], cells[2], cells[3], values.horizontal, values.zenith,
+                     values.slope});
+  }
+  return exact;
+}
+
 std::string FormatHintText(const InstrumentFormat& format, const Detection& detection, const InstrumentJob& job,
                            Lang lang) {
   return FormatText(TextId::FormatHint, lang,

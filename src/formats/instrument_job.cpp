@@ -257,7 +257,9 @@ void JobBuilder::Observation(std::string_view name, std::optional<double> height
                              double horizontal, double zenith, std::optional<double> slope, bool tenths) {
   ++job_.observations;
   ToFirstFace(horizontal, zenith);
-  const std::string ha = AngleText(Normalize360(horizontal), tenths);
+  horizontal = Normalize360(horizontal);
+  job_.exact.push_back({job_.rows.size() + 1, horizontal, zenith, slope});
+  const std::string ha = AngleText(horizontal, tenths);
   const std::string va = AngleText(zenith, tenths);
   if (slope) {
     Push({"SD", std::string(name), HeightText(height), std::string(code)}, {"HVD", ha, va, LengthText(*slope)});

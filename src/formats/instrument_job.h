@@ -30,6 +30,16 @@ struct LineNote {
 // A row of the measurement table: the tag, then columns 2 to 4.
 using JobRow = std::array<std::string, 4>;
 
+// An observation's angles and distance before they became rounded text
+// (gon, mil or decimal degrees to D.MMSS): the reduction takes these while
+// the table's cells still read as they were written.
+struct ExactValues {
+  std::size_t valueRow = 0;  // index of the HV/HVD row in InstrumentJob::rows
+  double horizontal = 0;     // degrees, oriented, face one
+  double zenith = 0;
+  std::optional<double> slope;  // metres
+};
+
 // What a reader made of another instrument's file: rows as our own files
 // give them (STA/NEZ, SS/NEZ, SD/HVD, SA/HV, SC/NEZ), angles as D.MMSS text,
 // lengths in metres. Horizontal angles are already oriented: a set-up's
@@ -42,6 +52,7 @@ struct InstrumentJob {
   int observations = 0;
   int coordinates = 0;
   std::vector<LineNote> skipped;
+  std::vector<ExactValues> exact;  // one per observation, in row order
 
   std::string UnitsText(Lang lang) const;
 };

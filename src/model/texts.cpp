@@ -768,7 +768,7 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::FormatExpectedFields, "expected the fields of a %s record", "应为 %s 记录的字段"},
     TextPair{TextId::FormatUnknownRecord, "record %s is not read", "未读取记录 %s"},
     TextPair{TextId::FormatNoRecords, "no stations, observations or coordinates", "没有测站、观测或坐标"},
-    TextPair{TextId::FormatSkipped, "%s lines skipped", "跳过 %s 行"},
+    TextPair{TextId::FormatSkipped, "lines skipped: %s", "跳过的行：%s"},
     TextPair{TextId::UnitMetres, "metres", "米"},
     TextPair{TextId::UnitFeet, "feet", "英尺"},
     TextPair{TextId::UnitUsFeet, "US survey feet", "美国测量英尺"},

@@ -8,6 +8,10 @@
 #include <unordered_map>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "model/table_ops.h"
 #include "model/text_formats.h"
 
@@ -104,7 +108,9 @@ struct ObservationRead {
   std::vector<std::string> args;
 };
 
-ObservationRead ReadObservation(const Table& job, int row, const Cells& point, Record record) {
+// `exact`: the values the row was written from, if the job kept them.
+ObservationRead ReadObservation(const Table& job, int row, const Cells& point, Record record,
+                                const ExactObservation* exact) {
   ObservationRead read;
   Observation obs;
   obs.name = TrimBlanks(point[2]);
@@ -141,6 +147,12 @@ ObservationRead ReadObservation(const Table& job, int row, const Cells& point, R
     return read;
   }
   obs.targetHeight = *height;
+  if (exact && TrimBlanks(cells[2]) == exact->horizontal && TrimBlanks(cells[3]) == exact->zenith &&
+      TrimBlanks(cells[4]) == exact->slope && withDistance == exact->slopeMetres.has_value()) {
+    obs.ha = exact->horizontalDegrees;
+    obs.za = exact->zenithDegrees;
+    if (withDistance) obs.sd = *exact->slopeMetres;
+  }
   // Face two: the zenith angle over 180°, the circle turned half round.
   if (obs.za > 180.0) {
     obs.za = 360.0 - obs.za;
@@ -148,6 +160,24 @@ ObservationRead ReadObservation(const Table& job, int row, const Cells& point, R
   }
   read.observation = std::move(obs);
   return read;
+}
+
+// The point list of a large job is the reduction's largest memory, written
+// once from start to end: on Linux it is asked for in huge pages, one page
+// fault per 2 MB instead of per 4 kB. Only whole huge pages inside the block
+// are advised, before anything is written there.
+template <typename T>
+void AdviseHugePages(const std::vector<T>& block) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(block.data());
+  const std::uintptr_t end = begin + block.capacity() * sizeof(T);
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = end & ~(kHuge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)block;
+#endif
 }
 
 // Shot names as sortable keys, the name's hash above its index: sorting
@@ -192,6 +222,8 @@ class Reducer {
     for (const auto& [name, point] : control_) known_.insert_or_assign(name, point);
     out_.points.reserve(static_cast<std::size_t>(job.RowCount() / 2));
     shotKeys_.reserve(static_cast<std::size_t>(job.RowCount() / 2));
+    AdviseHugePages(out_.points);
+    AdviseHugePages(shotKeys_);
   }
 
   Reduction Run() {
@@ -227,6 +259,14 @@ class Reducer {
 
   void Warn(int row, const ObservationRead& read) {
     Warn(row, read.failure.id, read.args.empty() ? "" : read.args[0], read.args.size() < 2 ? "" : read.args[1]);
+  }
+
+  const ExactObservation* ExactAt(int row) const {
+    const std::span<const ExactObservation> exact = options_.exact;
+    if (exact.empty()) return nullptr;
+    const auto it =
+        std::lower_bound(exact.begin(), exact.end(), row, [](const ExactObservation& e, int r) { return e.row < r; });
+    return it != exact.end() && it->row == row ? &*it : nullptr;
   }
 
   const KnownPoint* ControlPoint(std::string_view name) const {
@@ -320,7 +360,7 @@ class Reducer {
       // Only observations of known points are read here; the walk reads the rest once.
       const KnownPoint* target = BacksightTarget(setup, TrimBlanks(cells[2]));
       if (!target) continue;
-      const ObservationRead read = ReadObservation(job_, row, cells, record);
+      const ObservationRead read = ReadObservation(job_, row, cells, record, ExactAt(row));
       if (!read.observation) continue;
       const Observation& obs = *read.observation;
       Backsight backsight;
@@ -377,7 +417,7 @@ class Reducer {
   }
 
   void AddShot(int row, const Cells& cells, Record record) {
-    const ObservationRead read = ReadObservation(job_, row, cells, record);
+    const ObservationRead read = ReadObservation(job_, row, cells, record, ExactAt(row));
     if (!read.observation) {
       Warn(row, read);
       return;

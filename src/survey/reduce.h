@@ -35,6 +35,20 @@ ControlList ControlPoints(const Table& coordinates);
 // Turns cell bytes (the table's code page) into UTF-8 for texts and the report.
 using ToUtf8 = std::function<std::string(std::string_view cells)>;
 
+// An observation's angles and distance as another instrument's file carried
+// them, before they became rounded text in the table (gon to D.MMSS, say).
+// The reduction takes them for the row while its value row still reads as
+// written; an edited or moved row is read from its cells.
+struct ExactObservation {
+  int row = 0;             // table row of the point row
+  std::string horizontal;  // the value row's cells as written
+  std::string zenith;
+  std::string slope;
+  double horizontalDegrees = 0;  // face one
+  double zenithDegrees = 0;
+  std::optional<double> slopeMetres;
+};
+
 struct ReduceOptions {
   // Curvature and refraction with this coefficient k; none when unset, as
   // most instruments already apply it.
@@ -43,6 +57,8 @@ struct ReduceOptions {
   // UTF-8 (unset: the cells are UTF-8 already).
   Lang lang = Lang::English;
   ToUtf8 toUtf8;
+  // By row; empty for a job that came from our own files.
+  std::span<const ExactObservation> exact;
 };
 
 // Station (STA), backsight record (SS), a computed shot (SD), a coordinate record (SC).

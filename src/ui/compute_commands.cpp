@@ -17,7 +17,7 @@ void TForm1::ComputeCoordinatesClick() {
     deps_.dialogs->Message(Tr(TextId::ComputeNeedsMeasure));
     return;
   }
-  ComputeDlg dialog(table_, Language(), codePage_, *deps_.dialogs, this);
+  ComputeDlg dialog(table_, exactObservations_, Language(), codePage_, *deps_.dialogs, this);
   connect(&dialog, &ComputeDlg::RowChosen, this, &TForm1::SelectTableRow);
   connect(&dialog, &ComputeDlg::PutIntoTable, this, [this, &dialog] {
     // The job leaves the table, so the dialog that shows it closes.

@@ -60,8 +60,9 @@ QString Number(double value, int decimals) { return QString::number(value, 'f', 
 
 }  // namespace
 
-ComputeDlg::ComputeDlg(const Table& job, Lang lang, const CodePage& codePage, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), job_(job), lang_(lang), codePage_(codePage), dialogs_(dialogs) {
+ComputeDlg::ComputeDlg(const Table& job, std::span<const survey::ExactObservation> exact, Lang lang,
+                       const CodePage& codePage, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), job_(job), exact_(exact), lang_(lang), codePage_(codePage), dialogs_(dialogs) {
   setObjectName(QStringLiteral("ComputeDlg"));
   setWindowTitle(Tr(TextId::ComputeTitle));
   resize(760, 520);
@@ -202,6 +203,7 @@ void ComputeDlg::Compute() {
   survey::ReduceOptions options;
   options.lang = lang_;
   options.toUtf8 = [this](std::string_view cells) { return Names(cells).toStdString(); };
+  options.exact = exact_;
   if (RefractionCheck->isChecked()) {
     const Result<double> k = ParseDouble(RefractionEdit->text().toStdString());
     if (!k || k.Value() < 0 || k.Value() >= 1) {

@@ -27,7 +27,8 @@ class ComputeDlg : public QDialog {
   Q_OBJECT
 
  public:
-  ComputeDlg(const Table& job, Lang lang, const CodePage& codePage, Dialogs& dialogs, QWidget* parent = nullptr);
+  ComputeDlg(const Table& job, std::span<const survey::ExactObservation> exact, Lang lang, const CodePage& codePage,
+             Dialogs& dialogs, QWidget* parent = nullptr);
 
   // The last computation; null before the first.
   const survey::Reduction* Reduction() const { return reduction_ ? &*reduction_ : nullptr; }
@@ -69,6 +70,7 @@ class ComputeDlg : public QDialog {
   void ShowResult();
 
   const Table& job_;
+  std::span<const survey::ExactObservation> exact_;
   Lang lang_;
   const CodePage& codePage_;
   Dialogs& dialogs_;

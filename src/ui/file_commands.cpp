@@ -105,8 +105,22 @@ namespace {
 struct LoadedInstrumentJob {
   formats::InstrumentFileLoad load;
   Table table;
+  std::vector<survey::ExactObservation> exact;
   std::string hint;
+  std::string skipped;  // the lines the reader left out, one per line; empty when none
 };
+
+// Enough of the skipped lines to see what they were; the rest is counted in the hint.
+std::string SkippedLines(const formats::InstrumentJob& job, Lang lang) {
+  constexpr std::size_t kShown = 20;
+  std::string text;
+  for (std::size_t i = 0; i < job.skipped.size() && i < kShown; ++i) {
+    if (!text.empty()) text += '\n';
+    text += job.skipped[i].Message(lang);
+  }
+  if (job.skipped.size() > kShown) text += "\n\xE2\x80\xA6";
+  return text;
+}
 
 }  // namespace
 
@@ -120,7 +134,12 @@ void TForm1::OpenInstrumentClick() {
     if (job.load.error) return job;
     formats::FillMeasureTable(job.table, job.load.job, lang,
                               [&codePage](std::string_view s) { return CellsOf(codePage, s); });
+    job.exact = formats::ExactObservations(job.load.job);
     job.hint = formats::FormatHintText(*job.load.format, job.load.detection, job.load.job, lang);
+    if (!job.load.job.skipped.empty()) {
+      job.hint += "; " + FormatText(TextId::FormatSkipped, lang, std::to_string(job.load.job.skipped.size()));
+      job.skipped = SkippedLines(job.load.job, lang);
+    }
     return job;
   };
   RunFileWork(TextId::StatusOpening, std::move(load), [this](LoadedInstrumentJob job) {
@@ -132,8 +151,11 @@ void TForm1::OpenInstrumentClick() {
     FDataKind = dkMeasure;
     const int records = static_cast<int>(job.load.job.rows.size() / 2);
     model_->Replace(std::move(job.table));
+    exactObservations_ = std::move(job.exact);
     SetPanel(2, FromUtf8(job.hint));
     ShowRowTotal(records);
+    // What was sound is in the table; what was not is said, not dropped in silence.
+    if (!job.skipped.empty()) deps_.dialogs->Message(FromUtf8(job.skipped));
   });
 }
 

@@ -196,6 +196,8 @@ class TForm1 : public QMainWindow {
   // What the last computation of coordinates used; the plan reduces the job with it.
   std::vector<survey::KnownPoint> planControl_;
   std::optional<double> planRefraction_;
+  // An instrument file's angles before they were rounded into the table's cells.
+  std::vector<survey::ExactObservation> exactObservations_;
   QTimer* planTimer_ = nullptr;
   int savedBaudCode_ = 0;
   // Panel 2 says why a transfer did not start: the hint of the button clicked does not replace it

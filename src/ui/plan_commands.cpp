@@ -68,6 +68,7 @@ plan::Plan TForm1::MakePlan() const {
   options.refraction = planRefraction_;
   options.lang = Language();
   options.toUtf8 = decode;
+  options.exact = exactObservations_;
   return plan::PlanFromReduction(survey::Reduce(table_, planControl_, options), planControl_, PlanDock->Tolerance(),
                                  Language(), decode);
 }

@@ -504,6 +504,11 @@ TEST_F(CliTest, InfoTellsAnInstrumentFileByItsContent) {
   run = Run({"info", "skips.rw5"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("coordinate records: 1\nskipped: line 2: record XX is not read\n"), std::string::npos);
+  // Converted, the sound rows are written and the skipped line is said.
+  run = Run({"convert", "skips.rw5", "skips.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "quorvane-cli: skips.rw5: line 2: record XX is not read\n");
+  EXPECT_TRUE(Read("skips.txt").starts_with("SC      ,1,,,\r\nNEZ     ,1.0000,2.0000,3.0000,")) << Read("skips.txt");
 }
 
 TEST_F(CliTest, AFileInNoKnownFormatFails) {

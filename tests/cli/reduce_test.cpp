@@ -122,4 +122,19 @@ TEST_F(ReduceTest, CurvatureAndRefractionOnRequestChangeOnlyHeights) {
   EXPECT_EQ(Read("plain.txt"), ReadBytes(DataFile("reduce_job_points.txt")));
 }
 
+// Another instrument's file, found by its content; its gon readings count in full, not as the table's
+// rounded D.MMSS (worked in instrument_coordinates_test.cpp: 999.99372 from the file, 999.99418 from
+// the rounded text). plot reads the same file without being told its format.
+TEST_F(ReduceTest, AnInstrumentFileKeepsItsOwnPrecision) {
+  std::ofstream(dir_ / "job.raw") << "CO,Nikon RAW data format V2.00\r\nCO,Angle Units: Gons\r\n"
+                                     "UP,K1,,1000.000,2000.000,100.000,\r\nST,K1,,,,1.500,0.0000,0.0000\r\n"
+                                     "SS,K2,1.500,2000.000,100.0002,100.0000,,\r\n";
+  const RunResult run = Run({"job.raw", "points.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(Read("points.txt").find("999.9937,"), std::string::npos) << Read("points.txt");
+  const RunResult plot = RunTool(dir_, {"plot", "job.raw", "job.svg"});
+  EXPECT_EQ(plot.status, 0) << plot.err;
+  EXPECT_NE(Read("job.svg").find("K2"), std::string::npos);
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
+#include "ui/compute_dialog.h"
 #include "window_fixture.h"
 
 // The fixtures are our own, written from each format's public description (see
@@ -57,6 +59,36 @@ TEST_F(OpenInstrumentTest, SaysInChineseToo) {
       w.PanelText(2),
       QStringLiteral("Leica GSI-8/GSI-16（gsi）：3 行中有 3 行是 8 字符数据字组成的数据块；单位：英尺, 度（D.MMSS）"));
   EXPECT_EQ(w.Grid().Cell(3, 1), "1.5240");
+}
+
+// Gon readings resolve finer than the table's D.MMSS cells; computed coordinates keep the file's
+// precision (worked in tests/core/instrument_coordinates_test.cpp), the plan's as well.
+TEST_F(OpenInstrumentTest, ComputesWithTheFilesOwnPrecision) {
+  TForm1& w = StartWithFile(QStringLiteral("job.raw"),
+                            "CO,Nikon RAW data format V2.00\r\nCO,Angle Units: Gons\r\n"
+                            "UP,K1,,1000.000,2000.000,100.000,\r\nST,K1,,,,1.500,0.0000,0.0000\r\n"
+                            "SS,K2,1.500,2000.000,100.0002,100.0000,,\r\n");
+  OpenInstrument(w);
+  ASSERT_EQ(w.Grid().Cell(2, 6), "90.00006");
+  double north = 0;
+  dialogs.dialogScripts.push_back([&](QDialog& dialog) {
+    auto* compute = qobject_cast<ComputeDlg*>(&dialog);
+    ASSERT_NE(compute, nullptr);
+    compute->ComputeBtn->click();
+    ASSERT_NE(compute->Reduction(), nullptr);
+    north = compute->Reduction()->points.back().n;
+  });
+  w.ComputeAction->trigger();
+  EXPECT_NEAR(north, 999.99372, 0.00005);
+}
+
+// What the reader could not read is listed, and the rest is in the table.
+TEST_F(OpenInstrumentTest, ListsTheLinesItSkipped) {
+  TForm1& w = StartWithFile(QStringLiteral("skips.rw5"), "MO,AD0,UN1,AU0\nXX,A1\nSP,PN1,N 1,E 2,EL3\n");
+  OpenInstrument(w);
+  EXPECT_EQ(w.Grid().Cell(2, 1), "1");
+  EXPECT_TRUE(w.PanelText(2).endsWith(QStringLiteral("; lines skipped: 1"))) << w.PanelText(2).toStdString();
+  EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("line 2: record XX is not read")});
 }
 
 // A damaged file, or one in no format we know, leaves the table and the status as they were.

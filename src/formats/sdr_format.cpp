@@ -32,9 +32,8 @@ constexpr Layout kSdr33{16, 16};
 constexpr Layout kSdr2x{4, 10};
 constexpr std::size_t kDescription = 16;
 
-// Record types that carry nothing for the rows: job name and scale factor.
-constexpr std::array<std::string_view, 2> kIgnored = {"06", "10"};
-constexpr std::array<std::string_view, 8> kRead = {"00", "01", "02", "03", "07", "08", "09", "13"};
+// The record types read; 10 (the job's name) carries nothing for the rows, nor 06 (the scale factor) when it is 1.
+constexpr std::array<std::string_view, 10> kKnown = {"00", "01", "02", "03", "06", "07", "08", "09", "10", "13"};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -88,8 +87,7 @@ bool Matches(std::string_view line) {
     return ValuesFit(line, *type, kSdr33) || ValuesFit(line, *type, kSdr2x);
   }
   if (*type == "03") return NumericOrEmpty(TrimBlanks(line.substr(4, kSdr33.value)));
-  return std::find(kRead.begin(), kRead.end(), *type) != kRead.end() ||
-         std::find(kIgnored.begin(), kIgnored.end(), *type) != kIgnored.end();
+  return std::find(kKnown.begin(), kKnown.end(), *type) != kKnown.end();
 }
 
 bool Anchor(std::string_view line) { return line.starts_with("00NMSDR"); }
@@ -140,13 +138,14 @@ JobRead Read(std::string_view bytes) {
   for (const SourceLine& line : SplitSourceLines(bytes)) {
     const auto type = TypeOf(line.text);
     const std::string key(line.text.substr(0, std::min<std::size_t>(4, line.text.size())));
-    if (!type || std::find(kIgnored.begin(), kIgnored.end(), *type) != kIgnored.end()) {
-      if (!type) job.skipped.push_back({line.number, {TextId::FormatUnknownRecord, {key}}});
+    // A scale factor other than 1 gave the collector's coordinates; the rows cannot hold it, so it is listed.
+    const bool scaled = type == "06" && ParseNumber(TrimBlanks(line.text.substr(4, 16))) != 1.0;
+    if (!type || std::find(kKnown.begin(), kKnown.end(), *type) == kKnown.end() || scaled) {
+      job.skipped.push_back({line.number, {TextId::FormatUnknownRecord, {key}}});
       afterPoint = false;
       continue;
     }
-    if (std::find(kRead.begin(), kRead.end(), *type) == kRead.end()) {
-      job.skipped.push_back({line.number, {TextId::FormatUnknownRecord, {key}}});
+    if (*type == "06" || *type == "10") {
       afterPoint = false;
       continue;
     }

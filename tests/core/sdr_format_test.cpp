@@ -181,12 +181,14 @@ TEST(SdrFormat, NamesTheLineOfADamagedFile) {
 }
 
 TEST(SdrFormat, ListsTheRecordsItSkips) {
-  const JobRead read = ReadSdr(Header("111111") + "11KI  reduced observation\n" + "garbage\n" +
-                               Record("08KI", {"P3"}, {"1050.25", "2100.5", "99"}));
+  // A scale factor of 1 changes nothing; another one would, and the rows cannot carry it.
+  const JobRead read = ReadSdr(Header("111111") + "06NM1.00000000\n" + "11KI  reduced observation\n" + "garbage\n" +
+                               "06NM0.99960000\n" + Record("08KI", {"P3"}, {"1050.25", "2100.5", "99"}));
   ASSERT_TRUE(read.job.has_value());
-  ASSERT_EQ(read.job->skipped.size(), 2u);
-  EXPECT_EQ(read.job->skipped[0].Message(Lang::English), "line 2: record 11KI is not read");
-  EXPECT_EQ(read.job->skipped[1].Message(Lang::English), "line 3: record garb is not read");
+  std::vector<std::string> skipped;
+  for (const LineNote& note : read.job->skipped) skipped.push_back(note.Message(Lang::English));
+  EXPECT_EQ(skipped, (std::vector<std::string>{"line 3: record 11KI is not read", "line 4: record garb is not read",
+                                               "line 5: record 06NM is not read"}));
   EXPECT_EQ(read.job->rows.size(), 2u);
 }
 

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/format_registry.h"
+#include "survey/reduce.h"
+
+// Fixtures tests/data/formats/*.sdr are our own, written from the SDR2x/SDR33 record layouts that
+// Nikon's and Spectra Precision's total station manuals publish (header unit digits, the columns of
+// the 02, 08 and 09 records for 4- and 16-character point ids, the zero of vertical angles in the 01
+// record) and the derivation codes named in Sokkia's SDR33 documentation. They describe the set-up
+// worked by hand in instrument_formats_test.cpp: S1 at N 1000, E 2000, Z 100, instrument height
+// 1.5, backsight B1 at azimuth 45 read at 10; P1 read 55, zenith 90, 50 m, rod 1.5 -> N 1000,
+// E 2050, Z 100; P2 read 145, zenith 85, 100 m, rod 2.0 -> N 900.3805, E 2000, Z 108.2156.
+
+namespace quorvane::formats {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(QUORVANE_TEST_DATA) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An SDR33 record: point ids right-aligned in 16 columns, values left-aligned in 16.
+std::string Record(std::string_view code, std::initializer_list<std::string_view> ids,
+                   std::initializer_list<std::string_view> values) {
+  std::string line(code);
+  for (std::string_view id : ids) line += std::string(16 - std::min<std::size_t>(16, id.size()), ' ') + std::string(id);
+  for (std::string_view value : values) {
+    line += std::string(value) + std::string(16 - std::min<std::size_t>(16, value.size()), ' ');
+  }
+  return line + "\n";
+}
+
+std::string Header(std::string_view digits) {
+  return "00NMSDR33 V04-04.02     17-Dec-26 10:00 " + std::string(digits) + "\n";
+}
+
+JobRead ReadSdr(const std::string& bytes) { return FindFormat("sdr")->read(bytes); }
+
+struct ReadCase {
+  const char* fixture;
+  std::vector<JobRow> rows;
+  std::vector<TextId> units;
+  int setups, observations, coordinates;
+};
+
+TEST(SdrFormat, RowsCarryOrientedAnglesAndMetres) {
+  const ReadCase cases[] = {
+      // SDR33, decimal degrees, metres, LF. The 07 record turns every circle reading by 45 - 10 = 35; the
+      // face-two shot (325, zenith 275) is face one 145, zenith 85; 235.5 is decimal degrees, not D.MMSS. The note
+      // after P1 is its code (a Latin-1
+      // byte kept as it is), the time stamp after P4 is not. The second set-up on P1 takes its coordinates
+      // from the shot and its backsight azimuth (270) from the coordinates of S1, as the 07 record leaves it
+      // empty.
+      {"formats/site.sdr",
+       {{"SC", "S1", "", "CTRL"},
+        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+        {"SC", "B1", "", "BS"},
+        {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+        {"STA", "S1", "1.5000", "CTRL"},
+        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+        {"SS", "B1", "", ""},
+        {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+        {"SD", "P1", "1.5000", "Caf\xe9"},
+        {"HVD", "90.00000", "90.00000", "50.0000"},
+        {"SD", "P2", "2.0000", "WALL"},
+        {"HVD", "180.00000", "85.00000", "100.0000"},
+        {"SA", "P4", "2.0000", ""},
+        {"HV", "270.30000", "90.00000", ""},
+        {"SC", "P3", "", "PT"},
+        {"NEZ", "1050.2500", "2100.5000", "99.0000"},
+        {"STA", "P1", "1.6000", "NEXT"},
+        {"NEZ", "1000.0000", "2050.0000", "100.0000"},
+        {"SS", "S1", "", ""},
+        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+        {"SD", "P5", "1.5000", "NORTH"},
+        {"HVD", "0.00000", "90.00000", "10.0000"}},
+       {TextId::UnitMetres, TextId::UnitDegrees},
+       2,
+       4,
+       5},
+      // SDR2x: 4-character ids and 10-character values, feet, gon, coordinates easting first; framed by
+      // STX, ETX and Ctrl-Z, lines ended by CR alone. Azimuth 50 gon read at 0: the shot at 50 gon lies at
+      // 90 degrees. 1 ft = 0.3048 m exactly.
+      {"formats/feet_gon.sdr",
+       {{"STA", "1", "1.5240", "STN"},
+        {"NEZ", "304.8000", "609.6000", "30.4800"},
+        {"SD", "3", "1.5240", ""},
+        {"HVD", "90.00000", "90.00000", "30.4800"},
+        {"SC", "4", "", "PT"},
+        {"NEZ", "320.1162", "640.2324", "30.1752"}},
+       {TextId::UnitFeet, TextId::UnitGon},
+       1,
+       1,
+       1},
+      // Mil, vertical angles from the horizon (01 record, column 51), CR LF. 800 mil is 45 degrees; the
+      // face-two shot reads 5600 mil and 3111.1111 mil (175 degrees from the horizon: zenith 275).
+      {"formats/mil_horizon.sdr",
+       {{"STA", "S1", "1.5000", ""},
+        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+        {"SD", "P1", "1.5000", ""},
+        {"HVD", "90.00000", "90.00000", "50.0000"},
+        {"SD", "P2", "2.0000", ""},
+        {"HVD", "180.00000", "85.00000", "100.0000"}},
+       {TextId::UnitMetres, TextId::UnitMil},
+       1,
+       2,
+       0},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const JobRead read = ReadSdr(Fixture(c.fixture));
+    ASSERT_TRUE(read.job.has_value()) << read.error.Message(Lang::English);
+    EXPECT_EQ(read.job->rows, c.rows);
+    EXPECT_EQ(read.job->units, c.units);
+    EXPECT_EQ(read.job->setups, c.setups);
+    EXPECT_EQ(read.job->observations, c.observations);
+    EXPECT_EQ(read.job->coordinates, c.coordinates);
+    EXPECT_TRUE(read.job->skipped.empty());
+  }
+}
+
+// The unit digits end the header, wherever a long local date puts them.
+TEST(SdrFormat, ReadsTheHeadersUnitDigits) {
+  const struct {
+    std::string header;
+    std::vector<TextId> units;  // empty: the header is refused
+  } cases[] = {
+      {Header("111111"), {TextId::UnitMetres, TextId::UnitDegrees}},
+      {"00NMSDR33  V04-04.01    21-febr.-04 13:38 121121\n", {TextId::UnitFeet, TextId::UnitDegrees}},
+      {Header("211111"), {TextId::UnitMetres, TextId::UnitGon}},
+      {Header("421111"), {TextId::UnitFeet, TextId::UnitMil}},
+      {Header("311111"), {}},
+      {Header("131111"), {}},
+      {Header("111131"), {}},
+      {"00NMSDR33 V04-04.02\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    const JobRead read = ReadSdr(c.header + Record("08KI", {"1"}, {"1.0", "2.0", "3.0"}));
+    if (c.units.empty()) {
+      ASSERT_FALSE(read.job.has_value());
+      EXPECT_EQ(read.error.Message(Lang::English), "line 1: expected the fields of a 00NM record");
+    } else {
+      ASSERT_TRUE(read.job.has_value()) << read.error.Message(Lang::English);
+      EXPECT_EQ(read.job->units, c.units);
+    }
+  }
+}
+
+// Damaged files: the line that stopped the reader, and what it expected there.
+TEST(SdrFormat, NamesTheLineOfADamagedFile) {
+  const std::string head = Header("111111") + Record("02KI", {"S1"}, {"1000", "2000", "100", "1.5"});
+  const struct {
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {head + Record("09F1", {"S1", "P1"}, {"50.0x", "90.0", "55.0"}), "line 3: expected a number in 09F1"},
+      {head + Record("09F1", {"S1", "P1"}, {"50.0", "9O.0", "55.0"}), "line 3: expected an angle in 09F1"},
+      // Cut off after the vertical angle: no horizontal angle.
+      {head + Record("09F1", {"S1", "P1"}, {"50.0", "90.0"}), "line 3: expected the fields of a 09F1 record"},
+      {head + Record("09F1", {"S1", ""}, {"50.0", "90.0", "55.0"}), "line 3: expected the fields of a 09F1 record"},
+      {head + Record("08KI", {"P3"}, {"1050.25"}), "line 3: expected the fields of a 08KI record"},
+      {head + Record("07TP", {"S1", "B1"}, {"45.0", "-"}), "line 3: expected an angle in 07TP"},
+      {head + "03NM1.5m\n", "line 3: expected a number in 03NM"},
+      {Header("111111") + Record("02KI", {"S1"}, {"1000", "2000", "100", "1,5"}), "line 2: expected a number in 02KI"},
+      {Header("111111") + "10NMJOB             121111\n", "no stations, observations or coordinates"},
+      {"", "no stations, observations or coordinates"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const JobRead read = ReadSdr(c.bytes);
+    EXPECT_FALSE(read.job.has_value());
+    EXPECT_EQ(read.error.Message(Lang::English), c.message);
+  }
+}
+
+TEST(SdrFormat, ListsTheRecordsItSkips) {
+  // A scale factor of 1 changes nothing; another one would, and the rows cannot carry it.
+  const JobRead read = ReadSdr(Header("111111") + "06NM1.00000000\n" + "11KI  reduced observation\n" + "garbage\n" +
+                               "06NM0.99960000\n" + Record("08KI", {"P3"}, {"1050.25", "2100.5", "99"}));
+  ASSERT_TRUE(read.job.has_value());
+  std::vector<std::string> skipped;
+  for (const LineNote& note : read.job->skipped) skipped.push_back(note.Message(Lang::English));
+  EXPECT_EQ(skipped, (std::vector<std::string>{"line 3: record 11KI is not read", "line 4: record garb is not read",
+                                               "line 5: record 06NM is not read"}));
+  EXPECT_EQ(read.job->rows.size(), 2u);
+}
+
+struct Expected {
+  const char* name;
+  double n, e, z;
+};
+
+// Coordinates computed from the rows equal the hand-worked ones: the orientation the file states is
+// already in the horizontal angles.
+TEST(SdrFormat, CoordinatesEqualTheHandWorkedValues) {
+  const struct {
+    const char* fixture;
+    std::vector<Expected> points;
+  } cases[] = {
+      // P5 from the set-up on P1 (instrument 1.6, rod 1.5): due north, 10 m level.
+      {"formats/site.sdr",
+       {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 900.3805, 2000.0, 108.2156}, {"P5", 1010.0, 2050.0, 100.1}}},
+      {"formats/mil_horizon.sdr", {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 900.3805, 2000.0, 108.2156}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string bytes = Fixture(c.fixture);
+    const auto detected = DetectFormat(bytes);
+    ASSERT_TRUE(detected);
+    EXPECT_EQ(detected->format->id, "sdr");
+    const JobRead read = detected->format->read(bytes);
+    ASSERT_TRUE(read.job);
+    Table table;
+    FillMeasureTable(table, *read.job, Lang::English);
+    const survey::Reduction reduction = survey::Reduce(table, {}, {});
+    for (const Expected& point : c.points) {
+      SCOPED_TRACE(point.name);
+      const auto found = std::find_if(reduction.points.begin(), reduction.points.end(),
+                                      [&](const survey::ReducedPoint& p) { return p.name == point.name; });
+      ASSERT_NE(found, reduction.points.end());
+      EXPECT_NEAR(found->n, point.n, 0.00005);
+      EXPECT_NEAR(found->e, point.e, 0.00005);
+      EXPECT_NEAR(found->z, point.z, 0.00005);
+    }
+    for (const survey::Setup& setup : reduction.setups) {
+      EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;
+    }
+  }
+}
+
+TEST(SdrFormat, SaysWhy) {
+  const auto detected = DetectFormat(Fixture("formats/site.sdr"));
+  ASSERT_TRUE(detected);
+  EXPECT_EQ(detected->detection.reason.Message(Lang::English),
+            "19 of 19 lines are its records (00, 02, 03, 07, 08, 09)");
+}
+
+}  // namespace
+}  // namespace quorvane::formats

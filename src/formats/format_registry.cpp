@@ -9,8 +9,8 @@
 namespace quorvane::formats {
 
 std::span<const InstrumentFormat> InstrumentFormats() {
-  static const std::array<InstrumentFormat, 5> kFormats = {GsiFormat(), Gts7Format(), Rw5Format(), NikonFormat(),
-                                                           SdrFormat()};
+  static const std::array kFormats = {GsiFormat(), Gts7Format(),  Rw5Format(),        NikonFormat(),
+                                     SdrFormat(), GeodimeterFormat()};
   return kFormats;
 }
 

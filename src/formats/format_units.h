@@ -10,6 +10,7 @@ InstrumentFormat Gts7Format();
 InstrumentFormat Rw5Format();
 InstrumentFormat NikonFormat();
 InstrumentFormat SdrFormat();
+InstrumentFormat GeodimeterFormat();
 
 // The usual content test of a line-based format: the share of lines that
 // `matches` accepts, as the confidence, and "N of M lines are its records

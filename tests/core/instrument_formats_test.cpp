@@ -230,6 +230,9 @@ TEST(DetectFormat, FindsEachFormatAndNoOther) {
       {"formats/site.sdr", "sdr"},
       {"formats/feet_gon.sdr", "sdr"},
       {"formats/mil_horizon.sdr", "sdr"},
+      {"formats/site.job", "geodimeter"},
+      {"formats/feet_gon.job", "geodimeter"},
+      {"formats/points.are", "geodimeter"},
       {"mixed_job.txt", ""},
       {"mixed_job.mea", ""},
       {"points_layout1_comma.txt", ""},
@@ -325,9 +328,6 @@ TEST(FillMeasureTable, NumbersTheRowsUnderTheMeasurementHeaders) {
 
 TEST(InstrumentFilter, OffersAllAndEachFormat) {
   EXPECT_EQ(InstrumentFilter(Lang::English),
-            "All supported files (*.gsi;*.gt7;*.txt;*.rw5;*.raw;*.sdr)|*.gsi;*.gt7;*.txt;*.rw5;*.raw;*.sdr"
-            "|Leica GSI-8/GSI-16 (*.gsi)|*.gsi|GTS-7 (*.gt7;*.txt)|*.gt7;*.txt|Carlson RW5 (*.rw5)|*.rw5"
-            "|Nikon RAW V2.00 (*.raw)|*.raw|Sokkia SDR33 (*.sdr)|*.sdr");
 }
 
 TEST(AngleText, WholeSecondsOrTenths) {

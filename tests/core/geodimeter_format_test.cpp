@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/format_registry.h"
+#include "survey/reduce.h"
+
+// Fixtures formats/site.job, formats/feet_gon.job and formats/points.are are our own, written from
+// the public descriptions of Geodimeter label=value files: the label lists in 3D-System's "3D
+// Geodimeter observations" help page (2 station, 3 instrument height, 4 code, 5 point, 6 target
+// height, 7/17/24 horizontal and 8/18/25 vertical angles, 9 slope distance, 21 bearing, 37-39
+// north, east, elevation, 62 reference point; a record is a block started by 2, 62 or 5) and in
+// GeoEasy's reference guide and SurveyingCalculation user's guide (Geodimeter JOB/ARE: 11
+// horizontal distance, 21 horizontal reference angle, 23 units, 62 reference object).
+// site.job is the hand-worked set-up of the other readers' fixtures: S1 at N 1000, E 2000, Z 100,
+// instrument height 1.5, reference object B1 at bearing 45 read at 10, so every reading turns by 35.
+// feet_gon.job: S2 at N 2000 ft, E 1000 ft, Z 100 ft, instrument height 5 ft; reference object K due
+// north by its coordinates (no bearing) read at 50 gon, so every reading turns by -50 gon.
+
+namespace quorvane::formats {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(QUORVANE_TEST_DATA) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+JobRead ReadGeodimeter(std::string_view bytes) { return FindFormat("geodimeter")->read(bytes); }
+
+struct ReadCase {
+  const char* fixture;
+  std::vector<JobRow> rows;
+  std::vector<TextId> units;
+  int setups, observations, coordinates;
+};
+
+TEST(GeodimeterReader, RowsCarryOrientedAnglesAndMetres) {
+  const ReadCase cases[] = {
+      // Unit code 3111: D.MMSS and metres. The reference object's target height holds for P1; the
+      // note label 0 and the job's header labels are not data.
+      {"formats/site.job",
+       {{"STA", "S1", "1.5000", "CTRL"},
+        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+        {"SS", "B1", "", ""},
+        {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+        {"SD", "B1", "1.5000", ""},
+        {"HVD", "45.0000", "90.0000", "141.4214"},
+        {"SD", "P1", "1.5000", "Caf\xe9"},
+        {"HVD", "90.0000", "90.0000", "50.0000"},
+        {"SD", "P2", "2.0000", "WALL"},
+        {"HVD", "180.0000", "85.0000", "100.0000"},
+        {"SC", "P3", "", "PT"},
+        {"NEZ", "1050.2500", "2100.5000", "99.0000"}},
+       {TextId::UnitMetres, TextId::UnitDms},
+       1,
+       3,
+       2},
+      // Unit code 1211: gon and feet (0.3048 m exactly); four decimals of gon resolve tenths of a
+      // second, 250.00005 gon turns to 180 deg 00' 00.2". Q2 gives a horizontal distance only.
+      {"formats/feet_gon.job",
+       {{"STA", "S2", "1.5240", ""},
+        {"NEZ", "609.6000", "304.8000", "30.4800"},
+        {"SS", "K", "", ""},
+        {"NEZ", "640.0800", "304.8000", "30.4800"},
+        {"SA", "K", "", ""},
+        {"HV", "0.00000", "90.00000", ""},
+        {"SD", "Q1", "1.5240",
+         "Stra\xdf"
+         "e"},
+        {"HVD", "90.00000", "90.00000", "30.4800"},
+        {"SD", "Q2", "1.5240", ""},
+        {"HVD", "180.00002", "90.00000", "15.2400"}},
+       {TextId::UnitFeet, TextId::UnitGon},
+       1,
+       3,
+       1},
+      // An area file: coordinates only, no unit code (metres and gon).
+      {"formats/points.are",
+       {{"SC", "C1", "", "M\xfchle"},
+        {"NEZ", "1050.2500", "2100.5000", "99.0000"},
+        {"SC", "C2", "", ""},
+        {"NEZ", "990.0000", "1975.0000", "0.0000"}},
+       {TextId::UnitMetres, TextId::UnitGon},
+       0,
+       0,
+       2},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const JobRead read = ReadGeodimeter(Fixture(c.fixture));
+    ASSERT_TRUE(read.job.has_value()) << read.error.Message(Lang::English);
+    EXPECT_EQ(read.job->rows, c.rows);
+    EXPECT_EQ(read.job->units, c.units);
+    EXPECT_EQ(read.job->setups, c.setups);
+    EXPECT_EQ(read.job->observations, c.observations);
+    EXPECT_EQ(read.job->coordinates, c.coordinates);
+    EXPECT_TRUE(read.job->skipped.empty());
+  }
+}
+
+// Which orientation a reading gets: the bearing and the circle reading on the reference object of
+// its own set-up, and none when the set-up gives no reading on one (the circle was set to the
+// bearing).
+TEST(GeodimeterReader, TurnsReadingsByTheirOwnSetup) {
+  const struct {
+    const char* bytes;
+    const char* horizontal;
+  } cases[] = {
+      {"23=3111\n2=S1\n21=45\n5=P\n7=90\n", "90.0000"},
+      {"23=3111\n2=S1\n21=45\n62=B\n7=10\n5=P\n7=55\n", "90.0000"},
+      {"23=3111\n2=S1\n21=45\n62=B\n7=10\n2=S2\n5=P\n7=55\n", "55.0000"},
+      {"23=3111\n2=S1\n37=0\n38=0\n62=B\n37=0\n38=10\n7=30\n5=P\n7=120\n", "180.0000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const JobRead read = ReadGeodimeter(c.bytes);
+    ASSERT_TRUE(read.job);
+    const auto shot =
+        std::find_if(read.job->rows.begin(), read.job->rows.end(), [](const JobRow& row) { return row[1] == "P"; });
+    ASSERT_NE(shot, read.job->rows.end());
+    EXPECT_EQ((shot + 1)->at(1), c.horizontal);
+  }
+}
+
+TEST(GeodimeterReader, NamesTheLineOfADamagedFile) {
+  const struct {
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"2=S1\n3=1.5x\n", "line 2: expected a number in 3="},
+      {"2=S1\n5=P1\n7=1O.0\n", "line 3: expected an angle in 7="},
+      {"23=3111\n5=P1\n7=10.6000\n", "line 3: expected an angle in 7="},
+      {"2=S1\n62=B1\n37=1100\n38=21OO\n", "line 4: expected a number in 38="},
+      {"23=9111\n5=P1\n7=10\n", "line 1: expected the fields of a 23= record"},
+      {"50=JOB\n51=17.12.26\n", "no stations, observations or coordinates"},
+      {"", "no stations, observations or coordinates"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const JobRead read = ReadGeodimeter(c.bytes);
+    EXPECT_FALSE(read.job.has_value());
+    EXPECT_EQ(read.error.Message(Lang::English), c.message);
+  }
+  EXPECT_EQ(ReadGeodimeter("2=S1\n3=1.5x\n").error.Message(Lang::Chinese), "第 2 行：3= 应为数字");
+}
+
+// A line that is not "label=value" and a point cut short are left out and listed; the rest is read.
+TEST(GeodimeterReader, ListsWhatItSkips) {
+  const JobRead read = ReadGeodimeter("garbage line\n5=P1\n7=10\n8=90\n9=5\n5=P2\n4=CUT");
+  ASSERT_TRUE(read.job);
+  std::vector<std::string> skipped;
+  for (const LineNote& note : read.job->skipped) skipped.push_back(note.Message(Lang::English));
+  EXPECT_EQ(skipped, (std::vector<std::string>{"line 1: record garbage is not read",
+                                               "line 6: expected the fields of a 5= record"}));
+  EXPECT_EQ(read.job->rows.size(), 2u);
+}
+
+struct Expected {
+  const char* name;
+  double n, e, z;
+};
+
+// Coordinates computed from the rows equal those worked by hand.
+TEST(GeodimeterReader, RowsReduceToTheHandWorkedCoordinates) {
+  const struct {
+    const char* fixture;
+    std::vector<Expected> points;
+  } cases[] = {
+      // P1 read 55 -> azimuth 90, 50 m level; P2 read 145 -> azimuth 180, 100 m at zenith 85, rod 2.0:
+      // N 1000 - 100 sin 85, Z 100 + 1.5 + 100 cos 85 - 2.0.
+      {"formats/site.job", {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 900.3805, 2000.0, 108.2156}}},
+      // Q1 read 150 gon -> azimuth 90 deg, 100 ft level, instrument and rod 5 ft: E 1100 ft, Z 100 ft.
+      // Q2 read 250 gon -> due south, 50 ft level (0.2" east of south: 0.015 mm).
+      {"formats/feet_gon.job", {{"Q1", 609.6, 335.28, 30.48}, {"Q2", 594.36, 304.8, 30.48}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const auto detected = DetectFormat(Fixture(c.fixture));
+    ASSERT_TRUE(detected);
+    const JobRead read = detected->format->read(Fixture(c.fixture));
+    ASSERT_TRUE(read.job);
+    Table table;
+    FillMeasureTable(table, *read.job, Lang::English);
+    const survey::Reduction reduction = survey::Reduce(table, {}, {});
+    for (const Expected& point : c.points) {
+      SCOPED_TRACE(point.name);
+      const auto found = std::find_if(reduction.points.begin(), reduction.points.end(),
+                                      [&](const survey::ReducedPoint& p) { return p.name == point.name; });
+      ASSERT_NE(found, reduction.points.end());
+      EXPECT_NEAR(found->n, point.n, 0.00005);
+      EXPECT_NEAR(found->e, point.e, 0.00005);
+      EXPECT_NEAR(found->z, point.z, 0.00005);
+    }
+    for (const survey::Setup& setup : reduction.setups) {
+      EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;
+    }
+  }
+}
+
+TEST(GeodimeterReader, SaysWhyItIsThisFormat) {
+  const auto detected = DetectFormat(Fixture("formats/feet_gon.job"));
+  ASSERT_TRUE(detected);
+  EXPECT_EQ(detected->format->id, "geodimeter");
+  EXPECT_EQ(detected->detection.reason.Message(Lang::English),
+            "22 of 22 lines are its records (2=, 5=, 7=, 8=, 9=, 37=, 38=)");
+}
+
+}  // namespace
+}  // namespace quorvane::formats

@@ -9,7 +9,8 @@
 namespace quorvane::formats {
 
 std::span<const InstrumentFormat> InstrumentFormats() {
-  static const std::array<InstrumentFormat, 4> kFormats = {GsiFormat(), Gts7Format(), Rw5Format(), NikonFormat()};
+  static const std::array<InstrumentFormat, 5> kFormats = {GsiFormat(), Gts7Format(), Rw5Format(), NikonFormat(),
+                                                           M5Format()};
   return kFormats;
 }
 

@@ -9,6 +9,7 @@ InstrumentFormat GsiFormat();
 InstrumentFormat Gts7Format();
 InstrumentFormat Rw5Format();
 InstrumentFormat NikonFormat();
+InstrumentFormat M5Format();
 
 // The usual content test of a line-based format: the share of lines that
 // `matches` accepts, as the confidence, and "N of M lines are its records

@@ -227,6 +227,8 @@ TEST(DetectFormat, FindsEachFormatAndNoOther) {
       {"formats/feet_gon.rw5", "rw5"},
       {"formats/site.raw", "nikon"},
       {"formats/usfeet_gon.raw", "nikon"},
+      {"formats/site.m5", "m5"},
+      {"formats/feet_gon.m5", "m5"},
       {"mixed_job.txt", ""},
       {"mixed_job.mea", ""},
       {"points_layout1_comma.txt", ""},
@@ -322,9 +324,9 @@ TEST(FillMeasureTable, NumbersTheRowsUnderTheMeasurementHeaders) {
 
 TEST(InstrumentFilter, OffersAllAndEachFormat) {
   EXPECT_EQ(InstrumentFilter(Lang::English),
-            "All supported files (*.gsi;*.gt7;*.txt;*.rw5;*.raw)|*.gsi;*.gt7;*.txt;*.rw5;*.raw"
+            "All supported files (*.gsi;*.gt7;*.txt;*.rw5;*.raw;*.m5)|*.gsi;*.gt7;*.txt;*.rw5;*.raw;*.m5"
             "|Leica GSI-8/GSI-16 (*.gsi)|*.gsi|GTS-7 (*.gt7;*.txt)|*.gt7;*.txt|Carlson RW5 (*.rw5)|*.rw5"
-            "|Nikon RAW V2.00 (*.raw)|*.raw");
+            "|Nikon RAW V2.00 (*.raw)|*.raw|Zeiss/Trimble M5 (*.m5)|*.m5");
 }
 
 TEST(AngleText, WholeSecondsOrTenths) {

@@ -9,8 +9,8 @@
 namespace quorvane::formats {
 
 std::span<const InstrumentFormat> InstrumentFormats() {
-  static const std::array kFormats = {GsiFormat(), Gts7Format(),  Rw5Format(),        NikonFormat(),
-                                     SdrFormat(), GeodimeterFormat()};
+  static const std::array kFormats = {GsiFormat(), Gts7Format(),       Rw5Format(), NikonFormat(),
+                                     SdrFormat(), GeodimeterFormat(), M5Format()};
   return kFormats;
 }
 

@@ -11,6 +11,7 @@ InstrumentFormat Rw5Format();
 InstrumentFormat NikonFormat();
 InstrumentFormat SdrFormat();
 InstrumentFormat GeodimeterFormat();
+InstrumentFormat M5Format();
 
 // The usual content test of a line-based format: the share of lines that
 // `matches` accepts, as the confidence, and "N of M lines are its records

@@ -233,6 +233,8 @@ TEST(DetectFormat, FindsEachFormatAndNoOther) {
       {"formats/site.job", "geodimeter"},
       {"formats/feet_gon.job", "geodimeter"},
       {"formats/points.are", "geodimeter"},
+      {"formats/site.m5", "m5"},
+      {"formats/feet_gon.m5", "m5"},
       {"mixed_job.txt", ""},
       {"mixed_job.mea", ""},
       {"points_layout1_comma.txt", ""},
@@ -328,6 +330,11 @@ TEST(FillMeasureTable, NumbersTheRowsUnderTheMeasurementHeaders) {
 
 TEST(InstrumentFilter, OffersAllAndEachFormat) {
   EXPECT_EQ(InstrumentFilter(Lang::English),
+            "All supported files (*.gsi;*.gt7;*.txt;*.rw5;*.raw;*.sdr;*.job;*.are;*.m5)"
+            "|*.gsi;*.gt7;*.txt;*.rw5;*.raw;*.sdr;*.job;*.are;*.m5"
+            "|Leica GSI-8/GSI-16 (*.gsi)|*.gsi|GTS-7 (*.gt7;*.txt)|*.gt7;*.txt|Carlson RW5 (*.rw5)|*.rw5"
+            "|Nikon RAW V2.00 (*.raw)|*.raw|Sokkia SDR33 (*.sdr)|*.sdr"
+            "|Geodimeter/Trimble label=value (*.job;*.are)|*.job;*.are|Zeiss/Trimble M5 (*.m5)|*.m5");
 }
 
 TEST(AngleText, WholeSecondsOrTenths) {

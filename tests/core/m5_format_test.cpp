@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/format_registry.h"
+#include "survey/reduce.h"
+
+// Fixtures formats/*.m5 are our own, written from the M5 data line described in the Trimble M3
+// Total Station User Guide (appendix "Data Formats": the 121-byte line "For M5|Adr ...|", its
+// five blocks and their columns, the header lines with the columns of the information, code and
+// point-number fields, the type identifiers and units of Table B.7).
+//   site.m5      the hand-worked set-up of the other formats' fixtures (S1 at N 1000, E 2000,
+//                Z 100, instrument 1.5; B1 at N 1100, E 2100 read at 10 with the orientation
+//                35 recorded, so its azimuth is 45; later readings are recorded oriented: P1
+//                at 90, P2 at 180), then a set-up on P4 oriented on S1. CR LF line ends, the
+//                header's field columns, a Latin-1 code and note.
+//   feet_gon.m5  feet, gon (written "gon" and "grd"), decimal degrees and mil; no header, so the
+//                point number is the last word of the identification; STX/ETX/Ctrl-Z framing
+//                and CR-only line ends.
+
+namespace quorvane::formats {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(QUORVANE_TEST_DATA) + "/formats/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One M5 line with its blocks at their columns: the identification (27 characters), then up to
+// three value blocks of type, 14-character value and 4-character unit.
+std::string Line(int address, std::string kind, std::string ident, std::vector<std::array<std::string, 3>> blocks) {
+  char adr[8];
+  std::snprintf(adr, sizeof adr, "%05d", address);
+  kind.resize(3, ' ');
+  ident.resize(27, ' ');
+  std::string line = "For M5|Adr " + std::string(adr) + "|" + kind + " " + ident + "|";
+  blocks.resize(3);
+  for (const auto& [type, value, unit] : blocks) {
+    std::string block = type;
+    block.resize(2, ' ');
+    block += ' ' + std::string(14 - std::min<std::size_t>(14, value.size()), ' ') + value + ' ' + unit;
+    block.resize(22, ' ');
+    line += block + "|";
+  }
+  return line + " \r\n";
+}
+
+TEST(M5Reader, RowsCarryOrientedAnglesAndMetres) {
+  const struct {
+    const char* fixture;
+    std::vector<JobRow> rows;
+    std::vector<TextId> units;
+    int setups, observations, coordinates;
+  } cases[] = {
+      // B1's reading 10 turned by the recorded orientation 35 is its azimuth 45. P4's horizontal
+      // distance with the height the instrument computed (99.5 = 100 + 1.5 + 0 - 2.0) is a level
+      // shot. The second station's height 1.6 comes in the line after it.
+      {"site.m5",
+       {{"SC", "B1", "", "BS"},
+        {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+        {"STA", "S1", "1.5000", "CTRL"},
+        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+        {"SS", "B1", "", ""},
+        {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+        {"SA", "B1", "1.5000", ""},
+        {"HV", "45.0000", "90.0000", ""},
+        {"SD", "P1", "1.5000", "Caf\xe9"},
+        {"HVD", "90.0000", "90.0000", "50.0000"},
+        {"SD", "P2", "2.0000", "WALL"},
+        {"HVD", "180.0000", "85.0000", "100.0000"},
+        {"SC", "P3", "", "PT"},
+        {"NEZ", "1050.2500", "2100.5000", "99.0000"},
+        {"SD", "P4", "2.0000", "TRAV"},
+        {"HVD", "270.0000", "90.0000", "25.0000"},
+        {"STA", "P4", "1.6000", ""},
+        {"NEZ", "1000.0000", "1975.0000", "99.5000"},
+        {"SS", "S1", "", ""},
+        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+        {"SA", "S1", "1.5000", ""},
+        {"HV", "90.0000", "90.0000", ""},
+        {"SD", "P5", "1.5000", ""},
+        {"HVD", "180.0000", "90.0000", "10.0000"}},
+       {TextId::UnitMetres, TextId::UnitDms},
+       2,
+       6,
+       4},
+      // 1 ft = 0.3048 m exactly; 100 gon and 1600 mil are 90 degrees. Four decimals of gon or
+      // degrees and three of mil resolve tenths of a second.
+      {"feet_gon.m5",
+       {{"STA", "S9", "1.5240", ""},
+        {"NEZ", "609.6000", "304.8000", "30.4800"},
+        {"SD", "R1", "1.5240", ""},
+        {"HVD", "90.00000", "90.00000", "30.4800"},
+        {"SD", "R2", "1.5240", ""},
+        {"HVD", "45.00000", "90.00000", "3.0480"},
+        {"SA", "R3", "1.5240",
+         "Pr\xfc"
+         "f"},
+        {"HV", "90.00000", "90.00000", ""}},
+       {TextId::UnitFeet, TextId::UnitGon},
+       1,
+       3,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const JobRead read = FindFormat("m5")->read(Fixture(c.fixture));
+    ASSERT_TRUE(read.job.has_value()) << read.error.Message(Lang::English);
+    EXPECT_EQ(read.job->rows, c.rows);
+    EXPECT_EQ(read.job->units, c.units);
+    EXPECT_EQ(read.job->setups, c.setups);
+    EXPECT_EQ(read.job->observations, c.observations);
+    EXPECT_EQ(read.job->coordinates, c.coordinates);
+    EXPECT_TRUE(read.job->skipped.empty());
+  }
+}
+
+// Where the header puts the code before the point number, and without a header, the same
+// identification gives the same name and code.
+TEST(M5Reader, PointIdentificationByHeaderColumnsOrByWords) {
+  const std::string shot = Line(2, "PI1", "WALL  P7", {{"SD", "1.000", "m"}, {"Hz", "0.0000", "gon"}});
+  const struct {
+    std::string bytes;
+    std::string name, code;
+  } cases[] = {
+      {Line(1, "TI", "START", {{"21", "1", ""}, {"22", "7", ""}}) + shot, "P7", "WALL"},
+      {shot, "P7", "WALL"},
+      {Line(1, "PI1", "   12345", {{"Hz", "1.0000", "gon"}}), "12345", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const JobRead read = FindFormat("m5")->read(c.bytes);
+    ASSERT_TRUE(read.job) << read.error.Message(Lang::English);
+    ASSERT_EQ(read.job->rows.size(), 2u);
+    EXPECT_EQ(read.job->rows[0][1], c.name);
+    EXPECT_EQ(read.job->rows[0][3], c.code);
+  }
+}
+
+// Damaged files: the line that stopped the reader, and what it expected there.
+TEST(M5Reader, NamesTheLineOfADamagedFile) {
+  const std::string header = Line(1, "TI", "START", {{"th", "1.500", "m"}});
+  const struct {
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {header + Line(2, "PI1", "P1", {{"SD", "1O.000", "m"}, {"Hz", "1.0000", "gon"}}),
+       "line 2: expected a number in SD"},
+      {header + Line(2, "PI1", "P1", {{"SD", "10.000", "km"}, {"Hz", "1.0000", "gon"}}),
+       "line 2: expected a number in SD"},
+      {header + Line(2, "PI1", "P1", {{"Hz", "1.6000", "DMS"}}), "line 2: expected an angle in Hz"},
+      {header + Line(2, "PI1", "P1", {{"Hz", "1.0000", "rad"}}), "line 2: expected an angle in Hz"},
+      {header + Line(2, "PI1", "P1", {{"Hz", "", "gon"}}), "line 2: expected an angle in Hz"},
+      {header + Line(2, "PI1", "P1", {{"Hz", "1.0000", "gon"}, {"V1", "x", "gon"}}), "line 2: expected an angle in V1"},
+      {Line(1, "TI", "START", {{"22", "30", ""}}), "line 1: expected a number in 22"},
+      {header, "no stations, observations or coordinates"},
+      {"", "no stations, observations or coordinates"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const JobRead read = FindFormat("m5")->read(c.bytes);
+    EXPECT_FALSE(read.job.has_value());
+    EXPECT_EQ(read.error.Message(Lang::English), c.message);
+  }
+}
+
+// What the rows cannot hold is listed, never misread: lines of another layout, vertical angles
+// of the other systems, stake-out differences.
+TEST(M5Reader, ListsTheLinesItSkips) {
+  const std::string bytes =
+      Line(1, "PI1", "P1", {{"SD", "10.000", "m"}, {"Hz", "1.0000", "gon"}}) + "0176 PI1 4201 Y 56590.405\r\n" +
+      Line(3, "PI1", "P2", {{"SD", "10.000", "m"}, {"Hz", "1.0000", "gon"}, {"V2", "5.0000", "gon"}}) +
+      Line(4, "PI1", "P3", {{"dy", "0.012", "m"}, {"dx", "-0.004", "m"}}) +
+      Line(5, "PI1", "P4", {{"Y", "5.000", "m"}, {"X", "6.000", "m"}});
+  const JobRead read = FindFormat("m5")->read(bytes);
+  ASSERT_TRUE(read.job) << read.error.Message(Lang::English);
+  std::vector<std::string> skipped;
+  for (const LineNote& note : read.job->skipped) skipped.push_back(note.Message(Lang::English));
+  EXPECT_EQ(skipped, (std::vector<std::string>{"line 2: record 0176 PI1 is not read", "line 3: record V2 is not read",
+                                               "line 4: record dy is not read"}));
+  ASSERT_EQ(read.job->rows.size(), 4u);
+  EXPECT_EQ(read.job->rows[1], (JobRow{"HVD", "0.54000", "90.00000", "10.0000"}));
+  EXPECT_EQ(read.job->rows[3], (JobRow{"NEZ", "6.0000", "5.0000", "0.0000"}));
+}
+
+TEST(M5Detection, ClaimsItsLinesAndSaysWhy) {
+  const auto detected = DetectFormat(Fixture("site.m5"));
+  ASSERT_TRUE(detected);
+  EXPECT_EQ(detected->format->id, "m5");
+  EXPECT_EQ(detected->detection.reason.Message(Lang::English), "15 of 15 lines are its records (For M5, Adr, PI, TI)");
+}
+
+// Coordinates computed from the rows equal the hand-worked values (see the other formats' tests):
+//   P1: azimuth 90, 50 m level                -> N 1000, E 2050, Z 100
+//   P2: azimuth 180, 100 m at zenith 85       -> N 1000 - 100 sin 85 = 900.3805, E 2000,
+//                                                Z 100 + 1.5 + 100 cos 85 - 2.0 = 108.2156
+//   P4: azimuth 270, 25 m level, rod 2.0      -> N 1000, E 1975, Z 99.5
+//   P5: from P4 (instrument 1.6), azimuth 180, 10 m level, rod 1.5 -> N 990, E 1975, Z 99.6
+TEST(M5Coordinates, EqualTheHandWorkedValues) {
+  const JobRead read = FindFormat("m5")->read(Fixture("site.m5"));
+  ASSERT_TRUE(read.job);
+  Table table;
+  FillMeasureTable(table, *read.job, Lang::English);
+  const survey::Reduction reduction = survey::Reduce(table, {}, {});
+  const struct {
+    const char* name;
+    double n, e, z;
+  } expected[] = {
+      {"P1", 1000.0, 2050.0, 100.0},
+      {"P2", 900.3805, 2000.0, 108.2156},
+      {"P4", 1000.0, 1975.0, 99.5},
+      {"P5", 990.0, 1975.0, 99.6},
+  };
+  for (const auto& point : expected) {
+    SCOPED_TRACE(point.name);
+    const auto found = std::find_if(reduction.points.begin(), reduction.points.end(),
+                                    [&](const survey::ReducedPoint& p) { return p.name == point.name; });
+    ASSERT_NE(found, reduction.points.end());
+    EXPECT_NEAR(found->n, point.n, 0.00005);
+    EXPECT_NEAR(found->e, point.e, 0.00005);
+    EXPECT_NEAR(found->z, point.z, 0.00005);
+  }
+  ASSERT_EQ(reduction.setups.size(), 2u);
+  for (const survey::Setup& setup : reduction.setups) {
+    EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::formats

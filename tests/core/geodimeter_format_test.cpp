@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/format_registry.h"
+#include "instrument_fixtures.h"
 #include "survey/reduce.h"
 
 // Fixtures formats/site.job, formats/feet_gon.job and formats/points.are are our own, written from
@@ -24,25 +25,16 @@
 namespace quorvane::formats {
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(QUORVANE_TEST_DATA) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using namespace test;
 
 JobRead ReadGeodimeter(std::string_view bytes) { return FindFormat("geodimeter")->read(bytes); }
-
-struct ReadCase {
-  const char* fixture;
-  std::vector<JobRow> rows;
-  std::vector<TextId> units;
-  int setups, observations, coordinates;
-};
 
 TEST(GeodimeterReader, RowsCarryOrientedAnglesAndMetres) {
   const ReadCase cases[] = {
       // Unit code 3111: D.MMSS and metres. The reference object's target height holds for P1; the
       // note label 0 and the job's header labels are not data.
       {"formats/site.job",
+       "geodimeter",
        {{"STA", "S1", "1.5000", "CTRL"},
         {"NEZ", "1000.0000", "2000.0000", "100.0000"},
         {"SS", "B1", "", ""},
@@ -62,6 +54,7 @@ TEST(GeodimeterReader, RowsCarryOrientedAnglesAndMetres) {
       // Unit code 1211: gon and feet (0.3048 m exactly); four decimals of gon resolve tenths of a
       // second, 250.00005 gon turns to 180 deg 00' 00.2". Q2 gives a horizontal distance only.
       {"formats/feet_gon.job",
+       "geodimeter",
        {{"STA", "S2", "1.5240", ""},
         {"NEZ", "609.6000", "304.8000", "30.4800"},
         {"SS", "K", "", ""},
@@ -80,6 +73,7 @@ TEST(GeodimeterReader, RowsCarryOrientedAnglesAndMetres) {
        1},
       // An area file: coordinates only, no unit code (metres and gon).
       {"formats/points.are",
+       "geodimeter",
        {{"SC", "C1", "", "M\xfchle"},
         {"NEZ", "1050.2500", "2100.5000", "99.0000"},
         {"SC", "C2", "", ""},
@@ -89,17 +83,7 @@ TEST(GeodimeterReader, RowsCarryOrientedAnglesAndMetres) {
        0,
        2},
   };
-  for (const ReadCase& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    const JobRead read = ReadGeodimeter(Fixture(c.fixture));
-    ASSERT_TRUE(read.job.has_value()) << read.error.Message(Lang::English);
-    EXPECT_EQ(read.job->rows, c.rows);
-    EXPECT_EQ(read.job->units, c.units);
-    EXPECT_EQ(read.job->setups, c.setups);
-    EXPECT_EQ(read.job->observations, c.observations);
-    EXPECT_EQ(read.job->coordinates, c.coordinates);
-    EXPECT_TRUE(read.job->skipped.empty());
-  }
+  for (const ReadCase& c : cases) ExpectRead(c);
 }
 
 // Which orientation a reading gets: the bearing and the circle reading on the reference object of
@@ -159,17 +143,9 @@ TEST(GeodimeterReader, ListsWhatItSkips) {
   EXPECT_EQ(read.job->rows.size(), 2u);
 }
 
-struct Expected {
-  const char* name;
-  double n, e, z;
-};
-
 // Coordinates computed from the rows equal those worked by hand.
 TEST(GeodimeterReader, RowsReduceToTheHandWorkedCoordinates) {
-  const struct {
-    const char* fixture;
-    std::vector<Expected> points;
-  } cases[] = {
+  const CoordinateCase cases[] = {
       // P1 read 55 -> azimuth 90, 50 m level; P2 read 145 -> azimuth 180, 100 m at zenith 85, rod 2.0:
       // N 1000 - 100 sin 85, Z 100 + 1.5 + 100 cos 85 - 2.0.
       {"formats/site.job", {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 900.3805, 2000.0, 108.2156}}},
@@ -177,28 +153,7 @@ TEST(GeodimeterReader, RowsReduceToTheHandWorkedCoordinates) {
       // Q2 read 250 gon -> due south, 50 ft level (0.2" east of south: 0.015 mm).
       {"formats/feet_gon.job", {{"Q1", 609.6, 335.28, 30.48}, {"Q2", 594.36, 304.8, 30.48}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    const auto detected = DetectFormat(Fixture(c.fixture));
-    ASSERT_TRUE(detected);
-    const JobRead read = detected->format->read(Fixture(c.fixture));
-    ASSERT_TRUE(read.job);
-    Table table;
-    FillMeasureTable(table, *read.job, Lang::English);
-    const survey::Reduction reduction = survey::Reduce(table, {}, {});
-    for (const Expected& point : c.points) {
-      SCOPED_TRACE(point.name);
-      const auto found = std::find_if(reduction.points.begin(), reduction.points.end(),
-                                      [&](const survey::ReducedPoint& p) { return p.name == point.name; });
-      ASSERT_NE(found, reduction.points.end());
-      EXPECT_NEAR(found->n, point.n, 0.00005);
-      EXPECT_NEAR(found->e, point.e, 0.00005);
-      EXPECT_NEAR(found->z, point.z, 0.00005);
-    }
-    for (const survey::Setup& setup : reduction.setups) {
-      EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;
-    }
-  }
+  for (const CoordinateCase& c : cases) ExpectCoordinates(c);
 }
 
 TEST(GeodimeterReader, SaysWhyItIsThisFormat) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/format_registry.h"
+#include "instrument_fixtures.h"
 #include "survey/reduce.h"
 
 // Coordinates computed from the rows each reader makes equal the coordinates worked by hand from the
@@ -18,21 +19,10 @@
 namespace quorvane::formats {
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(QUORVANE_TEST_DATA) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Expected {
-  const char* name;
-  double n, e, z;
-};
+using namespace test;
 
 TEST(InstrumentCoordinates, EqualTheHandWorkedValues) {
-  const struct {
-    const char* fixture;
-    std::vector<Expected> points;
-  } cases[] = {
+  const CoordinateCase cases[] = {
       {"formats/site.rw5",
        {{"1", 1000.0, 2050.0, 100.0},
         {"2", 900.3805, 2000.0, 108.2156},
@@ -47,28 +37,7 @@ TEST(InstrumentCoordinates, EqualTheHandWorkedValues) {
       // Leica's readings are already oriented: P2 due south, 100 m at zenith 85.
       {"formats/station_gon.gsi", {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 900.3805, 2000.0, 108.2156}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    const auto detected = DetectFormat(Fixture(c.fixture));
-    ASSERT_TRUE(detected);
-    const JobRead read = detected->format->read(Fixture(c.fixture));
-    ASSERT_TRUE(read.job);
-    Table table;
-    FillMeasureTable(table, *read.job, Lang::English);
-    const survey::Reduction reduction = survey::Reduce(table, {}, {});
-    for (const Expected& point : c.points) {
-      SCOPED_TRACE(point.name);
-      const auto found = std::find_if(reduction.points.begin(), reduction.points.end(),
-                                      [&](const survey::ReducedPoint& p) { return p.name == point.name; });
-      ASSERT_NE(found, reduction.points.end());
-      EXPECT_NEAR(found->n, point.n, 0.00005);
-      EXPECT_NEAR(found->e, point.e, 0.00005);
-      EXPECT_NEAR(found->z, point.z, 0.00005);
-    }
-    for (const survey::Setup& setup : reduction.setups) {
-      EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;
-    }
-  }
+  for (const CoordinateCase& c : cases) ExpectCoordinates(c);
 }
 
 // A file's gon readings resolve 0.324"; the table holds them to 0.1" as D.MMSS. 100.0002 gon is

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/format_registry.h"
+#include "instrument_fixtures.h"
 #include "model/table.h"
 
 // Fixtures in tests/data/formats/ are our own, written from the public descriptions of each format:
@@ -23,36 +24,13 @@
 namespace quorvane::formats {
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(QUORVANE_TEST_DATA) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using namespace test;
 
 std::vector<JobRow> Rows(std::initializer_list<JobRow> rows) { return rows; }
 
-struct ReadCase {
-  const char* fixture;
-  std::string_view format;
-  std::vector<JobRow> rows;
-  std::vector<TextId> units;
-  int setups, observations, coordinates;
-};
-
 class ReaderTest : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReaderTest, RowsCarryOrientedAnglesAndMetres) {
-  const ReadCase& c = GetParam();
-  const InstrumentFormat* format = FindFormat(c.format);
-  ASSERT_NE(format, nullptr);
-  const JobRead read = format->read(Fixture(c.fixture));
-  ASSERT_TRUE(read.job.has_value()) << read.error.Message(Lang::English);
-  EXPECT_EQ(read.job->rows, c.rows);
-  EXPECT_EQ(read.job->units, c.units);
-  EXPECT_EQ(read.job->setups, c.setups);
-  EXPECT_EQ(read.job->observations, c.observations);
-  EXPECT_EQ(read.job->coordinates, c.coordinates);
-  EXPECT_TRUE(read.job->skipped.empty());
-}
+TEST_P(ReaderTest, RowsCarryOrientedAnglesAndMetres) { ExpectRead(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ReaderTest,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/format_registry.h"
+#include "instrument_fixtures.h"
 #include "survey/reduce.h"
 
 // Fixtures tests/data/formats/*.sdr are our own, written from the SDR2x/SDR33 record layouts that
@@ -20,10 +21,7 @@
 namespace quorvane::formats {
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(QUORVANE_TEST_DATA) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using namespace test;
 
 // An SDR33 record: point ids right-aligned in 16 columns, values left-aligned in 16.
 std::string Record(std::string_view code, std::initializer_list<std::string_view> ids,
@@ -42,13 +40,6 @@ std::string Header(std::string_view digits) {
 
 JobRead ReadSdr(const std::string& bytes) { return FindFormat("sdr")->read(bytes); }
 
-struct ReadCase {
-  const char* fixture;
-  std::vector<JobRow> rows;
-  std::vector<TextId> units;
-  int setups, observations, coordinates;
-};
-
 TEST(SdrFormat, RowsCarryOrientedAnglesAndMetres) {
   const ReadCase cases[] = {
       // SDR33, decimal degrees, metres, LF. The 07 record turns every circle reading by 45 - 10 = 35; the
@@ -58,6 +49,7 @@ TEST(SdrFormat, RowsCarryOrientedAnglesAndMetres) {
       // from the shot and its backsight azimuth (270) from the coordinates of S1, as the 07 record leaves it
       // empty.
       {"formats/site.sdr",
+       "sdr",
        {{"SC", "S1", "", "CTRL"},
         {"NEZ", "1000.0000", "2000.0000", "100.0000"},
         {"SC", "B1", "", "BS"},
@@ -88,6 +80,7 @@ TEST(SdrFormat, RowsCarryOrientedAnglesAndMetres) {
       // STX, ETX and Ctrl-Z, lines ended by CR alone. Azimuth 50 gon read at 0: the shot at 50 gon lies at
       // 90 degrees. 1 ft = 0.3048 m exactly.
       {"formats/feet_gon.sdr",
+       "sdr",
        {{"STA", "1", "1.5240", "STN"},
         {"NEZ", "304.8000", "609.6000", "30.4800"},
         {"SD", "3", "1.5240", ""},
@@ -101,6 +94,7 @@ TEST(SdrFormat, RowsCarryOrientedAnglesAndMetres) {
       // Mil, vertical angles from the horizon (01 record, column 51), CR LF. 800 mil is 45 degrees; the
       // face-two shot reads 5600 mil and 3111.1111 mil (175 degrees from the horizon: zenith 275).
       {"formats/mil_horizon.sdr",
+       "sdr",
        {{"STA", "S1", "1.5000", ""},
         {"NEZ", "1000.0000", "2000.0000", "100.0000"},
         {"SD", "P1", "1.5000", ""},
@@ -112,17 +106,7 @@ TEST(SdrFormat, RowsCarryOrientedAnglesAndMetres) {
        2,
        0},
   };
-  for (const ReadCase& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    const JobRead read = ReadSdr(Fixture(c.fixture));
-    ASSERT_TRUE(read.job.has_value()) << read.error.Message(Lang::English);
-    EXPECT_EQ(read.job->rows, c.rows);
-    EXPECT_EQ(read.job->units, c.units);
-    EXPECT_EQ(read.job->setups, c.setups);
-    EXPECT_EQ(read.job->observations, c.observations);
-    EXPECT_EQ(read.job->coordinates, c.coordinates);
-    EXPECT_TRUE(read.job->skipped.empty());
-  }
+  for (const ReadCase& c : cases) ExpectRead(c);
 }
 
 // The unit digits end the header, wherever a long local date puts them.
@@ -192,47 +176,16 @@ TEST(SdrFormat, ListsTheRecordsItSkips) {
   EXPECT_EQ(read.job->rows.size(), 2u);
 }
 
-struct Expected {
-  const char* name;
-  double n, e, z;
-};
-
 // Coordinates computed from the rows equal the hand-worked ones: the orientation the file states is
 // already in the horizontal angles.
 TEST(SdrFormat, CoordinatesEqualTheHandWorkedValues) {
-  const struct {
-    const char* fixture;
-    std::vector<Expected> points;
-  } cases[] = {
+  const CoordinateCase cases[] = {
       // P5 from the set-up on P1 (instrument 1.6, rod 1.5): due north, 10 m level.
       {"formats/site.sdr",
        {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 900.3805, 2000.0, 108.2156}, {"P5", 1010.0, 2050.0, 100.1}}},
       {"formats/mil_horizon.sdr", {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 900.3805, 2000.0, 108.2156}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    const std::string bytes = Fixture(c.fixture);
-    const auto detected = DetectFormat(bytes);
-    ASSERT_TRUE(detected);
-    EXPECT_EQ(detected->format->id, "sdr");
-    const JobRead read = detected->format->read(bytes);
-    ASSERT_TRUE(read.job);
-    Table table;
-    FillMeasureTable(table, *read.job, Lang::English);
-    const survey::Reduction reduction = survey::Reduce(table, {}, {});
-    for (const Expected& point : c.points) {
-      SCOPED_TRACE(point.name);
-      const auto found = std::find_if(reduction.points.begin(), reduction.points.end(),
-                                      [&](const survey::ReducedPoint& p) { return p.name == point.name; });
-      ASSERT_NE(found, reduction.points.end());
-      EXPECT_NEAR(found->n, point.n, 0.00005);
-      EXPECT_NEAR(found->e, point.e, 0.00005);
-      EXPECT_NEAR(found->z, point.z, 0.00005);
-    }
-    for (const survey::Setup& setup : reduction.setups) {
-      EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;
-    }
-  }
+  for (const CoordinateCase& c : cases) ExpectCoordinates(c);
 }
 
 TEST(SdrFormat, SaysWhy) {

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/format_registry.h"
+#include "model/table.h"
+#include "survey/reduce.h"
+
+// What every reader of another instrument's files is held to: the rows, units and counts a fixture
+// reads into, and the coordinates those rows reduce to.
+namespace quorvane::formats::test {
+
+inline std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(QUORVANE_TEST_DATA) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct ReadCase {
+  const char* fixture;
+  std::string_view format;
+  std::vector<JobRow> rows;
+  std::vector<TextId> units;
+  int setups, observations, coordinates;
+};
+
+// The fixture read by its format gives exactly these rows and nothing skipped.
+inline void ExpectRead(const ReadCase& c) {
+  SCOPED_TRACE(c.fixture);
+  const InstrumentFormat* format = FindFormat(c.format);
+  ASSERT_NE(format, nullptr);
+  const JobRead read = format->read(Fixture(c.fixture));
+  ASSERT_TRUE(read.job.has_value()) << read.error.Message(Lang::English);
+  EXPECT_EQ(read.job->rows, c.rows);
+  EXPECT_EQ(read.job->units, c.units);
+  EXPECT_EQ(read.job->setups, c.setups);
+  EXPECT_EQ(read.job->observations, c.observations);
+  EXPECT_EQ(read.job->coordinates, c.coordinates);
+  EXPECT_TRUE(read.job->skipped.empty());
+}
+
+struct Expected {
+  const char* name;
+  double n, e, z;
+};
+
+struct CoordinateCase {
+  const char* fixture;
+  std::vector<Expected> points;
+};
+
+// The fixture, found by its content and reduced with nothing else known, puts these points where
+// they were worked by hand; the orientation the file states is already in its horizontal angles.
+inline void ExpectCoordinates(const CoordinateCase& c) {
+  SCOPED_TRACE(c.fixture);
+  const std::string bytes = Fixture(c.fixture);
+  const auto detected = DetectFormat(bytes);
+  ASSERT_TRUE(detected);
+  const JobRead read = detected->format->read(bytes);
+  ASSERT_TRUE(read.job);
+  Table table;
+  FillMeasureTable(table, *read.job, Lang::English);
+  const survey::Reduction reduction = survey::Reduce(table, {}, {});
+  for (const Expected& point : c.points) {
+    SCOPED_TRACE(point.name);
+    const auto found = std::find_if(reduction.points.begin(), reduction.points.end(),
+                                    [&](const survey::ReducedPoint& p) { return p.name == point.name; });
+    ASSERT_NE(found, reduction.points.end());
+    EXPECT_NEAR(found->n, point.n, 0.00005);
+    EXPECT_NEAR(found->e, point.e, 0.00005);
+    EXPECT_NEAR(found->z, point.z, 0.00005);
+  }
+  for (const survey::Setup& setup : reduction.setups) {
+    EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;
+  }
+}
+
+}  // namespace quorvane::formats::test

@@ -26,10 +26,11 @@ for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; echo "screenshots: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(cat "$work/display")
 
-# Where the Receive button is, from the window's top left corner. The main page's layout is
-# fixed, the same in both languages; move this when the page changes.
-receive_x=671
-receive_y=253
+# Where the Receive button is, from the window's top left corner, below the menu bar: a point
+# on the button in both languages (the Chinese page is a little wider). Move it when the page
+# changes.
+receive_x=648
+receive_y=272
 
 shoot() {
   local lang=$1 english=$2

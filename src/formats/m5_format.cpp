@@ -87,6 +87,40 @@ std::string_view Slice(std::string_view text, std::size_t column, std::size_t wi
   return TrimBlanks(text.substr(column - 1, width));
 }
 
+// Columns (1-based) of the information, code and point-number fields in the
+// point identification, as the header gives them.
+struct Layout {
+  std::optional<std::size_t> info, code, point;
+};
+
+PointId IdentOf(std::string_view ident, const Layout& layout) {
+  PointId id;
+  if (layout.point) {
+    id.name = Slice(ident, *layout.point, 12);
+    const std::string_view code = layout.code ? Slice(ident, *layout.code, 5) : std::string_view();
+    const std::string_view info = layout.info ? Slice(ident, *layout.info, 7) : std::string_view();
+    id.station = code == "S" || info == "S";
+    id.code = code != "S" && !code.empty() ? code : info != "S" ? info : std::string_view();
+    return id;
+  }
+  std::vector<std::string_view> words;
+  for (std::string_view word : SplitFields(TrimBlanks(ident), ' ')) {
+    if (!word.empty()) words.push_back(word);
+  }
+  if (words.empty()) return id;
+  id.name = words.back();
+  words.pop_back();
+  for (std::string_view word : words) {
+    if (word == "S") {
+      id.station = true;
+    } else {
+      if (!id.code.empty()) id.code += ' ';
+      id.code += word;
+    }
+  }
+  return id;
+}
+
 // "For M5" and "For R5" lines: the layouts with separators.
 std::optional<M5Line> ParsePiped(std::string_view text) {
   const bool r5 = text.starts_with("For R5");
@@ -155,7 +189,7 @@ std::vector<Word> Words(std::string_view text) {
   return words;
 }
 
-// Rec 500 lines: "0002   0S   X   0.000 Y   0.000 Z   0.000", "0004 POLAR", "END".
+// Rec 500 lines: "0003  CTRL  1S  X  1000.000 Y  2000.000", "0007 POLAR", "END".
 std::optional<M5Line> ParseFixed(std::string_view text) {
   M5Line line;
   line.text = true;
@@ -186,17 +220,10 @@ std::optional<M5Line> ParseFixed(std::string_view text) {
     const bool station = number.size() > 1 && number.back() == 'S';
     if (station) number.remove_suffix(1);
     if (IsDigits(number)) {
-      PointId id;
+      const std::size_t from = words[1].at;
+      PointId id = IdentOf(text.substr(from, words[first - 1].at + words[first - 1].text.size() - from), {});
       id.name = number;
-      id.station = station;
-      for (std::size_t i = 1; i + 1 < first; ++i) {
-        if (words[i].text == "S") {
-          id.station = true;
-        } else {
-          if (!id.code.empty()) id.code += ' ';
-          id.code += words[i].text;
-        }
-      }
+      id.station = id.station || station;
       line.text = false;
       line.kind = words[1].text;
       line.id = std::move(id);
@@ -256,40 +283,6 @@ std::optional<LengthUnit> LengthUnitOf(const Block& block, bool implied) {
   if (unit == "m") return LengthUnit::Metres;
   if (unit == "ft") return LengthUnit::Feet;
   return std::nullopt;
-}
-
-// Columns (1-based) of the information, code and point-number fields in the
-// point identification, as the header gives them.
-struct Layout {
-  std::optional<std::size_t> info, code, point;
-};
-
-PointId IdentOf(std::string_view ident, const Layout& layout) {
-  PointId id;
-  if (layout.point) {
-    id.name = Slice(ident, *layout.point, 12);
-    const std::string_view code = layout.code ? Slice(ident, *layout.code, 5) : std::string_view();
-    const std::string_view info = layout.info ? Slice(ident, *layout.info, 7) : std::string_view();
-    id.station = code == "S" || info == "S";
-    id.code = code != "S" && !code.empty() ? code : info != "S" ? info : std::string_view();
-    return id;
-  }
-  std::vector<std::string_view> words;
-  for (std::string_view word : SplitFields(TrimBlanks(ident), ' ')) {
-    if (!word.empty()) words.push_back(word);
-  }
-  if (words.empty()) return id;
-  id.name = words.back();
-  words.pop_back();
-  for (std::string_view word : words) {
-    if (word == "S") {
-      id.station = true;
-    } else {
-      if (!id.code.empty()) id.code += ' ';
-      id.code += word;
-    }
-  }
-  return id;
 }
 
 constexpr double kToRadians = std::numbers::pi / 180.0;

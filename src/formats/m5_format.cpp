@@ -15,6 +15,14 @@
 //   Om the orientation the instrument set, so their sum is the backsight's
 //   azimuth; the instrument records later readings oriented already.
 //   th and ih (usually in TI lines) set the target and instrument heights.
+// The older layouts carry the same value blocks and are read by the same rules:
+//   R5:      For R5|Adr 0008|KR NTR1100|X 21.259 m|Y ...|Z ...|
+//            a two-letter kind ("TI"/"TO" text, the others points), then a
+//            three-character code and the point number.
+//   Rec 500: no separators; an address, then a word (OR.COOR, POLAR, INPUT...)
+//            or a point identification (code words, then the point number,
+//            "S" right after it for a station), then the blocks as "type value".
+//            Values carry no unit: angles are gon, lengths metres.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -32,10 +40,19 @@ struct Block {
   std::string_view unit;
 };
 
+struct PointId {
+  std::string name;
+  std::string code;
+  bool station = false;
+};
+
 struct M5Line {
-  std::string_view kind;   // "PI1" to "PI0", "TI", "TO"...
-  std::string_view ident;  // the 27 characters after the kind, blanks kept
+  std::string_view kind;      // "PI1" to "PI0", "TI", "TO"...
+  bool text = false;          // a text line: header, heights, notes
+  std::string_view ident;     // the 27 characters after the kind, blanks kept
+  std::optional<PointId> id;  // the older layouts name the point by their own columns
   std::vector<Block> blocks;
+  bool unitsImplied = false;  // values without a unit are gon and metres
 };
 
 // The "|"-separated parts of a line, blanks kept.
@@ -65,43 +82,9 @@ Block BlockOf(std::string_view part) {
   return block;
 }
 
-std::optional<M5Line> ParseLine(std::string_view text) {
-  if (!text.starts_with("For M5")) return std::nullopt;
-  const std::vector<std::string_view> parts = Parts(text);
-  if (parts.size() < 3 || !TrimBlanks(parts[1]).starts_with("Adr")) return std::nullopt;
-  M5Line line;
-  const std::string_view info = parts[2];
-  line.kind = TrimBlanks(info.substr(0, 3));
-  if (line.kind.empty()) return std::nullopt;
-  line.ident = info.size() > 4 ? info.substr(4) : std::string_view();
-  for (std::size_t i = 3; i < parts.size() && i < 6; ++i) {
-    Block block = BlockOf(parts[i]);
-    if (!block.type.empty()) line.blocks.push_back(block);
-  }
-  return line;
-}
-
-bool Matches(std::string_view line) { return ParseLine(line).has_value(); }
-
-bool Anchor(std::string_view line) {
-  const auto parsed = ParseLine(line);
-  return parsed && parsed->kind == "TI" && TrimBlanks(parsed->ident).starts_with("START");
-}
-
-Detection Detect(std::string_view head) { return DetectByLines(head, Matches, "For M5, Adr, PI, TI", Anchor); }
-
-std::optional<AngleUnit> AngleUnitOf(std::string_view unit) {
-  if (unit == "gon" || unit == "grd" || unit == "grad") return AngleUnit::Gon;
-  if (unit == "DEG" || unit == "deg") return AngleUnit::Degrees;
-  if (unit == "DMS" || unit == "dms") return AngleUnit::Dms;
-  if (unit == "mil") return AngleUnit::Mil;
-  return std::nullopt;
-}
-
-std::optional<LengthUnit> LengthUnitOf(std::string_view unit) {
-  if (unit == "m") return LengthUnit::Metres;
-  if (unit == "ft") return LengthUnit::Feet;
-  return std::nullopt;
+std::string_view Slice(std::string_view text, std::size_t column, std::size_t width) {
+  if (column == 0 || column > text.size()) return {};
+  return TrimBlanks(text.substr(column - 1, width));
 }
 
 // Columns (1-based) of the information, code and point-number fields in the
@@ -109,17 +92,6 @@ std::optional<LengthUnit> LengthUnitOf(std::string_view unit) {
 struct Layout {
   std::optional<std::size_t> info, code, point;
 };
-
-struct PointId {
-  std::string name;
-  std::string code;
-  bool station = false;
-};
-
-std::string_view Slice(std::string_view text, std::size_t column, std::size_t width) {
-  if (column == 0 || column > text.size()) return {};
-  return TrimBlanks(text.substr(column - 1, width));
-}
 
 PointId IdentOf(std::string_view ident, const Layout& layout) {
   PointId id;
@@ -149,6 +121,170 @@ PointId IdentOf(std::string_view ident, const Layout& layout) {
   return id;
 }
 
+// "For M5" and "For R5" lines: the layouts with separators.
+std::optional<M5Line> ParsePiped(std::string_view text) {
+  const bool r5 = text.starts_with("For R5");
+  if (!r5 && !text.starts_with("For M5")) return std::nullopt;
+  const std::vector<std::string_view> parts = Parts(text);
+  if (parts.size() < 3 || !TrimBlanks(parts[1]).starts_with("Adr")) return std::nullopt;
+  M5Line line;
+  const std::string_view info = parts[2];
+  line.kind = TrimBlanks(info.substr(0, r5 ? 2 : 3));
+  if (line.kind.empty()) return std::nullopt;
+  if (r5) {
+    line.text = line.kind == "TI" || line.kind == "TO";
+    const std::string_view rest = info.size() > 3 ? info.substr(3) : std::string_view();
+    PointId id;
+    id.name = TrimBlanks(rest.substr(std::min<std::size_t>(3, rest.size())));
+    const std::string_view code = Slice(rest, 1, 3);
+    id.station = code == "S";
+    if (!id.station) id.code = code;
+    line.id = std::move(id);
+  } else {
+    line.text = !line.kind.starts_with("PI");
+    line.ident = info.size() > 4 ? info.substr(4) : std::string_view();
+  }
+  for (std::size_t i = 3; i < parts.size() && i < 6; ++i) {
+    Block block = BlockOf(parts[i]);
+    if (!block.type.empty()) line.blocks.push_back(block);
+  }
+  return line;
+}
+
+bool IsBlockType(std::string_view word) {
+  static constexpr std::string_view kTypes[] = {"SD", "HD", "Hz", "Om", "th", "ih", "X", "Y",  "Z",  "N",
+                                                "E",  "x",  "y",  "z",  "n",  "e",  "h", "dx", "dy", "dz"};
+  if (word.size() == 2 && word[0] == 'V' && word[1] >= '0' && word[1] <= '9') return true;
+  return std::find(std::begin(kTypes), std::end(kTypes), word) != std::end(kTypes);
+}
+
+bool IsUnit(std::string_view word) {
+  static constexpr std::string_view kUnits[] = {"m", "ft", "gon", "grd", "grad", "DEG", "deg", "DMS", "dms", "mil"};
+  return std::find(std::begin(kUnits), std::end(kUnits), word) != std::end(kUnits);
+}
+
+bool IsNumberWord(std::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), IsNumberChar);
+}
+
+bool IsDigits(std::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A word of a line and where it starts.
+struct Word {
+  std::size_t at;
+  std::string_view text;
+};
+
+std::vector<Word> Words(std::string_view text) {
+  std::vector<Word> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i > start) words.push_back({start, text.substr(start, i - start)});
+  }
+  return words;
+}
+
+// Rec 500 lines: "0003  CTRL  1S  X  1000.000 Y  2000.000", "0007 POLAR", "END".
+std::optional<M5Line> ParseFixed(std::string_view text) {
+  M5Line line;
+  line.text = true;
+  line.unitsImplied = true;
+  if (text == "END") {
+    line.kind = text;
+    return line;
+  }
+  const std::vector<Word> words = Words(text);
+  if (words.size() < 2 || words[0].text.size() > 6 || !IsDigits(words[0].text)) return std::nullopt;
+  std::size_t first = 1;
+  while (first < words.size() &&
+         !(IsBlockType(words[first].text) && first + 1 < words.size() && IsNumberWord(words[first + 1].text))) {
+    ++first;
+  }
+  for (std::size_t i = first; i < words.size();) {
+    if (!IsBlockType(words[i].text) || i + 1 >= words.size() || !IsNumberWord(words[i + 1].text)) return std::nullopt;
+    std::size_t last = i + 1;
+    if (last + 1 < words.size() && IsUnit(words[last + 1].text)) ++last;
+    const std::size_t end = words[last].at + words[last].text.size();
+    line.blocks.push_back(BlockOf(text.substr(words[i].at, end - words[i].at)));
+    i = last + 1;
+  }
+  // The words before the blocks: a point identification ending in its number, or a keyword.
+  const std::size_t heads = first - 1;
+  if (heads > 0) {
+    std::string_view number = words[first - 1].text;
+    const bool station = number.size() > 1 && number.back() == 'S';
+    if (station) number.remove_suffix(1);
+    if (IsDigits(number)) {
+      const std::size_t from = words[1].at;
+      PointId id = IdentOf(text.substr(from, words[first - 1].at + words[first - 1].text.size() - from), {});
+      id.name = number;
+      id.station = id.station || station;
+      line.text = false;
+      line.kind = words[1].text;
+      line.id = std::move(id);
+      return line;
+    }
+    line.kind = words[1].text;
+    const bool keyword = heads == 1 && std::all_of(line.kind.begin(), line.kind.end(), [](char c) {
+                           return (c >= 'A' && c <= 'Z') || c == '.' || c == '-';
+                         });
+    if (!keyword) return std::nullopt;
+    return line;
+  }
+  // No identification: a line of values alone (the orientation after a station).
+  if (line.blocks.empty()) return std::nullopt;
+  return line;
+}
+
+std::optional<M5Line> ParseLine(std::string_view text) {
+  if (auto line = ParsePiped(text)) return line;
+  return ParseFixed(text);
+}
+
+bool MatchesM5(std::string_view line) { return line.starts_with("For M5") && ParsePiped(line).has_value(); }
+bool MatchesR5(std::string_view line) { return line.starts_with("For R5") && ParsePiped(line).has_value(); }
+bool MatchesFixed(std::string_view line) { return ParseFixed(line).has_value(); }
+
+bool Anchor(std::string_view line) {
+  const auto parsed = ParsePiped(line);
+  return parsed && parsed->kind == "TI" && TrimBlanks(parsed->ident).starts_with("START");
+}
+
+// Each layout is tested on its own, so the reason names what was found.
+Detection Detect(std::string_view head) {
+  const Detection found[] = {
+      DetectByLines(head, MatchesM5, "For M5, Adr, PI, TI", Anchor),
+      DetectByLines(head, MatchesR5, "For R5, Adr"),
+      DetectByLines(head, MatchesFixed, "address, point number, X, Y, Z, SD, Hz, V1, Om, th, ih"),
+  };
+  return *std::max_element(std::begin(found), std::end(found),
+                           [](const Detection& a, const Detection& b) { return a.confidence < b.confidence; });
+}
+
+// A block's unit; a layout whose values carry none records gon and metres.
+std::optional<AngleUnit> AngleUnitOf(const Block& block, bool implied) {
+  const std::string_view unit = block.unit;
+  if (implied && unit.empty()) return AngleUnit::Gon;
+  if (unit == "gon" || unit == "grd" || unit == "grad") return AngleUnit::Gon;
+  if (unit == "DEG" || unit == "deg") return AngleUnit::Degrees;
+  if (unit == "DMS" || unit == "dms") return AngleUnit::Dms;
+  if (unit == "mil") return AngleUnit::Mil;
+  return std::nullopt;
+}
+
+std::optional<LengthUnit> LengthUnitOf(const Block& block, bool implied) {
+  const std::string_view unit = block.unit;
+  if (implied && unit.empty()) return LengthUnit::Metres;
+  if (unit == "m") return LengthUnit::Metres;
+  if (unit == "ft") return LengthUnit::Feet;
+  return std::nullopt;
+}
+
 constexpr double kToRadians = std::numbers::pi / 180.0;
 
 JobRead Read(std::string_view bytes) {
@@ -165,7 +301,8 @@ JobRead Read(std::string_view bytes) {
   for (const SourceLine& source : SplitSourceLines(bytes)) {
     const auto parsed = ParseLine(source.text);
     if (!parsed) {
-      job.skipped.push_back({source.number, {TextId::FormatUnknownRecord, {std::string(source.text.substr(0, 8))}}});
+      job.skipped.push_back(
+          {source.number, {TextId::FormatUnknownRecord, {std::string(TrimBlanks(source.text.substr(0, 8)))}}});
       continue;
     }
     const M5Line& line = *parsed;
@@ -180,7 +317,7 @@ JobRead Read(std::string_view bytes) {
       const Block* block = find(types);
       if (!block) return std::nullopt;
       const auto value = ParseNumber(block->value);
-      const auto unit = LengthUnitOf(block->unit);
+      const auto unit = LengthUnitOf(*block, line.unitsImplied);
       if (!value || !unit) {
         if (!bad) bad = LineNote{source.number, {TextId::FormatExpectedNumber, {std::string(block->type)}}};
         return std::nullopt;
@@ -191,7 +328,7 @@ JobRead Read(std::string_view bytes) {
     const auto angle = [&](std::initializer_list<std::string_view> types) -> std::optional<double> {
       const Block* block = find(types);
       if (!block) return std::nullopt;
-      const auto unit = AngleUnitOf(block->unit);
+      const auto unit = AngleUnitOf(*block, line.unitsImplied);
       const auto value = unit ? ParseAngle(block->value, *unit) : std::nullopt;
       if (!value) {
         if (!bad) bad = LineNote{source.number, {TextId::FormatExpectedAngle, {std::string(block->type)}}};
@@ -218,7 +355,7 @@ JobRead Read(std::string_view bytes) {
       instrumentHeight = ih;
       if (job.setups > 0) rows.SetStationHeight(stationRow, *ih);
     }
-    if (!line.kind.starts_with("PI")) {
+    if (line.text) {
       // Text lines: the header's layout of the point identification; notes are not data.
       if (const auto info = column("20")) layout.info = info;
       if (const auto code = column("21")) layout.code = code;
@@ -227,7 +364,7 @@ JobRead Read(std::string_view bytes) {
       continue;
     }
 
-    const PointId id = IdentOf(line.ident, layout);
+    const PointId id = line.id ? *line.id : IdentOf(line.ident, layout);
     const auto north = length({"X", "N", "x", "n"});
     const auto east = length({"Y", "E", "y", "e"});
     const bool plan = north && east;
@@ -292,7 +429,7 @@ JobRead Read(std::string_view bytes) {
       }
       const Block* hzBlock = find({"Hz"});
       rows.Observation(id.name, targetHeight, id.code, direction, z, distance,
-                       ResolvesTenths(hzBlock->value, *AngleUnitOf(hzBlock->unit)));
+                       ResolvesTenths(hzBlock->value, *AngleUnitOf(*hzBlock, line.unitsImplied)));
       ToFirstFace(direction, z);
       if (station && distance) {
         known[id.name] =

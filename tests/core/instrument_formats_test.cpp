@@ -213,6 +213,8 @@ TEST(DetectFormat, FindsEachFormatAndNoOther) {
       {"formats/points.are", "geodimeter"},
       {"formats/site.m5", "m5"},
       {"formats/feet_gon.m5", "m5"},
+      {"formats/site_rec500.rec", "m5"},
+      {"formats/site_r5.r5", "m5"},
       {"mixed_job.txt", ""},
       {"mixed_job.mea", ""},
       {"points_layout1_comma.txt", ""},

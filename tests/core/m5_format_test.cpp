@@ -23,6 +23,17 @@
 //   feet_gon.m5  feet, gon (written "gon" and "grd"), decimal degrees and mil; no header, so the
 //                point number is the last word of the identification; STX/ETX/Ctrl-Z framing
 //                and CR-only line ends.
+// The older layouts, from the chapter "M5, R4, R5, Rec500 record format" of the Trimble Elta
+// R45/R55 user manual (the same type identifiers in every layout) and from Total Open Station's
+// documentation of its Rec 500 and R5 input formats (the line shapes: Rec 500's address, OR.COOR,
+// POLAR and INPUT lines, "0S" for a station, values without units; R5's "For R5|Adr nnnn|" with a
+// two-letter kind, a three-character code and the point number):
+//   site_rec500.rec  the same set-up in gon (B1 is point 2 read at 10 gon with the orientation
+//                    40 gon, so its azimuth is 50 gon = 45 degrees; P1 is point 11 at 100 gon
+//                    and zenith 100 gon; point 12 at 200 gon and zenith 90 gon = 81 degrees); the
+//                    station "1S"; a Latin-1 code; CR LF line ends.
+//   site_r5.r5       the same set-up as site.m5 in metres and D.MMSS, point numbers 1001 (the
+//                    station, code "S"), 1002 (B1), 1011 (P1), 1012 (P2); a Latin-1 code.
 
 namespace quorvane::formats {
 namespace {
@@ -107,6 +118,45 @@ TEST(M5Reader, RowsCarryOrientedAnglesAndMetres) {
        1,
        3,
        0},
+      // Values without a unit are gon and metres; 50 gon is 45 degrees and 90 gon 81 degrees.
+      {"site_rec500.rec",
+       {{"SC", "2", "", "BS"},
+        {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+        {"STA", "1", "1.5000", "CTRL"},
+        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+        {"SS", "2", "", ""},
+        {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+        {"SA", "2", "1.5000", ""},
+        {"HV", "45.00000", "90.00000", ""},
+        {"SD", "11", "1.5000", "Caf\xe9"},
+        {"HVD", "90.00000", "90.00000", "50.0000"},
+        {"SD", "12", "2.0000", "WALL"},
+        {"HVD", "180.00000", "81.00000", "100.0000"},
+        {"SC", "13", "", "PT"},
+        {"NEZ", "1050.2500", "2100.5000", "99.0000"}},
+       {TextId::UnitMetres, TextId::UnitGon},
+       1,
+       3,
+       3},
+      {"site_r5.r5",
+       {{"SC", "1002", "", "BS"},
+        {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+        {"STA", "1001", "1.5000", ""},
+        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+        {"SS", "1002", "", ""},
+        {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+        {"SA", "1002", "1.5000", ""},
+        {"HV", "45.0000", "90.0000", ""},
+        {"SD", "1011", "1.5000", "Pr\xfc"},
+        {"HVD", "90.0000", "90.0000", "50.0000"},
+        {"SD", "1012", "2.0000", "WAL"},
+        {"HVD", "180.0000", "85.0000", "100.0000"},
+        {"SC", "1013", "", "PT"},
+        {"NEZ", "1050.2500", "2100.5000", "99.0000"}},
+       {TextId::UnitMetres, TextId::UnitDms},
+       1,
+       3,
+       3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -174,7 +224,7 @@ TEST(M5Reader, NamesTheLineOfADamagedFile) {
 // of the other systems, stake-out differences.
 TEST(M5Reader, ListsTheLinesItSkips) {
   const std::string bytes =
-      Line(1, "PI1", "P1", {{"SD", "10.000", "m"}, {"Hz", "1.0000", "gon"}}) + "0176 PI1 4201 Y 56590.405\r\n" +
+      Line(1, "PI1", "P1", {{"SD", "10.000", "m"}, {"Hz", "1.0000", "gon"}}) + "110176+00004201 81..00+56590405\r\n" +
       Line(3, "PI1", "P2", {{"SD", "10.000", "m"}, {"Hz", "1.0000", "gon"}, {"V2", "5.0000", "gon"}}) +
       Line(4, "PI1", "P3", {{"dy", "0.012", "m"}, {"dx", "-0.004", "m"}}) +
       Line(5, "PI1", "P4", {{"Y", "5.000", "m"}, {"X", "6.000", "m"}});
@@ -182,18 +232,65 @@ TEST(M5Reader, ListsTheLinesItSkips) {
   ASSERT_TRUE(read.job) << read.error.Message(Lang::English);
   std::vector<std::string> skipped;
   for (const LineNote& note : read.job->skipped) skipped.push_back(note.Message(Lang::English));
-  EXPECT_EQ(skipped, (std::vector<std::string>{"line 2: record 0176 PI1 is not read", "line 3: record V2 is not read",
+  EXPECT_EQ(skipped, (std::vector<std::string>{"line 2: record 110176+0 is not read", "line 3: record V2 is not read",
                                                "line 4: record dy is not read"}));
   ASSERT_EQ(read.job->rows.size(), 4u);
   EXPECT_EQ(read.job->rows[1], (JobRow{"HVD", "0.54000", "90.00000", "10.0000"}));
   EXPECT_EQ(read.job->rows[3], (JobRow{"NEZ", "6.0000", "5.0000", "0.0000"}));
 }
 
+// The older layouts, damaged: a value the line cannot carry stops the reader where the line still
+// reads as one of these layouts, and is listed as skipped where it no longer does.
+TEST(M5Reader, OlderLayoutsStopOrSkipDamagedLines) {
+  const std::string shot = "   0003          12 SD   10.000 Hz   1.0000 V1  100.0000\r\n";
+  const struct {
+    std::string bytes;
+    std::string error;  // empty: read, with these lines skipped
+    std::vector<std::string> skipped;
+  } cases[] = {
+      {"For R5|Adr 0001|PI    0011|SD       10.000 km  |Hz       1.0000 gon |\r\n",
+       "line 1: expected a number in SD",
+       {}},
+      {"For R5|Adr 0001|PI    0011|Hz       1.6000 DMS |\r\n", "line 1: expected an angle in Hz", {}},
+      {"   0001          11 SD   1O.000 Hz   1.0000\r\n   0002          11 SD\r\n" + shot,
+       "",
+       {"line 1: record 0001 is not read", "line 2: record 0002 is not read"}},
+      {"   0001          11 SD   10.000 Hz   1.0000 V2    5.0000\r\n   0002 Note 12 Baum\r\n" + shot,
+       "",
+       {"line 1: record V2 is not read", "line 2: record 0002 Not is not read"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const JobRead read = FindFormat("m5")->read(c.bytes);
+    if (!c.error.empty()) {
+      EXPECT_FALSE(read.job.has_value());
+      EXPECT_EQ(read.error.Message(Lang::English), c.error);
+      continue;
+    }
+    ASSERT_TRUE(read.job) << read.error.Message(Lang::English);
+    std::vector<std::string> skipped;
+    for (const LineNote& note : read.job->skipped) skipped.push_back(note.Message(Lang::English));
+    EXPECT_EQ(skipped, c.skipped);
+    EXPECT_EQ(read.job->rows.back(), (JobRow{"HVD", "0.54000", "90.00000", "10.0000"}));
+  }
+}
+
 TEST(M5Detection, ClaimsItsLinesAndSaysWhy) {
-  const auto detected = DetectFormat(Fixture("site.m5"));
-  ASSERT_TRUE(detected);
-  EXPECT_EQ(detected->format->id, "m5");
-  EXPECT_EQ(detected->detection.reason.Message(Lang::English), "15 of 15 lines are its records (For M5, Adr, PI, TI)");
+  const struct {
+    const char* fixture;
+    const char* reason;
+  } cases[] = {
+      {"site.m5", "15 of 15 lines are its records (For M5, Adr, PI, TI)"},
+      {"site_r5.r5", "8 of 8 lines are its records (For R5, Adr)"},
+      {"site_rec500.rec", "12 of 12 lines are its records (address, point number, X, Y, Z, SD, Hz, V1, Om, th, ih)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const auto detected = DetectFormat(Fixture(c.fixture));
+    ASSERT_TRUE(detected);
+    EXPECT_EQ(detected->format->id, "m5");
+    EXPECT_EQ(detected->detection.reason.Message(Lang::English), c.reason);
+  }
 }
 
 // Coordinates computed from the rows equal the hand-worked values (see the other formats' tests):
@@ -202,33 +299,48 @@ TEST(M5Detection, ClaimsItsLinesAndSaysWhy) {
 //                                                Z 100 + 1.5 + 100 cos 85 - 2.0 = 108.2156
 //   P4: azimuth 270, 25 m level, rod 2.0      -> N 1000, E 1975, Z 99.5
 //   P5: from P4 (instrument 1.6), azimuth 180, 10 m level, rod 1.5 -> N 990, E 1975, Z 99.6
+//   In gon (site_rec500.rec), point 12 at zenith 90 gon = 81 degrees:
+//                                             -> N 1000 - 100 sin 81 = 901.2312, E 2000,
+//                                                Z 100 + 1.5 + 100 cos 81 - 2.0 = 115.1434
 TEST(M5Coordinates, EqualTheHandWorkedValues) {
-  const JobRead read = FindFormat("m5")->read(Fixture("site.m5"));
-  ASSERT_TRUE(read.job);
-  Table table;
-  FillMeasureTable(table, *read.job, Lang::English);
-  const survey::Reduction reduction = survey::Reduce(table, {}, {});
-  const struct {
+  struct Point {
     const char* name;
     double n, e, z;
-  } expected[] = {
-      {"P1", 1000.0, 2050.0, 100.0},
-      {"P2", 900.3805, 2000.0, 108.2156},
-      {"P4", 1000.0, 1975.0, 99.5},
-      {"P5", 990.0, 1975.0, 99.6},
   };
-  for (const auto& point : expected) {
-    SCOPED_TRACE(point.name);
-    const auto found = std::find_if(reduction.points.begin(), reduction.points.end(),
-                                    [&](const survey::ReducedPoint& p) { return p.name == point.name; });
-    ASSERT_NE(found, reduction.points.end());
-    EXPECT_NEAR(found->n, point.n, 0.00005);
-    EXPECT_NEAR(found->e, point.e, 0.00005);
-    EXPECT_NEAR(found->z, point.z, 0.00005);
-  }
-  ASSERT_EQ(reduction.setups.size(), 2u);
-  for (const survey::Setup& setup : reduction.setups) {
-    EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;
+  const struct {
+    const char* fixture;
+    std::vector<Point> expected;
+    std::size_t setups;
+  } cases[] = {
+      {"site.m5",
+       {{"P1", 1000.0, 2050.0, 100.0},
+        {"P2", 900.3805, 2000.0, 108.2156},
+        {"P4", 1000.0, 1975.0, 99.5},
+        {"P5", 990.0, 1975.0, 99.6}},
+       2},
+      {"site_rec500.rec", {{"11", 1000.0, 2050.0, 100.0}, {"12", 901.2312, 2000.0, 115.1434}}, 1},
+      {"site_r5.r5", {{"1011", 1000.0, 2050.0, 100.0}, {"1012", 900.3805, 2000.0, 108.2156}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const JobRead read = FindFormat("m5")->read(Fixture(c.fixture));
+    ASSERT_TRUE(read.job);
+    Table table;
+    FillMeasureTable(table, *read.job, Lang::English);
+    const survey::Reduction reduction = survey::Reduce(table, {}, {});
+    for (const Point& point : c.expected) {
+      SCOPED_TRACE(point.name);
+      const auto found = std::find_if(reduction.points.begin(), reduction.points.end(),
+                                      [&](const survey::ReducedPoint& p) { return p.name == point.name; });
+      ASSERT_NE(found, reduction.points.end());
+      EXPECT_NEAR(found->n, point.n, 0.00005);
+      EXPECT_NEAR(found->e, point.e, 0.00005);
+      EXPECT_NEAR(found->z, point.z, 0.00005);
+    }
+    ASSERT_EQ(reduction.setups.size(), c.setups);
+    for (const survey::Setup& setup : reduction.setups) {
+      EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;
+    }
   }
 }
 

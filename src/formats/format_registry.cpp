@@ -10,7 +10,7 @@ namespace quorvane::formats {
 
 std::span<const InstrumentFormat> InstrumentFormats() {
   static const std::array kFormats = {GsiFormat(), Gts7Format(),       Rw5Format(), NikonFormat(),
-                                     SdrFormat(), GeodimeterFormat(), M5Format()};
+                                      SdrFormat(), GeodimeterFormat(), M5Format()};
   return kFormats;
 }
 
@@ -90,7 +90,9 @@ std::string InstrumentFilter(Lang lang) {
     if (!all.empty()) all += ';';
     all += patterns;
   }
-  return std::string(Text(TextId::FilterAllSupported, lang)) + " (" + all + ")|" + all + each;
+  // Formats are found by content, so a file under any name can be chosen too.
+  return std::string(Text(TextId::FilterAllSupported, lang)) + " (" + all + ")|" + all + each + '|' +
+         std::string(Text(TextId::FilterAnyFile, lang)) + " (*)|*";
 }
 
 }  // namespace quorvane::formats

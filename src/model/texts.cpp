@@ -755,6 +755,7 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::MenuFile, "&File", "文件(&F)"},
     TextPair{TextId::ActionOpenInstrument, "Open &instrument file...", "打开仪器文件(&I)..."},
     TextPair{TextId::FilterAllSupported, "All supported files", "所有支持的文件"},
+    TextPair{TextId::FilterAnyFile, "All files", "所有文件"},
     TextPair{TextId::FormatHint, "%s (%s): %s; units: %s", "%s（%s）：%s；单位：%s"},
     TextPair{TextId::FormatReasonWords, "%s of %s lines are blocks of %s-character words",
              "%s 行中有 %s 行是 %s 字符数据字组成的数据块"},

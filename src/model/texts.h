@@ -380,6 +380,7 @@ enum class TextId {
   MenuFile,
   ActionOpenInstrument,
   FilterAllSupported,
+  FilterAnyFile,
   FormatHint,
   FormatReasonWords,
   FormatReasonKeys,

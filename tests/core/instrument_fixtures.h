@@ -53,6 +53,7 @@ struct Expected {
 struct CoordinateCase {
   const char* fixture;
   std::vector<Expected> points;
+  int setups = -1;  // how many set-ups the job has, when checked
 };
 
 // The fixture, found by its content and reduced with nothing else known, puts these points where
@@ -75,6 +76,9 @@ inline void ExpectCoordinates(const CoordinateCase& c) {
     EXPECT_NEAR(found->n, point.n, 0.00005);
     EXPECT_NEAR(found->e, point.e, 0.00005);
     EXPECT_NEAR(found->z, point.z, 0.00005);
+  }
+  if (c.setups >= 0) {
+    EXPECT_EQ(reduction.setups.size(), static_cast<std::size_t>(c.setups));
   }
   for (const survey::Setup& setup : reduction.setups) {
     EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;

@@ -314,7 +314,8 @@ TEST(InstrumentFilter, OffersAllAndEachFormat) {
             "|*.gsi;*.gt7;*.txt;*.rw5;*.raw;*.sdr;*.job;*.are;*.m5"
             "|Leica GSI-8/GSI-16 (*.gsi)|*.gsi|GTS-7 (*.gt7;*.txt)|*.gt7;*.txt|Carlson RW5 (*.rw5)|*.rw5"
             "|Nikon RAW V2.00 (*.raw)|*.raw|Sokkia SDR33 (*.sdr)|*.sdr"
-            "|Geodimeter/Trimble label=value (*.job;*.are)|*.job;*.are|Zeiss/Trimble M5 (*.m5)|*.m5");
+            "|Geodimeter/Trimble label=value (*.job;*.are)|*.job;*.are|Zeiss/Trimble M5 (*.m5)|*.m5"
+            "|All files (*)|*");
 }
 
 TEST(AngleText, WholeSecondsOrTenths) {

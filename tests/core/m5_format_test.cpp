@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/format_registry.h"
+#include "instrument_fixtures.h"
 #include "survey/reduce.h"
 
 // Fixtures formats/*.m5 are our own, written from the M5 data line described in the Trimble M3
@@ -38,10 +39,7 @@
 namespace quorvane::formats {
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(QUORVANE_TEST_DATA) + "/formats/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using namespace test;
 
 // One M5 line with its blocks at their columns: the identification (27 characters), then up to
 // three value blocks of type, 14-character value and 4-character unit.
@@ -63,16 +61,12 @@ std::string Line(int address, std::string kind, std::string ident, std::vector<s
 }
 
 TEST(M5Reader, RowsCarryOrientedAnglesAndMetres) {
-  const struct {
-    const char* fixture;
-    std::vector<JobRow> rows;
-    std::vector<TextId> units;
-    int setups, observations, coordinates;
-  } cases[] = {
+  const ReadCase cases[] = {
       // B1's reading 10 turned by the recorded orientation 35 is its azimuth 45. P4's horizontal
       // distance with the height the instrument computed (99.5 = 100 + 1.5 + 0 - 2.0) is a level
       // shot. The second station's height 1.6 comes in the line after it.
-      {"site.m5",
+      {"formats/site.m5",
+       "m5",
        {{"SC", "B1", "", "BS"},
         {"NEZ", "1100.0000", "2100.0000", "100.0000"},
         {"STA", "S1", "1.5000", "CTRL"},
@@ -103,7 +97,8 @@ TEST(M5Reader, RowsCarryOrientedAnglesAndMetres) {
        4},
       // 1 ft = 0.3048 m exactly; 100 gon and 1600 mil are 90 degrees. Four decimals of gon or
       // degrees and three of mil resolve tenths of a second.
-      {"feet_gon.m5",
+      {"formats/feet_gon.m5",
+       "m5",
        {{"STA", "S9", "1.5240", ""},
         {"NEZ", "609.6000", "304.8000", "30.4800"},
         {"SD", "R1", "1.5240", ""},
@@ -119,7 +114,8 @@ TEST(M5Reader, RowsCarryOrientedAnglesAndMetres) {
        3,
        0},
       // Values without a unit are gon and metres; 50 gon is 45 degrees and 90 gon 81 degrees.
-      {"site_rec500.rec",
+      {"formats/site_rec500.rec",
+       "m5",
        {{"SC", "2", "", "BS"},
         {"NEZ", "1100.0000", "2100.0000", "100.0000"},
         {"STA", "1", "1.5000", "CTRL"},
@@ -138,7 +134,8 @@ TEST(M5Reader, RowsCarryOrientedAnglesAndMetres) {
        1,
        3,
        3},
-      {"site_r5.r5",
+      {"formats/site_r5.r5",
+       "m5",
        {{"SC", "1002", "", "BS"},
         {"NEZ", "1100.0000", "2100.0000", "100.0000"},
         {"STA", "1001", "1.5000", ""},
@@ -158,17 +155,7 @@ TEST(M5Reader, RowsCarryOrientedAnglesAndMetres) {
        3,
        3},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    const JobRead read = FindFormat("m5")->read(Fixture(c.fixture));
-    ASSERT_TRUE(read.job.has_value()) << read.error.Message(Lang::English);
-    EXPECT_EQ(read.job->rows, c.rows);
-    EXPECT_EQ(read.job->units, c.units);
-    EXPECT_EQ(read.job->setups, c.setups);
-    EXPECT_EQ(read.job->observations, c.observations);
-    EXPECT_EQ(read.job->coordinates, c.coordinates);
-    EXPECT_TRUE(read.job->skipped.empty());
-  }
+  for (const ReadCase& c : cases) ExpectRead(c);
 }
 
 // Where the header puts the code before the point number, and without a header, the same
@@ -286,7 +273,7 @@ TEST(M5Detection, ClaimsItsLinesAndSaysWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
-    const auto detected = DetectFormat(Fixture(c.fixture));
+    const auto detected = DetectFormat(Fixture(std::string("formats/") + c.fixture));
     ASSERT_TRUE(detected);
     EXPECT_EQ(detected->format->id, "m5");
     EXPECT_EQ(detected->detection.reason.Message(Lang::English), c.reason);
@@ -303,45 +290,17 @@ TEST(M5Detection, ClaimsItsLinesAndSaysWhy) {
 //                                             -> N 1000 - 100 sin 81 = 901.2312, E 2000,
 //                                                Z 100 + 1.5 + 100 cos 81 - 2.0 = 115.1434
 TEST(M5Coordinates, EqualTheHandWorkedValues) {
-  struct Point {
-    const char* name;
-    double n, e, z;
-  };
-  const struct {
-    const char* fixture;
-    std::vector<Point> expected;
-    std::size_t setups;
-  } cases[] = {
-      {"site.m5",
+  const CoordinateCase cases[] = {
+      {"formats/site.m5",
        {{"P1", 1000.0, 2050.0, 100.0},
         {"P2", 900.3805, 2000.0, 108.2156},
         {"P4", 1000.0, 1975.0, 99.5},
         {"P5", 990.0, 1975.0, 99.6}},
        2},
-      {"site_rec500.rec", {{"11", 1000.0, 2050.0, 100.0}, {"12", 901.2312, 2000.0, 115.1434}}, 1},
-      {"site_r5.r5", {{"1011", 1000.0, 2050.0, 100.0}, {"1012", 900.3805, 2000.0, 108.2156}}, 1},
+      {"formats/site_rec500.rec", {{"11", 1000.0, 2050.0, 100.0}, {"12", 901.2312, 2000.0, 115.1434}}, 1},
+      {"formats/site_r5.r5", {{"1011", 1000.0, 2050.0, 100.0}, {"1012", 900.3805, 2000.0, 108.2156}}, 1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    const JobRead read = FindFormat("m5")->read(Fixture(c.fixture));
-    ASSERT_TRUE(read.job);
-    Table table;
-    FillMeasureTable(table, *read.job, Lang::English);
-    const survey::Reduction reduction = survey::Reduce(table, {}, {});
-    for (const Point& point : c.expected) {
-      SCOPED_TRACE(point.name);
-      const auto found = std::find_if(reduction.points.begin(), reduction.points.end(),
-                                      [&](const survey::ReducedPoint& p) { return p.name == point.name; });
-      ASSERT_NE(found, reduction.points.end());
-      EXPECT_NEAR(found->n, point.n, 0.00005);
-      EXPECT_NEAR(found->e, point.e, 0.00005);
-      EXPECT_NEAR(found->z, point.z, 0.00005);
-    }
-    ASSERT_EQ(reduction.setups.size(), c.setups);
-    for (const survey::Setup& setup : reduction.setups) {
-      EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;
-    }
-  }
+  for (const CoordinateCase& c : cases) ExpectCoordinates(c);
 }
 
 }  // namespace

@@ -225,6 +225,13 @@ std::optional<std::uint32_t> KeepMaskOf(std::string_view list) {
   }
 }
 
+std::optional<Stop> CodePageOption(const CommandOptions& options, std::optional<CodePage>& codePage) {
+  const std::string name = ValueOf(options, "--code-page", "GBK");
+  codePage.emplace(QString::fromStdString(name));
+  if (codePage->IsValid()) return std::nullopt;
+  return Usage(options.lang, TextId::CliInvalidValue, {"--code-page", name});
+}
+
 std::string JobNameCells(const std::string& output, const CodePage& codePage) {
   const std::string job = JobNameOf(output);
   auto cells = codePage.Encode(QString::fromLocal8Bit(job.data(), static_cast<qsizetype>(job.size())));

@@ -114,6 +114,10 @@ bool EndsWithNoCase(std::string_view text, std::string_view lowerSuffix);
 // nullopt for a word that names none.
 std::optional<std::uint32_t> KeepMaskOf(std::string_view list);
 
+// The code page --code-page names (GBK when it is not given) into
+// `codePage`, or the usage stop for a name no code page has.
+std::optional<Stop> CodePageOption(const CommandOptions& options, std::optional<CodePage>& codePage);
+
 // The GTS-7 job name in the table's code page, as the window writes it; a
 // name the code page cannot hold keeps its bytes, as in the window.
 std::string JobNameCells(const std::string& output, const CodePage& codePage);

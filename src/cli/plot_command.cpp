@@ -162,9 +162,9 @@ Stop Plot(const CommandOptions& options, std::ostream& err) {
   const Lang lang = options.lang;
   Request request;
   if (auto stop = ParseRequest(options, request)) return *stop;
-  const std::string codePageName = ValueOf(options, "--code-page", "GBK");
-  const CodePage codePage(QString::fromStdString(codePageName));
-  if (!codePage.IsValid()) return Usage(lang, TextId::CliInvalidValue, {"--code-page", codePageName});
+  std::optional<CodePage> named;
+  if (auto stop = CodePageOption(options, named)) return *stop;
+  const CodePage& codePage = *named;
   std::error_code ignored;
   // Replacing the job or the control list with its picture would lose it, --force or not.
   for (const std::string& source : {request.input, request.known}) {

@@ -130,9 +130,9 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
   const Lang lang = options.lang;
   Request request;
   if (auto stop = ParseRequest(options, request)) return *stop;
-  const std::string codePageName = ValueOf(options, "--code-page", "GBK");
-  const CodePage codePage(QString::fromStdString(codePageName));
-  if (!codePage.IsValid()) return Usage(lang, TextId::CliInvalidValue, {"--code-page", codePageName});
+  std::optional<CodePage> named;
+  if (auto stop = CodePageOption(options, named)) return *stop;
+  const CodePage& codePage = *named;
   if (auto stop = RefuseOutputs(options, request)) return *stop;
 
   const survey::ToUtf8 toUtf8 = [&codePage](std::string_view cells) { return codePage.Decode(cells).toStdString(); };

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,22 +14,13 @@ using quorvane::cli_test::DataFile;
 using quorvane::cli_test::ReadBytes;
 using quorvane::cli_test::RunResult;
 using quorvane::cli_test::RunTool;
+using quorvane::cli_test::TempFolder;
 
 // plan_job.txt: a shot before any station (no point, a warning), backsights B1 100 m north and
 // B2 100 m east of station S1 observed 30" apart (residuals of 15" each, over the default 10"),
 // and three shots: P1 north-east, P2 south, P3 west.
 class PlotTest : public ::testing::Test {
  protected:
-  PlotTest() {
-    std::random_device seed;
-    dir_ = fs::temp_directory_path() / ("quorvane-plot-test-" + std::to_string(seed()));
-    fs::create_directories(dir_);
-  }
-  ~PlotTest() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   RunResult Run(const std::vector<std::string>& args) const { return RunTool(dir_, args); }
   std::string Written(const std::string& name) const { return ReadBytes(dir_ / name); }
 
@@ -40,7 +30,8 @@ class PlotTest : public ::testing::Test {
     return count;
   }
 
-  fs::path dir_;
+  TempFolder folder_{"quorvane-plot-test-"};
+  const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(PlotTest, ASmallJobByteForByte) {

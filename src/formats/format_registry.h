@@ -14,7 +14,7 @@ namespace quorvane::formats {
 // How sure a content test is that a file is in its format, and why.
 struct Detection {
   int confidence = 0;  // 0 (not this format) to 100
-  Note reason;
+  Failure reason;      // the words of why, with no line
 };
 
 // One instrument file format: what it is called, the names its files

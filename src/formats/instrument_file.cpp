@@ -48,7 +48,7 @@ InstrumentFileLoad ReadInstrumentFile(const std::string& path, std::string_view 
   load.matched = true;
   JobRead job = load.format->read(bytes);
   if (!job.job) {
-    load.error = path + ": " + job.error.Message(lang);
+    load.error = path + ": " + LineFailureText(job.error, lang);
     return load;
   }
   load.job = std::move(*job.job);

@@ -511,6 +511,18 @@ TEST_F(CliTest, InfoTellsAnInstrumentFileByItsContent) {
   EXPECT_TRUE(Read("skips.txt").starts_with("SC      ,1,,,\r\nNEZ     ,1.0000,2.0000,3.0000,")) << Read("skips.txt");
 }
 
+// A file in a format we read that holds nothing readable: info still names the format it found.
+TEST_F(CliTest, InfoNamesTheFormatOfAFileItCannotRead) {
+  Write("bad.raw", "CO,Nikon RAW data format V2.00\nSS,3,1.200,330.706,326.027,20.320,08:01:30,TREE\n");
+  const RunResult run = Run({"info", "bad.raw"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "file: bad.raw\n"
+            "format: nikon (Nikon RAW V2.00)\n"
+            "reason: 2 of 2 lines are its records (CO, ST, F1, SS, UP, MP)\n");
+  EXPECT_EQ(run.err, "quorvane-cli: bad.raw: line 2: expected an angle in SS\n");
+}
+
 TEST_F(CliTest, AFileInNoKnownFormatFails) {
   Write("note.txt", "a note\nof two lines\n");
   const FailureCase cases[] = {

@@ -83,6 +83,13 @@ bool EndsWithNoCase(std::string_view text, std::string_view lowerSuffix) {
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
+std::optional<formats::LengthUnit> LengthUnitNamed(std::string_view value) {
+  if (value == "m") return formats::LengthUnit::Metres;
+  if (value == "ft") return formats::LengthUnit::Feet;
+  if (value == "usft") return formats::LengthUnit::UsFeet;
+  return std::nullopt;
+}
+
 Stop InputFailure(const std::string& input, const Failure& failure, Lang lang) {
   return {kExitFailed, (failure.file.empty() ? input + ": " : std::string()) + failure.Message(lang)};
 }

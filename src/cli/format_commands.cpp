@@ -8,8 +8,9 @@ namespace quorvane::cli {
 
 bool IsInstrumentSource(std::string_view name) { return name == "auto" || formats::FindFormat(name) != nullptr; }
 
-std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostream& out) {
-  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, {}, lang);
+std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostream& out,
+                                   const formats::ReadOptions& read) {
+  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, {}, lang, read);
   if (!load.matched) {
     // Our own files, and files the probe refuses, are told as before; any other text is in no format we know.
     if (load.error || formats::IsOwnMeasureFile(load.head)) return std::nullopt;
@@ -33,7 +34,7 @@ std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostr
 
 std::optional<Stop> LoadInstrumentTable(const std::string& path, const InstrumentSource& instrument, Table& table,
                                         Lang lang, bool& read) {
-  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, instrument.source, lang);
+  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, instrument.source, lang, instrument.read);
   read = load.matched;
   // Without a format asked for, a file the probe refuses is told as Open tells it.
   if (load.error && (read || !instrument.source.empty())) return Stop{kExitFailed, *load.error};

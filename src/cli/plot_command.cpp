@@ -25,9 +25,9 @@
 namespace quorvane::cli {
 namespace {
 
-constexpr std::string_view kWithValue[] = {"--lang",         "--from",      "--in-layout",  "--in-sep",
-                                           "--code-page",    "--labels",    "--size",       "--known",
-                                           "--known-layout", "--known-sep", "--refraction", "--tolerance"};
+constexpr std::string_view kWithValue[] = {
+    "--lang",  "--from",         "--in-layout", "--in-sep",     "--code-page", "--labels", "--size",
+    "--known", "--known-layout", "--known-sep", "--refraction", "--tolerance", "--units"};
 constexpr std::string_view kFlags[] = {"--shots"};
 // The picture's side in pixels: small enough for any image, large enough to be seen.
 constexpr int kMinSide = 16;
@@ -48,6 +48,7 @@ struct Request {
   char knownSeparator = ',';
   std::optional<double> refraction;
   double toleranceSeconds = kDefaultToleranceSeconds;
+  formats::ReadOptions read;  // --units
   plan::Labels labels = plan::Labels::Names;
   int width = 800;
   int height = 600;
@@ -97,6 +98,10 @@ std::optional<std::string_view> ApplyValues(const CommandOptions& options, Reque
       const auto k = ParseDouble(value);
       valid = k && k.Value() >= 0 && k.Value() < 1;
       if (valid) request.refraction = k.Value();
+    } else if (name == "--units") {
+      const auto unit = LengthUnitNamed(value);
+      valid = unit.has_value();
+      if (unit) request.read.assumedLength = *unit;
     } else if (name == "--tolerance") {
       const auto seconds = ParseDouble(value);
       valid = seconds && seconds.Value() >= 0;
@@ -180,7 +185,7 @@ Stop Plot(const CommandOptions& options, std::ostream& err) {
   Table table;
   std::optional<survey::Job> read;
   // As convert reads it: any file but our own by the format its content shows, unless --from names the kind.
-  const InstrumentSource instrument{{}, !options.values.contains("--from"), &read, &err};
+  const InstrumentSource instrument{{}, !options.values.contains("--from"), &read, &err, request.read};
   if (auto stop =
           LoadInputTable(request.from, request.inLayout, request.inSeparator, request.input, table, lang, instrument)) {
     return *stop;
@@ -192,8 +197,8 @@ Stop Plot(const CommandOptions& options, std::ostream& err) {
     survey::ReduceOptions reduce;
     reduce.refraction = request.refraction;
     const survey::Job job = read ? std::move(*read) : survey::JobFromTable(table);
-    plan = plan::PlanFromReduction(survey::Reduce(job, control, reduce), control, request.toleranceSeconds, lang,
-                                   decode);
+    plan =
+        plan::PlanFromReduction(survey::Reduce(job, control, reduce), control, request.toleranceSeconds, lang, decode);
   }
   if (plan.points.empty()) return Stop{kExitFailed, FormatText(TextId::CliPlotNothing, lang, {request.input})};
 

@@ -24,7 +24,9 @@ struct InstrumentFormat {
   std::string_view name;
   std::span<const std::string_view> extensions;  // without the dot
   Detection (*detect)(std::string_view head);
-  JobRead (*read)(std::string_view bytes);
+  JobRead (*reader)(std::string_view bytes, const ReadOptions& options);
+
+  JobRead read(std::string_view bytes, const ReadOptions& options = {}) const { return reader(bytes, options); }
 };
 
 // Every format we read, in the order the window's file dialog lists them.

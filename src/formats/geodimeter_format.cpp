@@ -75,6 +75,10 @@ std::optional<Units> UnitsOf(std::string_view code) {
 
 class Reader {
  public:
+  explicit Reader(const ReadOptions& options) {
+    units_.length = options.assumedLength;
+    job_.lengthStated = false;
+  }
   JobRead Read(std::string_view bytes);
 
  private:
@@ -247,6 +251,7 @@ JobRead Reader::Read(std::string_view bytes) {
       const auto units = UnitsOf(value.text);
       if (!units) return {std::nullopt, Failure{TextId::FormatExpectedFields, {"23="}, {}, line.number}};
       units_ = *units;
+      job_.lengthStated = true;
       continue;
     }
     if (*label == "2" || *label == "62" || *label == "5") {
@@ -261,7 +266,7 @@ JobRead Reader::Read(std::string_view bytes) {
   return Finish(std::move(job_), units_.length, units_.angle);
 }
 
-JobRead Read(std::string_view bytes) { return Reader().Read(bytes); }
+JobRead Read(std::string_view bytes, const ReadOptions& options) { return Reader(options).Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"job", "are"};
 

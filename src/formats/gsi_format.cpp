@@ -229,10 +229,12 @@ JobRead Reader::Read(std::string_view bytes) {
     // A block of no kind we read, or whose values cannot be read, is listed; the rest is still sound.
     if (values_.Failed()) job_.skipped.push_back(values_.Failure());
   }
+  // Every length word carries its unit; a job without one has no lengths to read.
+  job_.lengthStated = units_.length.has_value();
   return Finish(std::move(job_), units_.length.value_or(LengthUnit::Metres), units_.angle.value_or(AngleUnit::Gon));
 }
 
-JobRead Read(std::string_view bytes) { return Reader().Read(bytes); }
+JobRead Read(std::string_view bytes, const ReadOptions&) { return Reader().Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"gsi"};
 

@@ -51,6 +51,7 @@ struct Pending {
 
 class Reader {
  public:
+  explicit Reader(const ReadOptions& options) : lengthUnit_(options.assumedLength) { job_.lengthStated = false; }
   JobRead Read(std::string_view bytes);
 
  private:
@@ -67,7 +68,7 @@ class Reader {
 
   InstrumentJob job_;
   JobBuilder rows_{job_};
-  LengthUnit lengthUnit_ = LengthUnit::Metres;
+  LengthUnit lengthUnit_;
   AngleUnit angleUnit_ = AngleUnit::Dms;
   double orientation_ = 0.0;
   std::size_t stationAt_ = 0;
@@ -89,6 +90,7 @@ std::optional<double> Reader::Angle(std::size_t i) {
 
 void Reader::Units() {
   lengthUnit_ = Field(0).starts_with('F') ? LengthUnit::Feet : LengthUnit::Metres;
+  job_.lengthStated = true;
   angleUnit_ = Field(1).starts_with('G') ? AngleUnit::Gon : AngleUnit::Dms;
 }
 
@@ -193,7 +195,7 @@ JobRead Reader::Read(std::string_view bytes) {
   return Finish(std::move(job_), lengthUnit_, angleUnit_);
 }
 
-JobRead Read(std::string_view bytes) { return Reader().Read(bytes); }
+JobRead Read(std::string_view bytes, const ReadOptions& options) { return Reader(options).Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"gt7", "txt"};
 

@@ -27,6 +27,9 @@ struct InstrumentJob {
   int observations = 0;
   int coordinates = 0;
   std::vector<Failure> skipped;  // the lines left out, each with its line and why
+  // Whether the file states its length unit; when it does not, its lengths
+  // were read in the unit the reader was told to assume (metres unless told).
+  bool lengthStated = true;
 
   std::string UnitsText(Lang lang) const;
   // The records as the table's measurement rows (STA/NEZ, SS/NEZ, SD/HVD,
@@ -60,6 +63,12 @@ std::vector<std::string_view> SplitFields(std::string_view text, char separator 
 // Angle and length units of a file.
 enum class AngleUnit { Dms, Degrees, Gon, Mil };
 enum class LengthUnit { Metres, Feet, UsFeet };
+
+// What a reader is told beside the bytes: the length unit of a file that
+// does not state one.
+struct ReadOptions {
+  LengthUnit assumedLength = LengthUnit::Metres;
+};
 
 TextId UnitText(AngleUnit unit);
 TextId UnitText(LengthUnit unit);

@@ -494,10 +494,12 @@ JobRead Reader::Read(std::string_view bytes) {
     // A record that cannot be read is listed like one of an unknown kind; the rest of the file is still sound.
     if (values_.Failed()) job_.skipped.push_back(values_.Failure());
   }
+  // Every length block carries its unit (Rec 500's are metres by the layout); a job without one has no lengths.
+  job_.lengthStated = firstLength_.has_value();
   return Finish(std::move(job_), firstLength_.value_or(LengthUnit::Metres), firstAngle_.value_or(AngleUnit::Gon));
 }
 
-JobRead Read(std::string_view bytes) { return Reader().Read(bytes); }
+JobRead Read(std::string_view bytes, const ReadOptions&) { return Reader().Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"m5"};
 

@@ -50,6 +50,7 @@ std::string_view AfterColon(std::string_view text) {
 
 class Reader {
  public:
+  explicit Reader(const ReadOptions& options) : lengthUnit_(options.assumedLength) { job_.lengthStated = false; }
   JobRead Read(std::string_view bytes);
 
  private:
@@ -63,7 +64,7 @@ class Reader {
 
   InstrumentJob job_;
   JobBuilder rows_{job_};
-  LengthUnit lengthUnit_ = LengthUnit::Metres;
+  LengthUnit lengthUnit_;
   AngleUnit angleUnit_ = AngleUnit::Dms;
   bool zenithZero_ = true;
   bool eastFirst_ = false;
@@ -90,6 +91,7 @@ void Reader::Comment(std::string_view line) {
     lengthUnit_ = value.starts_with("US")                                ? LengthUnit::UsFeet
                   : value.starts_with("Feet") || value.starts_with("Ft") ? LengthUnit::Feet
                                                                          : LengthUnit::Metres;
+    job_.lengthStated = true;
   } else if (text.starts_with("Angle Units")) {
     angleUnit_ = value.starts_with("Gon") || value.starts_with("Grad") ? AngleUnit::Gon
                  : value.starts_with("Mil")                            ? AngleUnit::Mil
@@ -178,7 +180,7 @@ JobRead Reader::Read(std::string_view bytes) {
   return Finish(std::move(job_), lengthUnit_, angleUnit_);
 }
 
-JobRead Read(std::string_view bytes) { return Reader().Read(bytes); }
+JobRead Read(std::string_view bytes, const ReadOptions& options) { return Reader(options).Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"raw"};
 

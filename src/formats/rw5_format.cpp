@@ -55,6 +55,7 @@ std::map<std::string, std::string_view, std::less<>> FieldsOf(std::string_view l
 
 class Reader {
  public:
+  explicit Reader(const ReadOptions& options) : lengthUnit_(options.assumedLength) { job_.lengthStated = false; }
   JobRead Read(std::string_view bytes);
 
  private:
@@ -71,7 +72,7 @@ class Reader {
 
   InstrumentJob job_;
   JobBuilder rows_{job_};
-  LengthUnit lengthUnit_ = LengthUnit::Metres;
+  LengthUnit lengthUnit_;
   AngleUnit angleUnit_ = AngleUnit::Dms;
   std::map<std::string, std::array<double, 3>, std::less<>> known_;
   std::optional<std::array<double, 3>> station_;
@@ -105,7 +106,12 @@ std::optional<std::array<double, 3>> Reader::Coordinates() {
 
 void Reader::Mode() {
   const std::string_view un = Text("UN");
-  lengthUnit_ = un == "0" ? LengthUnit::Feet : un == "2" ? LengthUnit::UsFeet : LengthUnit::Metres;
+  if (!un.empty()) {
+    lengthUnit_ = un == "0" ? LengthUnit::Feet : un == "2" ? LengthUnit::UsFeet : LengthUnit::Metres;
+    job_.lengthStated = true;
+  }
+  // The scale factor of grid over ground distances, for the reduction to apply.
+  if (const auto scale = values_.Length(Text("SF"), 1.0, "SF")) job_.job.scaleFactor = scale;
   angleUnit_ = Text("AU") == "1" ? AngleUnit::Gon : AngleUnit::Dms;
 }
 
@@ -206,7 +212,7 @@ JobRead Reader::Read(std::string_view bytes) {
   return Finish(std::move(job_), lengthUnit_, angleUnit_);
 }
 
-JobRead Read(std::string_view bytes) { return Reader().Read(bytes); }
+JobRead Read(std::string_view bytes, const ReadOptions& options) { return Reader(options).Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"rw5"};
 

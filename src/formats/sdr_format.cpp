@@ -33,7 +33,7 @@ constexpr Layout kSdr33{16, 16};
 constexpr Layout kSdr2x{4, 10};
 constexpr std::size_t kDescription = 16;
 
-// The record types read; 10 (the job's name) carries nothing for the rows, nor 06 (the scale factor) when it is 1.
+// The record types read; 10 (the job's name) carries nothing for the rows, 06 the scale factor for the reduction.
 constexpr std::array<std::string_view, 10> kKnown = {"00", "01", "02", "03", "06", "07", "08", "09", "10", "13"};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -133,6 +133,10 @@ std::optional<Units> HeaderUnits(std::string_view line) {
 
 class Reader {
  public:
+  explicit Reader(const ReadOptions& options) {
+    units_.length = options.assumedLength;
+    job_.lengthStated = false;
+  }
   JobRead Read(std::string_view bytes);
 
  private:
@@ -182,7 +186,9 @@ std::optional<std::array<double, 3>> Reader::Coordinates(Columns& columns) {
 void Reader::Header(std::string_view line) {
   const auto read = HeaderUnits(line);
   values_.Require(read.has_value(), key_);
-  if (read) units_ = *read;
+  if (!read) return;
+  units_ = *read;
+  job_.lengthStated = true;
 }
 
 void Reader::Point(Columns& columns) {
@@ -266,9 +272,7 @@ JobRead Reader::Read(std::string_view bytes) {
   for (const SourceLine& line : SplitSourceLines(bytes)) {
     const auto type = TypeOf(line.text);
     key_ = std::string(line.text.substr(0, std::min<std::size_t>(4, line.text.size())));
-    // A scale factor other than 1 gave the collector's coordinates; the rows cannot hold it, so it is listed.
-    const bool scaled = type == "06" && ParseNumber(TrimBlanks(line.text.substr(4, 16))) != 1.0;
-    if (!type || std::find(kKnown.begin(), kKnown.end(), *type) == kKnown.end() || scaled) {
+    if (!type || std::find(kKnown.begin(), kKnown.end(), *type) == kKnown.end()) {
       job_.skipped.push_back(UnknownRecord(line.number, key_));
       afterPoint_ = false;
       continue;
@@ -281,6 +285,9 @@ JobRead Reader::Read(std::string_view bytes) {
       // Values read in units the file does not give would all be wrong.
       Header(line.text);
       if (values_.Failed()) return {std::nullopt, values_.Failure()};
+    } else if (*type == "06") {
+      // The scale factor of grid over ground distances, for the reduction to apply.
+      if (const auto scale = values_.Length(columns.Take(16), 1.0, key_)) job_.job.scaleFactor = scale;
     } else if (*type == "01") {
       horizonZero_ = line.text.size() > 50 && line.text[50] == '2';
     } else if (*type == "08") {
@@ -302,7 +309,7 @@ JobRead Reader::Read(std::string_view bytes) {
   return Finish(std::move(job_), units_.length, units_.angle);
 }
 
-JobRead Read(std::string_view bytes) { return Reader().Read(bytes); }
+JobRead Read(std::string_view bytes, const ReadOptions& options) { return Reader(options).Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"sdr"};
 

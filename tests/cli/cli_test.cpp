@@ -523,6 +523,38 @@ TEST_F(CliTest, InfoNamesTheFormatOfAFileItCannotRead) {
   EXPECT_EQ(run.err, "quorvane-cli: bad.raw: line 2: expected an angle in SS\n");
 }
 
+// An instrument file that does not state its length unit (formats/no_units.rw5: its MO record is
+// commented out) is read in metres unless --units says otherwise; a unit the file states is kept.
+TEST_F(CliTest, UnitsSetsTheLengthUnitOfAFileThatStatesNone) {
+  const std::string file = DataFile("formats/no_units.rw5");
+  RunResult run = Run({"convert", "--units", "ft", file, "feet.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Read("feet.txt"),
+            "STA     ,S1,1.5240,CTRL,\r\nNEZ     ,304.8000,609.6000,30.4800,\r\n"
+            "SD      ,1,1.5240,EAST,\r\nHVD     ,90.0000,90.0000,30.4800,\r\n");
+  run = Run({"convert", file, "metres.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Read("metres.txt").starts_with("STA     ,S1,5.0000,CTRL,\r\nNEZ     ,1000.0000,2000.0000,100.0000,"));
+  run = Run({"convert", "--units=usft", DataFile("formats/site.rw5"), "site.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = Run({"convert", DataFile("formats/site.rw5"), "site_plain.txt"});
+  EXPECT_EQ(Read("site.txt"), Read("site_plain.txt"));
+  run = Run({"info", "--units", "usft", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const FailureCase cases[] = {
+      {{"info", "--units", "yd", file}, 2, "quorvane-cli: --units: invalid value 'yd'\n"},
+      {{"convert", "--units", "feet", file, "out.txt"}, 2, "quorvane-cli: --units: invalid value 'feet'\n"},
+      {{"reduce", "--units", "yd", file, "out.txt"}, 2, "quorvane-cli: --units: invalid value 'yd'\n"},
+      {{"plot", "--units", "yd", file, "out.svg"}, 2, "quorvane-cli: --units: invalid value 'yd'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    run = Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST_F(CliTest, AFileInNoKnownFormatFails) {
   Write("note.txt", "a note\nof two lines\n");
   const FailureCase cases[] = {

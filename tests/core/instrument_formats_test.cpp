@@ -441,5 +441,78 @@ TEST(InstrumentReaders, ReadWhatIsSoundInAPartlyDamagedFile) {
                  "line 2: expected an angle in SS"});
 }
 
+// formats/no_units.rw5 (ours, after Carlson's RW5 record description): the only MO record is
+// commented out, so the file does not say its length unit. It is read in metres unless the reader is
+// told another unit, and the job says it was not stated; files that state theirs say so.
+TEST(InstrumentReaders, AssumeTheLengthUnitOnlyWhereTheFileStatesNone) {
+  const std::string bytes = Fixture("formats/no_units.rw5");
+  const struct {
+    ReadOptions options;
+    std::vector<JobRow> rows;
+  } cases[] = {
+      {{},
+       {{"STA", "S1", "5.0000", "CTRL"},
+        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+        {"SD", "1", "5.0000", "EAST"},
+        {"HVD", "90.0000", "90.0000", "100.0000"}}},
+      {{LengthUnit::Feet},
+       {{"STA", "S1", "1.5240", "CTRL"},
+        {"NEZ", "304.8000", "609.6000", "30.4800"},
+        {"SD", "1", "1.5240", "EAST"},
+        {"HVD", "90.0000", "90.0000", "30.4800"}}},
+      {{LengthUnit::UsFeet},
+       {{"STA", "S1", "1.52400305", "CTRL"},
+        {"NEZ", "304.8006096", "609.6012192", "30.48006096"},
+        {"SD", "1", "1.52400305", "EAST"},
+        {"HVD", "90.0000", "90.0000", "30.48006096"}}},
+  };
+  for (const auto& c : cases) {
+    const JobRead read = FindFormat("rw5")->read(bytes, c.options);
+    ASSERT_TRUE(read.job);
+    EXPECT_FALSE(read.job->lengthStated);
+    EXPECT_EQ(read.job->Rows(), c.rows);
+  }
+  // A unit the file states holds whatever the reader is told.
+  const struct {
+    const char* fixture;
+    bool stated;
+  } fixtures[] = {
+      {"formats/site.rw5", true}, {"formats/feet_gon.rw5", true},    {"formats/site.raw", true},
+      {"formats/site.gt7", true}, {"formats/site.sdr", true},        {"formats/sdr33_points.sdr", false},
+      {"formats/site.job", true}, {"formats/station_gon.gsi", true}, {"formats/site.m5", true},
+  };
+  for (const auto& f : fixtures) {
+    SCOPED_TRACE(f.fixture);
+    const std::string file = Fixture(f.fixture);
+    const JobRead plain = DetectFormat(file)->format->read(file);
+    const JobRead told = DetectFormat(file)->format->read(file, {LengthUnit::Feet});
+    ASSERT_TRUE(plain.job && told.job);
+    EXPECT_EQ(plain.job->lengthStated, f.stated);
+    if (f.stated) EXPECT_EQ(told.job->Rows(), plain.job->Rows());
+  }
+}
+
+// The scale factor a file states (RW5's SF in MO, SDR's 06 record) is the job's, for the reduction.
+TEST(InstrumentReaders, KeepTheScaleFactorTheFileStates) {
+  const struct {
+    std::string_view format;
+    std::string bytes;
+    std::optional<double> scale;
+  } cases[] = {
+      {"rw5", Fixture("formats/site.rw5"), 1.0},
+      {"rw5", "MO,AD0,UN1,SF0.99960000,AU0\nSP,PN1,N 1,E 2,EL3\n", 0.9996},
+      {"rw5", "MO,AD0,UN1,AU0\nSP,PN1,N 1,E 2,EL3\n", std::nullopt},
+      {"sdr", "06NM0.99960000\n08KI               11.0             2.0             3.0\n", 0.9996},
+      {"sdr", Fixture("formats/site.sdr"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const JobRead read = FindFormat(c.format)->read(c.bytes);
+    ASSERT_TRUE(read.job) << LineFailureText(read.error, Lang::English);
+    EXPECT_EQ(read.job->job.scaleFactor, c.scale);
+    EXPECT_TRUE(read.job->skipped.empty()) << SkippedTexts(*read.job)[0];
+  }
+}
+
 }  // namespace
 }  // namespace quorvane::formats

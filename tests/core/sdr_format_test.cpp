@@ -140,8 +140,8 @@ TEST(SdrFormat, ReadsTheHeadersUnitDigits) {
 
 // Damaged files: a record whose values cannot be read is listed with its line and what was expected
 // there, as records of other kinds are, and the rest is read; a file with nothing else, or a header
-// without its unit digits, is refused. a scale factor of 1 changes nothing, another one would, and
-// the rows cannot carry it.
+// without its unit digits, is refused. A scale factor (06) is the job's, for the reduction, not a
+// skipped line.
 TEST(SdrFormat, NamesTheLinesOfADamagedFile) {
   const std::string head = Header("111111") + Record("02KI", {"S1"}, {"1000", "2000", "100", "1.5"});
   const DamagedCase cases[] = {
@@ -177,7 +177,7 @@ TEST(SdrFormat, NamesTheLinesOfADamagedFile) {
        Header("111111") + "06NM1.00000000\n" + "11KI  reduced observation\n" + "garbage\n" + "06NM0.99960000\n" +
            Record("08KI", {"P3"}, {"1050.25", "2100.5", "99"}),
        "",
-       {"line 3: record 11KI is not read", "line 4: record garb is not read", "line 5: record 06NM is not read"},
+       {"line 3: record 11KI is not read", "line 4: record garb is not read"},
        2},
   };
   for (const DamagedCase& c : cases) ExpectDamaged(c);

@@ -60,11 +60,14 @@ JobRead Finish(InstrumentJob job, LengthUnit length, AngleUnit angle) {
 
 std::string InstrumentJob::UnitsText(Lang lang) const {
   std::string text;
-  for (TextId unit : units) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
     if (!text.empty()) text += ", ";
-    text += Text(unit, lang);
+    // The length unit comes first; an assumed one is said to be so.
+    const std::string unit(Text(units[i], lang));
+    text += i == 0 && !lengthStated ? FormatText(TextId::UnitNotStated, lang, {unit}) : unit;
   }
-  return text;
+  // Whatever the file's units, the rows hold metres and D.MMSS.
+  return FormatText(TextId::UnitsInTable, lang, {text});
 }
 
 namespace {

@@ -31,6 +31,7 @@ struct InstrumentJob {
   // were read in the unit the reader was told to assume (metres unless told).
   bool lengthStated = true;
 
+  // The file's units, and that the table holds metres and D.MMSS.
   std::string UnitsText(Lang lang) const;
   // The records as the table's measurement rows (STA/NEZ, SS/NEZ, SD/HVD,
   // SA/HV, SC/NEZ): angles as D.MMSS text, lengths in metres.

@@ -472,7 +472,7 @@ TEST_F(CliTest, InfoTellsAnInstrumentFileByItsContent) {
             "file: job.txt\n"
             "format: rw5 (Carlson RW5)\n"
             "reason: 17 of 17 lines are its records (JB, MO, OC, LS, BK, SS, SP)\n"
-            "units: metres, degrees (D.MMSS)\n"
+            "units: metres, degrees (D.MMSS); the table holds metres and D.MMSS\n"
             "set-ups: 2\n"
             "observations: 5\n"
             "coordinate records: 3\n");
@@ -481,7 +481,7 @@ TEST_F(CliTest, InfoTellsAnInstrumentFileByItsContent) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("文件格式: gsi (Leica GSI-8/GSI-16)\n"
                          "依据: 7 行中有 7 行是 16 字符数据字组成的数据块\n"
-                         "单位: 米, 百分度（gon）\n"
+                         "单位: 米, 百分度（gon）；表中为米和 D.MMSS\n"
                          "测站: 1\n观测: 4\n坐标记录: 1\n"),
             std::string::npos)
       << run.out;
@@ -541,6 +541,12 @@ TEST_F(CliTest, UnitsSetsTheLengthUnitOfAFileThatStatesNone) {
   EXPECT_EQ(Read("site.txt"), Read("site_plain.txt"));
   run = Run({"info", "--units", "usft", file});
   EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("units: US survey feet (not stated in the file), degrees (D.MMSS); the table holds metres "
+                         "and D.MMSS\n"),
+            std::string::npos)
+      << run.out;
+  run = Run({"--lang", "zh", "info", file});
+  EXPECT_NE(run.out.find("单位: 米（文件未注明）, 度（D.MMSS）；表中为米和 D.MMSS\n"), std::string::npos) << run.out;
   const FailureCase cases[] = {
       {{"info", "--units", "yd", file}, 2, "quorvane-cli: --units: invalid value 'yd'\n"},
       {{"convert", "--units", "feet", file, "out.txt"}, 2, "quorvane-cli: --units: invalid value 'feet'\n"},

@@ -472,6 +472,10 @@ TEST(InstrumentReaders, AssumeTheLengthUnitOnlyWhereTheFileStatesNone) {
     EXPECT_FALSE(read.job->lengthStated);
     EXPECT_EQ(read.job->Rows(), c.rows);
   }
+  const JobRead read = FindFormat("rw5")->read(bytes);
+  EXPECT_EQ(read.job->UnitsText(Lang::English),
+            "metres (not stated in the file), degrees (D.MMSS); the table holds metres and D.MMSS");
+  EXPECT_EQ(read.job->UnitsText(Lang::Chinese), "米（文件未注明）, 度（D.MMSS）；表中为米和 D.MMSS");
   // A unit the file states holds whatever the reader is told.
   const struct {
     const char* fixture;

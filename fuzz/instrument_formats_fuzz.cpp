@@ -20,7 +20,7 @@ void CheckReader(const InstrumentFormat& format, std::string_view bytes) {
   (void)detection.reason.Message(quorvane::Lang::English);
   const JobRead read = format.read(bytes);
   if (!read.job) {
-    (void)read.error.Message(quorvane::Lang::Chinese);
+    (void)LineFailureText(read.error, quorvane::Lang::Chinese);
     return;
   }
   const std::vector<quorvane::survey::JobRecord>& records = read.job->job.records;

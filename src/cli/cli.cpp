@@ -68,6 +68,7 @@ struct Options {
   bool version = false;
   bool man = false;  // not in the help: the build makes the man page with it
   std::optional<Stop> unknownOption;
+  formats::ReadOptions read;  // --units
 };
 
 // Record types and the tags of the lines they give.
@@ -135,14 +136,18 @@ std::optional<Stop> ApplyOption(std::string_view name, std::string_view value, O
     options.codePage = value;
   } else if (name == "--keep") {
     return ParseKeep(value, options);
+  } else if (name == "--units") {
+    const auto unit = LengthUnitNamed(value);
+    valid = unit.has_value();
+    options.read.assumedLength = unit.value_or(formats::LengthUnit::Metres);
   }  // --lang was taken by FindLanguage
   if (valid) return std::nullopt;
   return Usage(options.lang, TextId::CliInvalidValue, {name, value});
 }
 
 std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options& options) {
-  static constexpr std::string_view kWithValue[] = {"--from",   "--to",     "--keep", "--lang",     "--in-layout",
-                                                    "--in-sep", "--layout", "--sep",  "--code-page"};
+  static constexpr std::string_view kWithValue[] = {"--from",   "--to",     "--keep", "--lang",      "--in-layout",
+                                                    "--in-sep", "--layout", "--sep",  "--code-page", "--units"};
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -187,7 +192,7 @@ Stop Info(const Options& options, std::ostream& out) {
   const Lang lang = options.lang;
   if (options.operands.size() != 1) return Usage(lang, TextId::CliExpectedOperands, {"info", "FILE"});
   const std::string& path = options.operands[0];
-  if (auto stop = InstrumentInfo(path, lang, out)) return *stop;
+  if (auto stop = InstrumentInfo(path, lang, out, options.read)) return *stop;
   // Counted as the file is read, without making its lines: a large job is summed up in a moment.
   const int probe = ProbeFileKind(path);
   if (probe < 0) return Stop{kExitFailed, path + ": " + std::string(ProbeErrorText(probe, lang))};
@@ -287,8 +292,9 @@ Stop Convert(Options& options, std::ostream& err) {
   bool rowsAreLines = false;
   // Any file but our own is read by the format its content shows, unless --from names one.
   const bool detect = !options.instrument.empty() || !options.fromGiven;
-  if (auto stop = LoadInputTable(*options.from, options.inLayout.value_or(0), options.inSeparator.value_or(','), input,
-                                 table, lang, {options.instrument, detect, nullptr, &err}, &rowsAreLines)) {
+  if (auto stop =
+          LoadInputTable(*options.from, options.inLayout.value_or(0), options.inSeparator.value_or(','), input, table,
+                         lang, {options.instrument, detect, nullptr, &err, options.read}, &rowsAreLines)) {
     return *stop;
   }
   // Written as it is made; a conversion error on the way leaves any earlier OUTPUT as it was.

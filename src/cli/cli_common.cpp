@@ -129,6 +129,13 @@ std::optional<std::string_view> ReduceOptionsFrom(const CommandOptions& options,
   return std::nullopt;
 }
 
+std::optional<formats::LengthUnit> LengthUnitNamed(std::string_view value) {
+  if (value == "m") return formats::LengthUnit::Metres;
+  if (value == "ft") return formats::LengthUnit::Feet;
+  if (value == "usft") return formats::LengthUnit::UsFeet;
+  return std::nullopt;
+}
+
 Stop InputFailure(const std::string& input, const Failure& failure, Lang lang) {
   return {kExitFailed, (failure.file.empty() ? input + ": " : std::string()) + failure.Message(lang)};
 }

@@ -14,6 +14,7 @@
 
 #include "exchange/code_list.h"
 #include "exchange/coordinate_import.h"
+#include "formats/instrument_job.h"
 #include "model/texts.h"
 #include "survey/reduce.h"
 
@@ -95,7 +96,12 @@ struct InstrumentSource {
   std::optional<survey::Job>* job = nullptr;
   // Where the lines a reader skipped are listed.
   std::ostream* notes = nullptr;
+  // The length unit of a file that states none (--units).
+  formats::ReadOptions read{};
 };
+
+// --units: m, ft (the international foot) or usft (the US survey foot).
+std::optional<formats::LengthUnit> LengthUnitNamed(std::string_view value);
 
 // The table INPUT gives as the window's Open, Import or Input command loads it
 // (`layout` 0..5 and `separator` for coordinate text), or why it gives none.

@@ -8,31 +8,33 @@ namespace quorvane::cli {
 
 bool IsInstrumentSource(std::string_view name) { return name == "auto" || formats::FindFormat(name) != nullptr; }
 
-std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostream& out) {
-  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, {}, lang);
+std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostream& out,
+                                   const formats::ReadOptions& read) {
+  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, {}, lang, read);
   if (!load.matched) {
     // Our own files, and files the probe refuses, are told as before; any other text is in no format we know.
     if (load.error || formats::IsOwnMeasureFile(load.head)) return std::nullopt;
     return Stop{kExitFailed, FormatText(TextId::FormatNotFound, lang, {path})};
   }
-  if (load.error) return Stop{kExitFailed, *load.error};
-  const formats::InstrumentJob& job = load.job;
   out << FormatText(TextId::CliInfoFile, lang, {path}) << '\n'
       << FormatText(TextId::CliInfoFormat, lang, {load.format->id, load.format->name}) << '\n'
-      << FormatText(TextId::CliInfoReason, lang, {load.detection.reason.Message(lang)}) << '\n'
-      << FormatText(TextId::CliInfoUnits, lang, {job.UnitsText(lang)}) << '\n'
+      << FormatText(TextId::CliInfoReason, lang, {load.detection.reason.Message(lang)}) << '\n';
+  // The format is named even when the file holds nothing it can read.
+  if (load.error) return Stop{kExitFailed, *load.error};
+  const formats::InstrumentJob& job = load.job;
+  out << FormatText(TextId::CliInfoUnits, lang, {job.UnitsText(lang)}) << '\n'
       << FormatText(TextId::CliInfoSetups, lang, {std::to_string(job.setups)}) << '\n'
       << FormatText(TextId::CliInfoObservations, lang, {std::to_string(job.observations)}) << '\n'
       << FormatText(TextId::CliInfoCoordinates, lang, {std::to_string(job.coordinates)}) << '\n';
-  for (const formats::LineNote& skipped : job.skipped) {
-    out << FormatText(TextId::CliInfoSkipped, lang, {skipped.Message(lang)}) << '\n';
+  for (const Failure& skipped : job.skipped) {
+    out << FormatText(TextId::CliInfoSkipped, lang, {formats::LineFailureText(skipped, lang)}) << '\n';
   }
   return Stop{kExitOk, {}};
 }
 
 std::optional<Stop> LoadInstrumentTable(const std::string& path, const InstrumentSource& instrument, Table& table,
                                         Lang lang, bool& read) {
-  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, instrument.source, lang);
+  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, instrument.source, lang, instrument.read);
   read = load.matched;
   // Without a format asked for, a file the probe refuses is told as Open tells it.
   if (load.error && (read || !instrument.source.empty())) return Stop{kExitFailed, *load.error};
@@ -40,8 +42,8 @@ std::optional<Stop> LoadInstrumentTable(const std::string& path, const Instrumen
   formats::FillMeasureTable(table, load.job, Lang::English);
   if (instrument.job) *instrument.job = load.job.job;
   if (instrument.notes) {
-    for (const formats::LineNote& skipped : load.job.skipped) {
-      *instrument.notes << kProgram << path << ": " << skipped.Message(lang) << '\n';
+    for (const Failure& skipped : load.job.skipped) {
+      *instrument.notes << kProgram << path << ": " << formats::LineFailureText(skipped, lang) << '\n';
     }
   }
   return std::nullopt;

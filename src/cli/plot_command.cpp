@@ -28,7 +28,7 @@ namespace {
 constexpr std::string_view kWithValue[] = {"--lang",         "--from",      "--in-layout",  "--in-sep",
                                            "--code-page",    "--labels",    "--size",       "--known",
                                            "--known-layout", "--known-sep", "--refraction", "--tolerance",
-                                           "--orient",       "--origin",    "--scale"};
+                                           "--orient",       "--origin",    "--scale",      "--units"};
 constexpr std::string_view kFlags[] = {"--shots"};
 // The picture's side in pixels: small enough for any image, large enough to be seen.
 constexpr int kMinSide = 16;
@@ -50,6 +50,7 @@ struct Request {
   std::optional<double> refraction;
   double toleranceSeconds = kDefaultToleranceSeconds;
   survey::ReduceOptions reduce;
+  formats::ReadOptions read;  // --units
   plan::Labels labels = plan::Labels::Names;
   int width = 800;
   int height = 600;
@@ -99,6 +100,10 @@ std::optional<std::string_view> ApplyValues(const CommandOptions& options, Reque
       const auto k = ParseDouble(value);
       valid = k && k.Value() >= 0 && k.Value() < 1;
       if (valid) request.refraction = k.Value();
+    } else if (name == "--units") {
+      const auto unit = LengthUnitNamed(value);
+      valid = unit.has_value();
+      if (unit) request.read.assumedLength = *unit;
     } else if (name == "--tolerance") {
       // SECONDS, as before, or SECONDS,METRES as reduce takes it.
       const auto seconds = ParseDouble(std::string_view(value).substr(0, value.find(',')));
@@ -185,7 +190,7 @@ Stop Plot(const CommandOptions& options, std::ostream& err) {
   Table table;
   std::optional<survey::Job> read;
   // As convert reads it: any file but our own by the format its content shows, unless --from names the kind.
-  const InstrumentSource instrument{{}, !options.values.contains("--from"), &read, &err};
+  const InstrumentSource instrument{{}, !options.values.contains("--from"), &read, &err, request.read};
   if (auto stop =
           LoadInputTable(request.from, request.inLayout, request.inSeparator, request.input, table, lang, instrument)) {
     return *stop;
@@ -197,8 +202,8 @@ Stop Plot(const CommandOptions& options, std::ostream& err) {
     survey::ReduceOptions reduce = request.reduce;
     reduce.refraction = request.refraction;
     const survey::Job job = read ? std::move(*read) : survey::JobFromTable(table);
-    plan = plan::PlanFromReduction(survey::Reduce(job, control, reduce), control, request.toleranceSeconds, lang,
-                                   decode);
+    plan =
+        plan::PlanFromReduction(survey::Reduce(job, control, reduce), control, request.toleranceSeconds, lang, decode);
   }
   if (plan.points.empty()) return Stop{kExitFailed, FormatText(TextId::CliPlotNothing, lang, {request.input})};
 

@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::string_view kWithValue[] = {"--lang",   "--known",  "--known-layout", "--known-sep", "--refraction",
                                            "--report", "--to",     "--layout",       "--sep",       "--code-page",
-                                           "--orient", "--origin", "--scale",        "--tolerance"};
+                                           "--orient", "--origin", "--scale",        "--tolerance", "--units"};
 
 // What the options ask for, checked before anything is read.
 struct Request {
@@ -37,6 +37,7 @@ struct Request {
   int layout = 0;
   char separator = ',';
   survey::ReduceOptions reduce;
+  formats::ReadOptions read;  // --units
 };
 
 std::optional<Stop> Invalid(const CommandOptions& options, std::string_view name) {
@@ -63,7 +64,7 @@ std::optional<Stop> SeparatorOption(const CommandOptions& options, std::string_v
 std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
   if (auto stop = OnlyOptions(options, {"--known", "--known-layout", "--known-sep", "--refraction", "--report", "--to",
                                         "--layout", "--sep", "--code-page", "--force", "--orient", "--origin",
-                                        "--scale", "--tolerance"}))
+                                        "--scale", "--tolerance", "--units"}))
     return stop;
   if (const auto bad = ReduceOptionsFrom(options, request.reduce)) return Invalid(options, *bad);
   if (options.operands.size() != 2) return Usage(options.lang, TextId::CliExpectedOperands, {"reduce", "INPUT OUTPUT"});
@@ -83,6 +84,11 @@ std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request
     request.drawing = to == "dxf";
   } else {
     return Invalid(options, "--to");
+  }
+  if (options.values.contains("--units")) {
+    const auto unit = LengthUnitNamed(ValueOf(options, "--units"));
+    if (!unit) return Invalid(options, "--units");
+    request.read.assumedLength = *unit;
   }
   if (options.values.contains("--refraction")) {
     const Result<double> k = ParseDouble(ValueOf(options, "--refraction"));
@@ -143,12 +149,15 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
   Table table;
   std::optional<survey::Job> read;
   // Another instrument's file is read by the format its content shows.
-  if (auto stop = LoadMeasureInput(request.input, {{}, true, &read, &err}, table, lang)) return *stop;
+  if (auto stop = LoadMeasureInput(request.input, {{}, true, &read, &err, request.read}, table, lang)) return *stop;
   const survey::Job job = read ? std::move(*read) : survey::JobFromTable(table);
 
   const survey::Reduction reduction = survey::Reduce(job, control, request.reduce);
   for (const survey::Warning& warning : reduction.warnings)
-    err << kProgram << FormatText(TextId::SurveyRowWarning, lang, {std::to_string(warning.row), survey::WarningText(warning.what, lang, toUtf8)}) << '\n';
+    err << kProgram
+        << FormatText(TextId::SurveyRowWarning, lang,
+                      {std::to_string(warning.row), survey::WarningText(warning.what, lang, toUtf8)})
+        << '\n';
   err << kProgram
       << FormatText(TextId::SurveySummary, lang,
                     {std::to_string(reduction.setups.size()), std::to_string(reduction.points.size()),

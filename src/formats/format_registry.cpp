@@ -100,8 +100,8 @@ Detection DetectByLines(std::string_view head, bool (*matches)(std::string_view 
   if (matched == 0) return {};
   int confidence = static_cast<int>(matched * 90 / lines.size());
   if (anchored) confidence = std::min(100, confidence + 10);
-  return {confidence,
-          Note{TextId::FormatReasonKeys, {std::to_string(matched), std::to_string(lines.size()), std::string(keys)}}};
+  return {confidence, Failure{TextId::FormatReasonKeys,
+                              {std::to_string(matched), std::to_string(lines.size()), std::string(keys)}}};
 }
 
 }  // namespace quorvane::formats

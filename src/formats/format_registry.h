@@ -14,7 +14,7 @@ namespace quorvane::formats {
 // How sure a content test is that a file is in its format, and why.
 struct Detection {
   int confidence = 0;  // 0 (not this format) to 100
-  Note reason;
+  Failure reason;      // the words of why, with no line
 };
 
 // One instrument file format: what it is called, the names its files
@@ -24,7 +24,9 @@ struct InstrumentFormat {
   std::string_view name;
   std::span<const std::string_view> extensions;  // without the dot
   Detection (*detect)(std::string_view head);
-  JobRead (*read)(std::string_view bytes);
+  JobRead (*reader)(std::string_view bytes, const ReadOptions& options);
+
+  JobRead read(std::string_view bytes, const ReadOptions& options = {}) const { return reader(bytes, options); }
 };
 
 // Every format we read, in the order the window's file dialog lists them.

@@ -75,6 +75,10 @@ std::optional<Units> UnitsOf(std::string_view code) {
 
 class Reader {
  public:
+  explicit Reader(const ReadOptions& options) {
+    units_.length = options.assumedLength;
+    job_.lengthStated = false;
+  }
   JobRead Read(std::string_view bytes);
 
  private:
@@ -84,6 +88,8 @@ class Reader {
   std::optional<std::array<double, 3>> Coordinates(const Block& block);
   std::optional<std::array<double, 3>> Known(std::string_view name) const;
   void Flush(const Block& block);
+  // A record that cannot be read is listed like one of an unknown kind; the rest of the file is still sound.
+  void Unread();
   void Station(const Block& block);
   void Reference(const Block& block);
   void Point(const Block& block);
@@ -92,7 +98,7 @@ class Reader {
   InstrumentJob job_;
   JobBuilder rows_{job_};
   Units units_;
-  std::optional<LineNote> bad_;
+  std::optional<Failure> bad_;  // the first value of the record that cannot be read
   std::map<std::string, std::array<double, 3>, std::less<>> known_;
   std::optional<std::array<double, 3>> station_;
   double instrumentHeight_ = 0.0;
@@ -106,7 +112,7 @@ std::optional<double> Reader::Length(const Block& block, std::string_view label)
   const auto at = block.values.find(label);
   if (at == block.values.end() || at->second.text.empty()) return std::nullopt;
   const auto value = ParseNumber(at->second.text);
-  if (!value && !bad_) bad_ = LineNote{at->second.number, {TextId::FormatExpectedNumber, {std::string(label) + "="}}};
+  if (!value && !bad_) bad_ = Failure{TextId::FormatExpectedNumber, {std::string(label) + "="}, {}, at->second.number};
   return value ? std::optional<double>(*value * MetresPer(units_.length)) : std::nullopt;
 }
 
@@ -123,7 +129,7 @@ std::optional<double> Reader::Angle(const Block& block, std::initializer_list<st
   if (label.empty()) return std::nullopt;
   const SourceLine& line = block.values.at(label);
   const auto value = ParseAngle(line.text, units_.angle);
-  if (!value && !bad_) bad_ = LineNote{line.number, {TextId::FormatExpectedAngle, {std::string(label) + "="}}};
+  if (!value && !bad_) bad_ = Failure{TextId::FormatExpectedAngle, {std::string(label) + "="}, {}, line.number};
   return value;
 }
 
@@ -144,8 +150,9 @@ void Reader::Station(const Block& block) {
   const std::string_view name = block.Text("2");
   const auto height = Length(block, "3");
   const auto given = Coordinates(block);
-  bearing_ = Angle(block, {"21"});
+  const auto bearing = Angle(block, {"21"});
   if (bad_) return;
+  bearing_ = bearing;
   station_ = given ? given : Known(name);
   if (given) known_[std::string(name)] = *given;
   instrumentHeight_ = height.value_or(0.0);
@@ -159,13 +166,14 @@ void Reader::Reference(const Block& block) {
   const std::string_view name = block.Text("62");
   const auto given = Coordinates(block);
   const auto circle = Angle(block, {"7", "17", "24"});
+  const auto height = Length(block, "6");
   if (bad_) return;
   const auto target = given ? given : Known(name);
   if (given) known_[std::string(name)] = *given;
   auto azimuth = bearing_;
   if (!azimuth && station_ && target) azimuth = AzimuthBetween(*station_, *target);
   if (azimuth && circle) orientation_ = *azimuth - *circle;
-  if (const auto height = Length(block, "6")) targetHeight_ = height;
+  if (height) targetHeight_ = height;
   if (target) rows_.Backsight(name, std::nullopt, block.Text("4"), *target);
   if (circle) {
     Shot(block, targetHeight_);
@@ -183,7 +191,7 @@ void Reader::Point(const Block& block) {
   if (bad_) return;
   if (!nez) {
     // A point without angles or coordinates (a record cut short): the rest is still sound.
-    job_.skipped.push_back({block.line, {TextId::FormatExpectedFields, {"5="}}});
+    job_.skipped.push_back(Failure{TextId::FormatExpectedFields, {"5="}, {}, block.line});
     return;
   }
   known_[std::string(block.Text("5"))] = *nez;
@@ -212,6 +220,11 @@ void Reader::Shot(const Block& block, std::optional<double> height) {
   }
 }
 
+void Reader::Unread() {
+  if (bad_) job_.skipped.push_back(*bad_);
+  bad_.reset();
+}
+
 void Reader::Flush(const Block& block) {
   if (block.start == "2") {
     Station(block);
@@ -229,33 +242,31 @@ JobRead Reader::Read(std::string_view bytes) {
   for (const SourceLine& line : SplitSourceLines(bytes)) {
     const auto label = LabelOf(line.text);
     if (!label) {
-      job_.skipped.push_back(
-          {line.number, {TextId::FormatUnknownRecord, {std::string(TrimBlanks(line.text.substr(0, 8)))}}});
+      job_.skipped.push_back(UnknownRecord(line.number, TrimBlanks(line.text.substr(0, 8))));
       continue;
     }
     const SourceLine value{line.number, TrimBlanks(line.text.substr(label->size() + 1))};
     if (*label == "23") {
       // The unit code holds from the record it is in.
       const auto units = UnitsOf(value.text);
-      if (!units) return {std::nullopt, {line.number, {TextId::FormatExpectedFields, {"23="}}}};
+      if (!units) return {std::nullopt, Failure{TextId::FormatExpectedFields, {"23="}, {}, line.number}};
       units_ = *units;
+      job_.lengthStated = true;
       continue;
     }
     if (*label == "2" || *label == "62" || *label == "5") {
       Flush(block);
-      if (bad_) return {std::nullopt, *bad_};
+      Unread();
       block = Block{*label, line.number, {}};
     }
     block.values.insert_or_assign(*label, value);
   }
   Flush(block);
-  if (bad_) return {std::nullopt, *bad_};
-  if (job_.job.records.empty()) return {std::nullopt, {0, {TextId::FormatNoRecords, {}}}};
-  job_.units = {UnitText(units_.length), UnitText(units_.angle)};
-  return {std::move(job_), {}};
+  Unread();
+  return Finish(std::move(job_), units_.length, units_.angle);
 }
 
-JobRead Read(std::string_view bytes) { return Reader().Read(bytes); }
+JobRead Read(std::string_view bytes, const ReadOptions& options) { return Reader(options).Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"job", "are"};
 

@@ -73,7 +73,7 @@ struct Units {
   std::optional<AngleUnit> angle;
 };
 
-std::optional<double> Length(const Word& word, Units& units) {
+std::optional<double> WordLength(const Word& word, Units& units) {
   const auto digits = Digits(word.data);
   if (!digits) return std::nullopt;
   long double metres = 0;
@@ -91,7 +91,7 @@ std::optional<double> Length(const Word& word, Units& units) {
   return static_cast<double>(word.negative ? -metres : metres);
 }
 
-std::optional<double> Angle(const Word& word, Units& units) {
+std::optional<double> WordAngle(const Word& word, Units& units) {
   const auto digits = Digits(word.data);
   if (!digits) return std::nullopt;
   long double degrees = 0;
@@ -127,78 +127,114 @@ Detection Detect(std::string_view head) {
   const auto most = std::max_element(byWidth.begin(), byWidth.end(),
                                      [](const auto& a, const auto& b) { return a.second < b.second; });
   return {static_cast<int>(most->second * 100 / lines.size()),
-          Note{TextId::FormatReasonWords,
-               {std::to_string(most->second), std::to_string(lines.size()), std::to_string(most->first)}}};
+          Failure{TextId::FormatReasonWords,
+                  {std::to_string(most->second), std::to_string(lines.size()), std::to_string(most->first)}}};
 }
 
-JobRead Read(std::string_view bytes) {
-  InstrumentJob job;
-  JobBuilder rows(job);
-  Units units;
+class Reader {
+ public:
+  JobRead Read(std::string_view bytes);
+
+ private:
+  std::string_view Text(int index) const;
+  std::optional<double> Length(int index);
+  std::optional<double> Angle(int index);
+  std::optional<std::array<double, 3>> Coordinates(int e, int n, int h);
+  void Block(const std::vector<Word>& words);
+
+  InstrumentJob job_;
+  JobBuilder rows_{job_};
+  Units units_;
+  // The block being read: its words by index, the first of each with a value.
+  std::map<int, const Word*> byIndex_;
+  RecordValues values_{0};
+};
+
+std::string_view Reader::Text(int index) const {
+  const auto at = byIndex_.find(index);
+  return at == byIndex_.end() ? std::string_view() : IdText(at->second->data);
+}
+
+std::optional<double> Reader::Length(int index) {
+  const auto at = byIndex_.find(index);
+  if (at == byIndex_.end()) return std::nullopt;
+  const auto value = WordLength(*at->second, units_);
+  if (!value) values_.Fail(TextId::FormatExpectedNumber, "WI " + std::to_string(index));
+  return value;
+}
+
+std::optional<double> Reader::Angle(int index) {
+  const auto at = byIndex_.find(index);
+  if (at == byIndex_.end()) return std::nullopt;
+  const auto value = WordAngle(*at->second, units_);
+  if (!value) values_.Fail(TextId::FormatExpectedAngle, "WI " + std::to_string(index));
+  return value;
+}
+
+std::optional<std::array<double, 3>> Reader::Coordinates(int e, int n, int h) {
+  const auto east = Length(e);
+  const auto north = Length(n);
+  const auto height = Length(h);
+  if (!east || !north) return std::nullopt;
+  return std::array<double, 3>{*north, *east, height.value_or(0.0)};
+}
+
+// A measurement block: an observation, a station, a point's coordinates.
+void Reader::Block(const std::vector<Word>& words) {
+  const auto hz = Angle(21);
+  const auto v = Angle(22);
+  const auto slope = Length(31);
+  const auto horizontal = Length(32);
+  const auto target = Length(87);
+  const auto instrument = Length(88);
+  const auto station = Coordinates(84, 85, 86);
+  const auto point = Coordinates(81, 82, 83);
+  if (values_.Failed()) return;
+  if (hz) {
+    const double zenith = v.value_or(90.0);
+    std::optional<double> distance = slope;
+    const double sine = std::sin(zenith * std::numbers::pi / 180.0);
+    if (!distance && horizontal && std::fabs(sine) > 1e-9) distance = *horizontal / sine;
+    rows_.Observation(Text(11), target, Text(71), *hz, zenith, distance, true);
+  } else if (station || instrument) {
+    const std::size_t at = rows_.Station(Text(11), instrument, "", station);
+    // Word 25 is the Hz0 the instrument set: its readings are azimuths already.
+    if (std::any_of(words.begin(), words.end(), [](const Word& word) { return word.index == 25; }))
+      rows_.StateOrientation(at);
+  } else if (point) {
+    rows_.Coordinates(Text(11), target, Text(71), *point);
+  } else {
+    values_.Fail(TextId::FormatUnknownRecord, std::to_string(words.front().index));
+  }
+}
+
+JobRead Reader::Read(std::string_view bytes) {
   for (const SourceLine& line : SplitSourceLines(bytes)) {
     const auto words = WordsOf(line.text);
-    if (!words) return {std::nullopt, {line.number, {TextId::FormatExpectedWord, {}}}};
-    std::map<int, const Word*> byIndex;
-    for (const Word& word : *words) {
-      if (HasValue(word.data) && !byIndex.contains(word.index)) byIndex[word.index] = &word;
-    }
-    const auto text = [&](int index) { return byIndex.contains(index) ? IdText(byIndex[index]->data) : ""; };
-    std::optional<LineNote> bad;
-    const auto length = [&](int index) -> std::optional<double> {
-      if (!byIndex.contains(index)) return std::nullopt;
-      auto value = Length(*byIndex[index], units);
-      if (!value && !bad) bad = LineNote{line.number, {TextId::FormatExpectedNumber, {"WI " + std::to_string(index)}}};
-      return value;
-    };
-    const auto angle = [&](int index) -> std::optional<double> {
-      if (!byIndex.contains(index)) return std::nullopt;
-      auto value = Angle(*byIndex[index], units);
-      if (!value && !bad) bad = LineNote{line.number, {TextId::FormatExpectedAngle, {"WI " + std::to_string(index)}}};
-      return value;
-    };
-    const auto coordinates = [&](int e, int n, int h) -> std::optional<std::array<double, 3>> {
-      const auto east = length(e);
-      const auto north = length(n);
-      const auto height = length(h);
-      if (!east || !north) return std::nullopt;
-      return std::array<double, 3>{*north, *east, height.value_or(0.0)};
-    };
-
-    const int first = words->front().index;
-    if (first >= 41 && first <= 49) {
-      rows.CodeForLast(text(41));
+    if (!words) {
+      job_.skipped.push_back(Failure{TextId::FormatExpectedWord, {}, {}, line.number});
       continue;
     }
-    const auto hz = angle(21);
-    const auto v = angle(22);
-    const auto slope = length(31);
-    const auto horizontal = length(32);
-    const auto target = length(87);
-    const auto instrument = length(88);
-    const auto station = coordinates(84, 85, 86);
-    const auto point = coordinates(81, 82, 83);
-    if (bad) return {std::nullopt, *bad};
-    if (hz) {
-      const double zenith = v.value_or(90.0);
-      std::optional<double> distance = slope;
-      const double sine = std::sin(zenith * std::numbers::pi / 180.0);
-      if (!distance && horizontal && std::fabs(sine) > 1e-9) distance = *horizontal / sine;
-      rows.Observation(text(11), target, text(71), *hz, zenith, distance, true);
-    } else if (station || instrument) {
-      const std::size_t at = rows.Station(text(11), instrument, "", station);
-      // Word 25 is the Hz0 the instrument set: its readings are azimuths already.
-      if (std::any_of(words->begin(), words->end(), [](const Word& word) { return word.index == 25; }))
-        rows.StateOrientation(at);
-    } else if (point) {
-      rows.Coordinates(text(11), target, text(71), *point);
-    } else {
-      job.skipped.push_back({line.number, {TextId::FormatUnknownRecord, {std::to_string(first)}}});
+    byIndex_.clear();
+    for (const Word& word : *words) {
+      if (HasValue(word.data) && !byIndex_.contains(word.index)) byIndex_[word.index] = &word;
     }
+    values_ = RecordValues(line.number);
+    const int first = words->front().index;
+    if (first >= 41 && first <= 49) {
+      rows_.CodeForLast(Text(41));
+      continue;
+    }
+    Block(*words);
+    // A block of no kind we read, or whose values cannot be read, is listed; the rest is still sound.
+    if (values_.Failed()) job_.skipped.push_back(values_.Failure());
   }
-  if (job.job.records.empty()) return {std::nullopt, {0, {TextId::FormatNoRecords, {}}}};
-  job.units = {UnitText(units.length.value_or(LengthUnit::Metres)), UnitText(units.angle.value_or(AngleUnit::Gon))};
-  return {std::move(job), {}};
+  // Every length word carries its unit; a job without one has no lengths to read.
+  job_.lengthStated = units_.length.has_value();
+  return Finish(std::move(job_), units_.length.value_or(LengthUnit::Metres), units_.angle.value_or(AngleUnit::Gon));
 }
+
+JobRead Read(std::string_view bytes, const ReadOptions&) { return Reader().Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"gsi"};
 

@@ -49,103 +49,153 @@ struct Pending {
   std::size_t stationRow = 0;
 };
 
-JobRead Read(std::string_view bytes) {
-  InstrumentJob job;
-  JobBuilder rows(job);
-  LengthUnit lengthUnit = LengthUnit::Metres;
-  AngleUnit angleUnit = AngleUnit::Dms;
-  double orientation = 0.0;
-  std::size_t stationAt = 0;
-  bool stationSeen = false;
-  std::optional<Pending> pending;
+class Reader {
+ public:
+  explicit Reader(const ReadOptions& options) : lengthUnit_(options.assumedLength) { job_.lengthStated = false; }
+  JobRead Read(std::string_view bytes);
+
+ private:
+  std::string_view Field(std::size_t i) const { return i < fields_.size() ? fields_[i] : std::string_view(); }
+  std::optional<double> Length(std::size_t i);
+  // An angle the record cannot do without: an empty one is a failure too.
+  std::optional<double> Angle(std::size_t i);
+  void Units();
+  void Setup();
+  void Orientation();
+  void Target();
+  void Coordinates();
+  void Reading();
+
+  InstrumentJob job_;
+  JobBuilder rows_{job_};
+  LengthUnit lengthUnit_;
+  AngleUnit angleUnit_ = AngleUnit::Dms;
+  double orientation_ = 0.0;
+  std::size_t stationAt_ = 0;
+  bool stationSeen_ = false;
+  std::optional<Pending> pending_;
+  // The record being read.
+  std::string_view key_;
+  std::vector<std::string_view> fields_;
+  RecordValues values_{0};
+};
+
+std::optional<double> Reader::Length(std::size_t i) { return values_.Length(Field(i), MetresPer(lengthUnit_), key_); }
+
+std::optional<double> Reader::Angle(std::size_t i) {
+  const auto value = ParseAngle(Field(i), angleUnit_);
+  if (!value) values_.Fail(TextId::FormatExpectedAngle, std::string(key_));
+  return value;
+}
+
+void Reader::Units() {
+  lengthUnit_ = Field(0).starts_with('F') ? LengthUnit::Feet : LengthUnit::Metres;
+  job_.lengthStated = true;
+  angleUnit_ = Field(1).starts_with('G') ? AngleUnit::Gon : AngleUnit::Dms;
+}
+
+void Reader::Setup() {
+  const auto height = Length(1);
+  if (values_.Failed()) {
+    pending_.reset();  // its XYZ is not this set-up's
+    return;
+  }
+  stationAt_ = rows_.Station(Field(0), height, Field(2), std::nullopt);
+  stationSeen_ = true;
+  pending_ = Pending{"STN", Field(0), height, Field(2), stationAt_};
+  orientation_ = 0.0;
+}
+
+void Reader::Orientation() {
+  const auto azimuth = Angle(1);
+  const auto circle = Field(2).empty() ? std::optional<double>(0.0) : Angle(2);
+  if (azimuth && circle) orientation_ = *azimuth - *circle;
+  if (azimuth && circle && stationSeen_) rows_.StateOrientation(stationAt_);
+}
+
+void Reader::Target() {
+  const auto height = Length(1);
+  pending_ = Pending{key_, Field(0), height, Field(2)};
+  // The point cannot be read: what follows it is not given its name.
+  if (values_.Failed()) pending_.reset();
+}
+
+void Reader::Coordinates() {
+  const auto x = Length(0);
+  const auto y = Length(1);
+  const auto z = Length(2);
+  values_.Require(x && y, "XYZ");
+  if (values_.Failed()) return;
+  const std::array<double, 3> nez = {*y, *x, z.value_or(0.0)};
+  if (pending_ && pending_->key == "STN") {
+    rows_.SetStationCoordinates(pending_->stationRow, nez);
+  } else if (pending_ && pending_->key == "BS") {
+    rows_.Backsight(pending_->name, pending_->height, pending_->code, nez);
+  } else {
+    rows_.Coordinates(pending_ ? pending_->name : "", pending_ ? pending_->height : std::nullopt,
+                      pending_ ? pending_->code : "", nez);
+  }
+  pending_.reset();
+}
+
+// HV, SD or HD: the reading on the point the record before it named.
+void Reader::Reading() {
+  const bool tenths = ResolvesTenths(Field(0), angleUnit_);
+  const auto ha = Angle(0);
+  std::optional<double> zenith;
+  std::optional<double> slope;
+  if (key_ == "HD") {
+    const auto horizontal = Length(1);
+    const auto vertical = Length(2);
+    if (horizontal) {
+      zenith = std::atan2(*horizontal, vertical.value_or(0.0)) * 180.0 / std::numbers::pi;
+      slope = std::hypot(*horizontal, vertical.value_or(0.0));
+    }
+  } else {
+    zenith = Angle(1);
+    if (key_ == "SD") slope = Length(2);
+  }
+  values_.Require(ha && zenith, key_);
+  if (values_.Failed()) return;
+  const bool named = pending_ && pending_->key != "STN";
+  const bool backsight = named && pending_->key == "BS";
+  // A zenith angle worked out from HD and VD keeps tenths of a second, so the point stays where the file puts it.
+  rows_.Observation(named ? pending_->name : "", named ? pending_->height : std::nullopt, named ? pending_->code : "",
+                    *ha + orientation_, *zenith, slope, tenths || key_ == "HD");
+  if (backsight) rows_.BacksightForLast();
+  pending_.reset();
+}
+
+JobRead Reader::Read(std::string_view bytes) {
   for (const SourceLine& line : SplitSourceLines(bytes)) {
     const auto key = KeyOf(line.text);
     if (!key) {
-      job.skipped.push_back({line.number, {TextId::FormatUnknownRecord, {std::string(line.text.substr(0, 8))}}});
+      job_.skipped.push_back(UnknownRecord(line.number, line.text.substr(0, 8)));
       continue;
     }
-    const std::vector<std::string_view> fields =
-        line.text.size() > 8 ? SplitFields(line.text.substr(8)) : std::vector<std::string_view>{};
-    const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string_view(); };
-    std::optional<LineNote> bad;
-    const auto number = [&](std::size_t i, double scale) -> std::optional<double> {
-      if (field(i).empty()) return std::nullopt;
-      const auto value = ParseNumber(field(i));
-      if (!value && !bad) bad = LineNote{line.number, {TextId::FormatExpectedNumber, {std::string(*key)}}};
-      return value ? std::optional<double>(*value * scale) : std::nullopt;
-    };
-    const auto angle = [&](std::size_t i) -> std::optional<double> {
-      const auto value = ParseAngle(field(i), angleUnit);
-      if (!value && !bad) bad = LineNote{line.number, {TextId::FormatExpectedAngle, {std::string(*key)}}};
-      return value;
-    };
-    const double toMetres = MetresPer(lengthUnit);
-    const bool tenths = ResolvesTenths(field(0), angleUnit);
-
-    if (*key == "UNITS") {
-      const std::string_view length = field(0);
-      const std::string_view angles = field(1);
-      lengthUnit = length.starts_with('F') ? LengthUnit::Feet : LengthUnit::Metres;
-      angleUnit = angles.starts_with('G') ? AngleUnit::Gon : AngleUnit::Dms;
-    } else if (*key == "STN") {
-      const auto height = number(1, toMetres);
-      stationAt = rows.Station(field(0), height, field(2), std::nullopt);
-      stationSeen = true;
-      pending = Pending{"STN", field(0), height, field(2), stationAt};
-      orientation = 0.0;
-    } else if (*key == "BKB") {
-      const auto azimuth = angle(1);
-      const auto circle = field(2).empty() ? std::optional<double>(0.0) : angle(2);
-      if (azimuth && circle) orientation = *azimuth - *circle;
-      if (azimuth && circle && stationSeen) rows.StateOrientation(stationAt);
-    } else if (*key == "BS" || *key == "SS" || *key == "FS") {
-      pending = Pending{*key, field(0), number(1, toMetres), field(2)};
-    } else if (*key == "XYZ") {
-      const auto x = number(0, toMetres);
-      const auto y = number(1, toMetres);
-      const auto z = number(2, toMetres);
-      if (!bad && (!x || !y)) bad = LineNote{line.number, {TextId::FormatExpectedFields, {"XYZ"}}};
-      if (bad) return {std::nullopt, *bad};
-      const std::array<double, 3> nez = {*y, *x, z.value_or(0.0)};
-      if (pending && pending->key == "STN") {
-        rows.SetStationCoordinates(pending->stationRow, nez);
-      } else if (pending && pending->key == "BS") {
-        rows.Backsight(pending->name, pending->height, pending->code, nez);
-      } else {
-        rows.Coordinates(pending ? pending->name : "", pending ? pending->height : std::nullopt,
-                         pending ? pending->code : "", nez);
-      }
-      pending.reset();
-    } else if (*key == "HV" || *key == "SD" || *key == "HD") {
-      const auto ha = angle(0);
-      std::optional<double> zenith;
-      std::optional<double> slope;
-      if (*key == "HD") {
-        const auto horizontal = number(1, toMetres);
-        const auto vertical = number(2, toMetres);
-        if (horizontal) {
-          zenith = std::atan2(*horizontal, vertical.value_or(0.0)) * 180.0 / std::numbers::pi;
-          slope = std::hypot(*horizontal, vertical.value_or(0.0));
-        }
-      } else {
-        zenith = angle(1);
-        if (*key == "SD") slope = number(2, toMetres);
-      }
-      if (!bad && (!ha || !zenith)) bad = LineNote{line.number, {TextId::FormatExpectedFields, {std::string(*key)}}};
-      if (bad) return {std::nullopt, *bad};
-      const bool named = pending && pending->key != "STN";
-      // A zenith angle worked out from HD and VD keeps tenths of a second, so the point stays where the file puts it.
-      rows.Observation(named ? pending->name : "", named ? pending->height : std::nullopt, named ? pending->code : "",
-                       *ha + orientation, *zenith, slope, tenths || *key == "HD");
-      if (named && pending->key == "BS") rows.BacksightForLast();
-      pending.reset();
+    key_ = *key;
+    fields_ = line.text.size() > 8 ? SplitFields(line.text.substr(8)) : std::vector<std::string_view>{};
+    values_ = RecordValues(line.number);
+    if (key_ == "UNITS") {
+      Units();
+    } else if (key_ == "STN") {
+      Setup();
+    } else if (key_ == "BKB") {
+      Orientation();
+    } else if (key_ == "BS" || key_ == "SS" || key_ == "FS") {
+      Target();
+    } else if (key_ == "XYZ") {
+      Coordinates();
+    } else if (key_ == "HV" || key_ == "SD" || key_ == "HD") {
+      Reading();
     }
-    if (bad) return {std::nullopt, *bad};
+    // A record that cannot be read is listed like one of an unknown kind; the rest of the file is still sound.
+    if (values_.Failed()) job_.skipped.push_back(values_.Failure());
   }
-  if (job.job.records.empty()) return {std::nullopt, {0, {TextId::FormatNoRecords, {}}}};
-  job.units = {UnitText(lengthUnit), UnitText(angleUnit)};
-  return {std::move(job), {}};
+  return Finish(std::move(job_), lengthUnit_, angleUnit_);
 }
+
+JobRead Read(std::string_view bytes, const ReadOptions& options) { return Reader(options).Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"gt7", "txt"};
 

@@ -6,7 +6,8 @@
 
 namespace quorvane::formats {
 
-InstrumentFileLoad ReadInstrumentFile(const std::string& path, std::string_view source, Lang lang) {
+InstrumentFileLoad ReadInstrumentFile(const std::string& path, std::string_view source, Lang lang,
+                                      const ReadOptions& options) {
   InstrumentFileLoad load;
   // The probe refuses folders, devices, FIFOs and files too large before anything is read.
   const int probe = ProbeFileKind(path);
@@ -46,9 +47,9 @@ InstrumentFileLoad ReadInstrumentFile(const std::string& path, std::string_view 
     return load;
   }
   load.matched = true;
-  JobRead job = load.format->read(bytes);
+  JobRead job = load.format->read(bytes, options);
   if (!job.job) {
-    load.error = path + ": " + job.error.Message(lang);
+    load.error = path + ": " + LineFailureText(job.error, lang);
     return load;
   }
   load.job = std::move(*job.job);

@@ -24,6 +24,7 @@ inline constexpr std::size_t kHeadBytes = 8192;
 // Reads `path` with the reader of `source`, a format's id, or "auto" for the
 // format its content shows. With `source` empty a file in no known format is
 // no error: `matched` stays false and the caller reads it as one of our own.
-InstrumentFileLoad ReadInstrumentFile(const std::string& path, std::string_view source, Lang lang);
+InstrumentFileLoad ReadInstrumentFile(const std::string& path, std::string_view source, Lang lang,
+                                      const ReadOptions& options = {});
 
 }  // namespace quorvane::formats

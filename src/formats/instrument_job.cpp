@@ -1,8 +1,8 @@
 #include "formats/instrument_job.h"
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <numbers>
 
 #include "model/table_ops.h"
@@ -11,24 +11,63 @@
 
 namespace quorvane::formats {
 
-std::string Note::Message(Lang lang) const {
-  // Arguments that are notes of their own (a field's name) stay as given.
-  return FormatText(id, lang, std::span<const std::string>(args));
+std::string LineFailureText(const Failure& failure, Lang lang) {
+  const std::string what = FormatText(failure.id, lang, std::span<const std::string>(failure.args));
+  if (failure.line <= 0) return what;
+  return FormatText(TextId::FormatAtLine, lang, {std::to_string(failure.line), what});
 }
 
-std::string LineNote::Message(Lang lang) const {
-  // Line 0: about the whole file.
-  if (line <= 0) return what.Message(lang);
-  return FormatText(TextId::FormatAtLine, lang, {std::to_string(line), what.Message(lang)});
+Failure UnknownRecord(int line, std::string_view key) {
+  return Failure{TextId::FormatUnknownRecord, {std::string(key)}, {}, line};
+}
+
+std::optional<double> RecordValues::Length(std::string_view text, double toMetres, std::string_view field) {
+  if (text.empty()) return std::nullopt;
+  const auto value = ParseNumber(text);
+  if (!value) Fail(TextId::FormatExpectedNumber, std::string(field));
+  return value ? std::optional<double>(*value * toMetres) : std::nullopt;
+}
+
+std::optional<double> RecordValues::Angle(std::string_view text, AngleUnit unit, std::string_view field) {
+  if (text.empty()) return std::nullopt;
+  const auto value = ParseAngle(text, unit);
+  if (!value) Fail(TextId::FormatExpectedAngle, std::string(field));
+  return value;
+}
+
+void RecordValues::Fail(TextId id, std::string arg) {
+  if (!failure_) failure_ = quorvane::Failure{id, {std::move(arg)}, {}, line_};
+}
+
+void RecordValues::Require(bool present, std::string_view record) {
+  if (!present) Fail(TextId::FormatExpectedFields, std::string(record));
+}
+
+JobRead Finish(InstrumentJob job, LengthUnit length, AngleUnit angle) {
+  // A record is listed when the reader is done with it, which may be after lines of other kinds.
+  std::stable_sort(job.skipped.begin(), job.skipped.end(),
+                   [](const Failure& a, const Failure& b) { return a.line < b.line; });
+  if (job.job.records.empty()) {
+    // Nothing read: the first record whose values could not be read says why, if there is one.
+    for (const Failure& skipped : job.skipped) {
+      if (skipped.id != TextId::FormatUnknownRecord) return {std::nullopt, skipped};
+    }
+    return {std::nullopt, Failure{TextId::FormatNoRecords}};
+  }
+  job.units = {UnitText(length), UnitText(angle)};
+  return {std::move(job), {}};
 }
 
 std::string InstrumentJob::UnitsText(Lang lang) const {
   std::string text;
-  for (TextId unit : units) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
     if (!text.empty()) text += ", ";
-    text += Text(unit, lang);
+    // The length unit comes first; an assumed one is said to be so.
+    const std::string unit(Text(units[i], lang));
+    text += i == 0 && !lengthStated ? FormatText(TextId::UnitNotStated, lang, {unit}) : unit;
   }
-  return text;
+  // Whatever the file's units, the rows hold metres and D.MMSS.
+  return FormatText(TextId::UnitsInTable, lang, {text});
 }
 
 namespace {

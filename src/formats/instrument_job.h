@@ -7,26 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "model/result.h"
 #include "model/texts.h"
 #include "survey/observations.h"
 
 namespace quorvane::formats {
-
-// A message with its arguments, shown in either language later.
-struct Note {
-  TextId id{};
-  std::vector<std::string> args;
-
-  std::string Message(Lang lang) const;
-};
-
-// Something about one line of a file: why it stopped the reading, or why it was skipped.
-struct LineNote {
-  int line = 0;  // 1-based
-  Note what;
-
-  std::string Message(Lang lang) const;
-};
 
 // A row of the measurement table: the tag, then columns 2 to 4.
 using JobRow = std::array<std::string, 4>;
@@ -41,18 +26,22 @@ struct InstrumentJob {
   int setups = 0;
   int observations = 0;
   int coordinates = 0;
-  std::vector<LineNote> skipped;
+  std::vector<Failure> skipped;  // the lines left out, each with its line and why
+  // Whether the file states its length unit; when it does not, its lengths
+  // were read in the unit the reader was told to assume (metres unless told).
+  bool lengthStated = true;
 
+  // The file's units, and that the table holds metres and D.MMSS.
   std::string UnitsText(Lang lang) const;
   // The records as the table's measurement rows (STA/NEZ, SS/NEZ, SD/HVD,
   // SA/HV, SC/NEZ): angles as D.MMSS text, lengths in metres.
   std::vector<JobRow> Rows() const;
 };
 
-// A reader's answer: the job, or the line that stopped it.
+// A reader's answer: the job, or why there is none.
 struct JobRead {
   std::optional<InstrumentJob> job;
-  LineNote error;
+  Failure error;
 };
 
 // One line of a file, its framing bytes (STX, ETX, Ctrl-Z, NUL) and
@@ -76,6 +65,12 @@ std::vector<std::string_view> SplitFields(std::string_view text, char separator 
 enum class AngleUnit { Dms, Degrees, Gon, Mil };
 enum class LengthUnit { Metres, Feet, UsFeet };
 
+// What a reader is told beside the bytes: the length unit of a file that
+// does not state one.
+struct ReadOptions {
+  LengthUnit assumedLength = LengthUnit::Metres;
+};
+
 TextId UnitText(AngleUnit unit);
 TextId UnitText(LengthUnit unit);
 double MetresPer(LengthUnit unit);
@@ -90,6 +85,40 @@ int DecimalsOf(std::string_view text);
 std::optional<double> ParseAngle(std::string_view text, AngleUnit unit);
 // Whether an angle text in `unit` resolves tenths of an arc-second.
 bool ResolvesTenths(std::string_view text, AngleUnit unit);
+
+// A reader's failures are the core's one failure value with the file's line
+// in `line` (0: about the whole file). In words: "line N: what", as every
+// front shows the lines a reader stopped at or skipped.
+std::string LineFailureText(const Failure& failure, Lang lang);
+
+// A record's "record X is not read".
+Failure UnknownRecord(int line, std::string_view key);
+
+// The values of one record as a reader reads them: each names the field it
+// comes from, and the first that cannot be read is the record's failure
+// (later ones of the same record would only repeat it).
+class RecordValues {
+ public:
+  explicit RecordValues(int line) : line_(line) {}
+
+  // Empty text is no value and no failure.
+  std::optional<double> Length(std::string_view text, double toMetres, std::string_view field);
+  std::optional<double> Angle(std::string_view text, AngleUnit unit, std::string_view field);
+  // Records a failure unless one is recorded already.
+  void Fail(TextId id, std::string arg);
+  // Without what it needs the record is "expected the fields of a `record` record".
+  void Require(bool present, std::string_view record);
+
+  bool Failed() const { return failure_.has_value(); }
+  const quorvane::Failure& Failure() const { return *failure_; }
+
+ private:
+  int line_;
+  std::optional<quorvane::Failure> failure_;
+};
+
+// The reader's answer at the end of a file: the job, or that it holds nothing.
+JobRead Finish(InstrumentJob job, LengthUnit length, AngleUnit angle);
 
 // A length in metres as decimal text: at least four decimals, more when the
 // value needs them (feet convert exactly), at most eight.
@@ -141,6 +170,5 @@ void ToFirstFace(double& horizontal, double& zenith);
 
 // The azimuth from one point to another, in degrees.
 double AzimuthBetween(const std::array<double, 3>& from, const std::array<double, 3>& to);
-
 
 }  // namespace quorvane::formats

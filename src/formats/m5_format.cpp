@@ -287,174 +287,219 @@ std::optional<LengthUnit> LengthUnitOf(const Block& block, bool implied) {
 
 constexpr double kToRadians = std::numbers::pi / 180.0;
 
-JobRead Read(std::string_view bytes) {
-  InstrumentJob job;
-  JobBuilder rows(job);
-  std::optional<LengthUnit> firstLength;
-  std::optional<AngleUnit> firstAngle;
-  Layout layout;
-  std::map<std::string, std::array<double, 3>, std::less<>> known;
-  std::optional<std::array<double, 3>> station;
-  std::size_t stationRow = 0;
-  std::optional<double> instrumentHeight;
-  std::optional<double> targetHeight;
+class Reader {
+ public:
+  JobRead Read(std::string_view bytes);
+
+ private:
+  const Block* Find(std::initializer_list<std::string_view> types) const;
+  std::optional<double> Length(std::initializer_list<std::string_view> types);
+  std::optional<double> Angle(std::initializer_list<std::string_view> types);
+  std::optional<std::size_t> Column(std::string_view type);
+  void Heights();
+  void Text();
+  void Point(int number);
+  void Station(const PointId& id, const std::optional<double>& north, const std::optional<double>& east,
+               const std::optional<double>& height);
+  void Backsight(const std::string& name);
+
+  InstrumentJob job_;
+  JobBuilder rows_{job_};
+  std::optional<LengthUnit> firstLength_;
+  std::optional<AngleUnit> firstAngle_;
+  Layout layout_;
+  std::map<std::string, std::array<double, 3>, std::less<>> known_;
+  std::optional<std::array<double, 3>> station_;
+  std::size_t stationRow_ = 0;
+  std::optional<double> instrumentHeight_;
+  std::optional<double> targetHeight_;
+  // The line being read.
+  const M5Line* line_ = nullptr;
+  RecordValues values_{0};
+};
+
+const Block* Reader::Find(std::initializer_list<std::string_view> types) const {
+  for (const Block& block : line_->blocks) {
+    if (std::find(types.begin(), types.end(), block.type) != types.end()) return &block;
+  }
+  return nullptr;
+}
+
+std::optional<double> Reader::Length(std::initializer_list<std::string_view> types) {
+  const Block* block = Find(types);
+  if (!block) return std::nullopt;
+  const auto value = ParseNumber(block->value);
+  const auto unit = LengthUnitOf(*block, line_->unitsImplied);
+  if (!value || !unit) {
+    values_.Fail(TextId::FormatExpectedNumber, std::string(block->type));
+    return std::nullopt;
+  }
+  if (!firstLength_) firstLength_ = unit;
+  return *value * MetresPer(*unit);
+}
+
+std::optional<double> Reader::Angle(std::initializer_list<std::string_view> types) {
+  const Block* block = Find(types);
+  if (!block) return std::nullopt;
+  const auto unit = AngleUnitOf(*block, line_->unitsImplied);
+  const auto value = unit ? ParseAngle(block->value, *unit) : std::nullopt;
+  if (!value) {
+    values_.Fail(TextId::FormatExpectedAngle, std::string(block->type));
+    return std::nullopt;
+  }
+  if (!firstAngle_) firstAngle_ = unit;
+  return value;
+}
+
+std::optional<std::size_t> Reader::Column(std::string_view type) {
+  const Block* block = Find({type});
+  if (!block) return std::nullopt;
+  const auto value = ParseNumber(block->value);
+  if (!value || *value < 1 || *value > 27 || *value != std::floor(*value)) {
+    values_.Fail(TextId::FormatExpectedNumber, std::string(type));
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(*value);
+}
+
+// th and ih hold from the line they are in, text line or point line.
+void Reader::Heights() {
+  if (const auto th = Length({"th"})) targetHeight_ = th;
+  if (const auto ih = Length({"ih"})) {
+    instrumentHeight_ = ih;
+    if (job_.setups > 0) rows_.SetStationHeight(stationRow_, *ih);
+  }
+}
+
+// Text lines: the header's layout of the point identification; notes are not data.
+void Reader::Text() {
+  if (const auto info = Column("20")) layout_.info = info;
+  if (const auto code = Column("21")) layout_.code = code;
+  if (const auto point = Column("22")) layout_.point = point;
+}
+
+void Reader::Station(const PointId& id, const std::optional<double>& north, const std::optional<double>& east,
+                     const std::optional<double>& height) {
+  std::optional<std::array<double, 3>> nez;
+  if (north && east) {
+    nez = std::array{*north, *east, height.value_or(0.0)};
+  } else if (const auto at = known_.find(id.name); at != known_.end()) {
+    nez = at->second;
+    if (height) (*nez)[2] = *height;
+  }
+  if (nez) known_[id.name] = *nez;
+  station_ = nez;
+  stationRow_ = rows_.Station(id.name, instrumentHeight_, id.code, nez);
+}
+
+void Reader::Backsight(const std::string& name) {
+  if (const auto at = known_.find(name); at != known_.end()) rows_.Backsight(name, std::nullopt, "", at->second);
+}
+
+void Reader::Point(int number) {
+  const PointId id = line_->id ? *line_->id : IdentOf(line_->ident, layout_);
+  const auto north = Length({"X", "N", "x", "n"});
+  const auto east = Length({"Y", "E", "y", "e"});
+  const bool plan = north && east;
+  // "h" is a height beside coordinates, a height difference beside a distance.
+  const auto height = plan ? Length({"Z", "h"}) : Length({"Z"});
+  const auto hz = Angle({"Hz"});
+  const auto om = Angle({"Om"});
+  const Block* vertical = nullptr;
+  for (const Block& block : line_->blocks) {
+    if (block.type.size() == 2 && block.type[0] == 'V' && block.type[1] >= '0' && block.type[1] <= '9') {
+      vertical = &block;
+    }
+  }
+  const auto zenith = vertical && vertical->type == "V1" ? Angle({"V1"}) : std::nullopt;
+  const auto slope = Length({"SD"});
+  const auto level = Length({"HD"});
+  if (values_.Failed()) return;
+
+  if (id.station) {
+    Station(id, north, east, height);
+    return;
+  }
+  // Om is the orientation the instrument set on the backsight.
+  if (om && job_.setups > 0) rows_.StateOrientation(stationRow_);
+  if (om && !hz) {
+    Backsight(id.name);
+    return;
+  }
+  if (hz && vertical && vertical->type != "V1") {
+    // Vertical angles of the other systems are not read, rather than misread.
+    job_.skipped.push_back(UnknownRecord(number, vertical->type));
+    return;
+  }
+  if (hz) {
+    double direction = *hz;
+    if (om) {
+      direction += *om;
+      Backsight(id.name);
+    }
+    double z = zenith.value_or(90.0);
+    std::optional<double> distance = slope;
+    if (!distance && level) {
+      const double sine = std::sin(z * kToRadians);
+      if (zenith && std::fabs(sine) > 1e-9) {
+        distance = *level / sine;
+      } else if (!zenith && height && station_) {
+        // The height the instrument computed gives the zenith angle it measured.
+        const double rise = *height - (*station_)[2] - instrumentHeight_.value_or(0.0) + targetHeight_.value_or(0.0);
+        z = std::atan2(*level, rise) / kToRadians;
+        distance = std::hypot(*level, rise);
+      } else {
+        distance = level;
+      }
+    }
+    const Block* hzBlock = Find({"Hz"});
+    rows_.Observation(id.name, targetHeight_, id.code, direction, z, distance,
+                      ResolvesTenths(hzBlock->value, *AngleUnitOf(*hzBlock, line_->unitsImplied)));
+    if (om) rows_.BacksightForLast();
+    ToFirstFace(direction, z);
+    if (station_ && distance) {
+      known_[id.name] =
+          PolarPoint(*station_, instrumentHeight_.value_or(0.0), targetHeight_.value_or(0.0), direction, z, *distance);
+    }
+    return;
+  }
+  if (plan) {
+    const std::array<double, 3> nez = {*north, *east, height.value_or(0.0)};
+    known_[id.name] = nez;
+    rows_.Coordinates(id.name, std::nullopt, id.code, nez);
+    return;
+  }
+  if (Find({"th"}) || Find({"ih"})) return;
+  // Stake-out differences, base lines and the like hold no point of the job.
+  const std::string_view first = line_->blocks.empty() ? line_->kind : line_->blocks.front().type;
+  job_.skipped.push_back(UnknownRecord(number, first));
+}
+
+JobRead Reader::Read(std::string_view bytes) {
   for (const SourceLine& source : SplitSourceLines(bytes)) {
     const auto parsed = ParseLine(source.text);
     if (!parsed) {
-      job.skipped.push_back(
-          {source.number, {TextId::FormatUnknownRecord, {std::string(TrimBlanks(source.text.substr(0, 8)))}}});
+      job_.skipped.push_back(UnknownRecord(source.number, TrimBlanks(source.text.substr(0, 8))));
       continue;
     }
-    const M5Line& line = *parsed;
-    std::optional<LineNote> bad;
-    const auto find = [&](std::initializer_list<std::string_view> types) -> const Block* {
-      for (const Block& block : line.blocks) {
-        if (std::find(types.begin(), types.end(), block.type) != types.end()) return &block;
-      }
-      return nullptr;
-    };
-    const auto length = [&](std::initializer_list<std::string_view> types) -> std::optional<double> {
-      const Block* block = find(types);
-      if (!block) return std::nullopt;
-      const auto value = ParseNumber(block->value);
-      const auto unit = LengthUnitOf(*block, line.unitsImplied);
-      if (!value || !unit) {
-        if (!bad) bad = LineNote{source.number, {TextId::FormatExpectedNumber, {std::string(block->type)}}};
-        return std::nullopt;
-      }
-      if (!firstLength) firstLength = unit;
-      return *value * MetresPer(*unit);
-    };
-    const auto angle = [&](std::initializer_list<std::string_view> types) -> std::optional<double> {
-      const Block* block = find(types);
-      if (!block) return std::nullopt;
-      const auto unit = AngleUnitOf(*block, line.unitsImplied);
-      const auto value = unit ? ParseAngle(block->value, *unit) : std::nullopt;
-      if (!value) {
-        if (!bad) bad = LineNote{source.number, {TextId::FormatExpectedAngle, {std::string(block->type)}}};
-        return std::nullopt;
-      }
-      if (!firstAngle) firstAngle = unit;
-      return value;
-    };
-    const auto column = [&](std::string_view type) -> std::optional<std::size_t> {
-      const Block* block = find({type});
-      if (!block) return std::nullopt;
-      const auto value = ParseNumber(block->value);
-      if (!value || *value < 1 || *value > 27 || *value != std::floor(*value)) {
-        if (!bad) bad = LineNote{source.number, {TextId::FormatExpectedNumber, {std::string(type)}}};
-        return std::nullopt;
-      }
-      return static_cast<std::size_t>(*value);
-    };
-
-    const auto th = length({"th"});
-    if (th) targetHeight = th;
-    const auto ih = length({"ih"});
-    if (ih) {
-      instrumentHeight = ih;
-      if (job.setups > 0) rows.SetStationHeight(stationRow, *ih);
+    line_ = &*parsed;
+    values_ = RecordValues(source.number);
+    Heights();
+    if (parsed->text) {
+      Text();
+    } else {
+      Point(source.number);
     }
-    if (line.text) {
-      // Text lines: the header's layout of the point identification; notes are not data.
-      if (const auto info = column("20")) layout.info = info;
-      if (const auto code = column("21")) layout.code = code;
-      if (const auto point = column("22")) layout.point = point;
-      if (bad) return {std::nullopt, *bad};
-      continue;
-    }
-
-    const PointId id = line.id ? *line.id : IdentOf(line.ident, layout);
-    const auto north = length({"X", "N", "x", "n"});
-    const auto east = length({"Y", "E", "y", "e"});
-    const bool plan = north && east;
-    // "h" is a height beside coordinates, a height difference beside a distance.
-    const auto height = plan ? length({"Z", "h"}) : length({"Z"});
-    const auto hz = angle({"Hz"});
-    const auto om = angle({"Om"});
-    const Block* vertical = nullptr;
-    for (const Block& block : line.blocks) {
-      if (block.type.size() == 2 && block.type[0] == 'V' && block.type[1] >= '0' && block.type[1] <= '9') {
-        vertical = &block;
-      }
-    }
-    const auto zenith = vertical && vertical->type == "V1" ? angle({"V1"}) : std::nullopt;
-    const auto slope = length({"SD"});
-    const auto level = length({"HD"});
-    if (bad) return {std::nullopt, *bad};
-
-    if (id.station) {
-      std::optional<std::array<double, 3>> nez;
-      if (plan) {
-        nez = std::array{*north, *east, height.value_or(0.0)};
-      } else if (const auto at = known.find(id.name); at != known.end()) {
-        nez = at->second;
-        if (height) (*nez)[2] = *height;
-      }
-      if (nez) known[id.name] = *nez;
-      station = nez;
-      stationRow = rows.Station(id.name, instrumentHeight, id.code, nez);
-      continue;
-    }
-    // Om is the orientation the instrument set on the backsight.
-    if (om && job.setups > 0) rows.StateOrientation(stationRow);
-    if (om && !hz) {
-      if (const auto at = known.find(id.name); at != known.end()) rows.Backsight(id.name, std::nullopt, "", at->second);
-      continue;
-    }
-    if (hz && vertical && vertical->type != "V1") {
-      // Vertical angles of the other systems are not read, rather than misread.
-      job.skipped.push_back({source.number, {TextId::FormatUnknownRecord, {std::string(vertical->type)}}});
-      continue;
-    }
-    if (hz) {
-      double direction = *hz;
-      if (om) {
-        direction += *om;
-        if (const auto at = known.find(id.name); at != known.end())
-          rows.Backsight(id.name, std::nullopt, "", at->second);
-      }
-      double z = zenith.value_or(90.0);
-      std::optional<double> distance = slope;
-      if (!distance && level) {
-        const double sine = std::sin(z * kToRadians);
-        if (zenith && std::fabs(sine) > 1e-9) {
-          distance = *level / sine;
-        } else if (!zenith && height && station) {
-          // The height the instrument computed gives the zenith angle it measured.
-          const double rise = *height - (*station)[2] - instrumentHeight.value_or(0.0) + targetHeight.value_or(0.0);
-          z = std::atan2(*level, rise) / kToRadians;
-          distance = std::hypot(*level, rise);
-        } else {
-          distance = level;
-        }
-      }
-      const Block* hzBlock = find({"Hz"});
-      rows.Observation(id.name, targetHeight, id.code, direction, z, distance,
-                       ResolvesTenths(hzBlock->value, *AngleUnitOf(*hzBlock, line.unitsImplied)));
-      if (om) rows.BacksightForLast();
-      ToFirstFace(direction, z);
-      if (station && distance) {
-        known[id.name] =
-            PolarPoint(*station, instrumentHeight.value_or(0.0), targetHeight.value_or(0.0), direction, z, *distance);
-      }
-      continue;
-    }
-    if (plan) {
-      const std::array<double, 3> nez = {*north, *east, height.value_or(0.0)};
-      known[id.name] = nez;
-      rows.Coordinates(id.name, std::nullopt, id.code, nez);
-      continue;
-    }
-    if (th || ih) continue;
-    // Stake-out differences, base lines and the like hold no point of the job.
-    const std::string_view first = line.blocks.empty() ? line.kind : line.blocks.front().type;
-    job.skipped.push_back({source.number, {TextId::FormatUnknownRecord, {std::string(first)}}});
+    line_ = nullptr;
+    // A record that cannot be read is listed like one of an unknown kind; the rest of the file is still sound.
+    if (values_.Failed()) job_.skipped.push_back(values_.Failure());
   }
-  if (job.job.records.empty()) return {std::nullopt, {0, {TextId::FormatNoRecords, {}}}};
-  job.units = {UnitText(firstLength.value_or(LengthUnit::Metres)), UnitText(firstAngle.value_or(AngleUnit::Gon))};
-  return {std::move(job), {}};
+  // Every length block carries its unit (Rec 500's are metres by the layout); a job without one has no lengths.
+  job_.lengthStated = firstLength_.has_value();
+  return Finish(std::move(job_), firstLength_.value_or(LengthUnit::Metres), firstAngle_.value_or(AngleUnit::Gon));
 }
+
+JobRead Read(std::string_view bytes, const ReadOptions&) { return Reader().Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"m5"};
 

@@ -48,110 +48,139 @@ std::string_view AfterColon(std::string_view text) {
   return colon == std::string_view::npos ? std::string_view() : TrimBlanks(text.substr(colon + 1));
 }
 
-JobRead Read(std::string_view bytes) {
-  InstrumentJob job;
-  JobBuilder rows(job);
-  LengthUnit lengthUnit = LengthUnit::Metres;
-  AngleUnit angleUnit = AngleUnit::Dms;
-  bool zenithZero = true;
-  bool eastFirst = false;
-  bool azimuthReadings = false;
-  std::map<std::string, std::array<double, 3>, std::less<>> known;
-  std::optional<std::array<double, 3>> station;
-  double instrumentHeight = 0.0;
-  double orientation = 0.0;
+class Reader {
+ public:
+  explicit Reader(const ReadOptions& options) : lengthUnit_(options.assumedLength) { job_.lengthStated = false; }
+  JobRead Read(std::string_view bytes);
+
+ private:
+  std::string_view Field(std::size_t i) const { return i < fields_.size() ? fields_[i] : std::string_view(); }
+  std::optional<double> Length(std::size_t i);
+  std::optional<double> Angle(std::size_t i);
+  void Comment(std::string_view line);
+  void Point(std::string_view key);
+  void Setup();
+  void Shot(std::string_view key);
+
+  InstrumentJob job_;
+  JobBuilder rows_{job_};
+  LengthUnit lengthUnit_;
+  AngleUnit angleUnit_ = AngleUnit::Dms;
+  bool zenithZero_ = true;
+  bool eastFirst_ = false;
+  bool azimuthReadings_ = false;
+  std::map<std::string, std::array<double, 3>, std::less<>> known_;
+  std::optional<std::array<double, 3>> station_;
+  double instrumentHeight_ = 0.0;
+  double orientation_ = 0.0;
+  // The record being read.
+  std::vector<std::string_view> fields_;
+  RecordValues values_{0};
+};
+
+std::optional<double> Reader::Length(std::size_t i) {
+  return values_.Length(Field(i), MetresPer(lengthUnit_), Field(0));
+}
+
+std::optional<double> Reader::Angle(std::size_t i) { return values_.Angle(Field(i), angleUnit_, Field(0)); }
+
+void Reader::Comment(std::string_view line) {
+  const std::string_view text = line.size() > 3 ? line.substr(3) : std::string_view();
+  const std::string_view value = AfterColon(text);
+  if (text.starts_with("Dist Units")) {
+    lengthUnit_ = value.starts_with("US")                                ? LengthUnit::UsFeet
+                  : value.starts_with("Feet") || value.starts_with("Ft") ? LengthUnit::Feet
+                                                                         : LengthUnit::Metres;
+    job_.lengthStated = true;
+  } else if (text.starts_with("Angle Units")) {
+    angleUnit_ = value.starts_with("Gon") || value.starts_with("Grad") ? AngleUnit::Gon
+                 : value.starts_with("Mil")                            ? AngleUnit::Mil
+                 : value.starts_with("Deg")                            ? AngleUnit::Degrees
+                                                                       : AngleUnit::Dms;
+  } else if (text.starts_with("Zero VA")) {
+    zenithZero_ = !value.starts_with("Hor");
+  } else if (text.starts_with("Coord Order")) {
+    eastFirst_ = value.starts_with("E");
+  } else if (text.starts_with("HA Raw data")) {
+    azimuthReadings_ = value.starts_with("Azimuth");
+  }
+}
+
+void Reader::Point(std::string_view key) {
+  const auto first = Length(3);
+  const auto second = Length(4);
+  const auto third = Length(5);
+  values_.Require(first && second, key);
+  if (values_.Failed()) return;
+  const std::array<double, 3> nez =
+      eastFirst_ ? std::array{*second, *first, third.value_or(0.0)} : std::array{*first, *second, third.value_or(0.0)};
+  known_[std::string(Field(1))] = nez;
+  rows_.Coordinates(Field(1), std::nullopt, Field(6), nez);
+}
+
+void Reader::Setup() {
+  const auto height = Length(5);
+  const auto azimuth = Angle(6);
+  const auto circle = Angle(7);
+  if (values_.Failed()) return;
+  const auto at = known_.find(Field(1));
+  station_ = at == known_.end() ? std::nullopt : std::optional(at->second);
+  instrumentHeight_ = height.value_or(0.0);
+  const std::size_t stationAt = rows_.Station(Field(1), height, Field(2), station_);
+  orientation_ = azimuthReadings_ ? 0.0 : azimuth.value_or(0.0) - circle.value_or(0.0);
+  if (azimuth || azimuthReadings_) rows_.StateOrientation(stationAt);
+  if (const auto target = known_.find(Field(3)); target != known_.end()) {
+    rows_.Backsight(Field(3), std::nullopt, Field(4), target->second);
+  }
+}
+
+// F1/F2, SS, CP and SO: SO carries the design point before the target height.
+void Reader::Shot(std::string_view key) {
+  const std::size_t shift = key == "SO" ? 1 : 0;
+  const auto height = Length(2 + shift);
+  const auto slope = Length(3 + shift);
+  const auto ha = Angle(4 + shift);
+  const auto va = Angle(5 + shift);
+  values_.Require(ha.has_value(), key);
+  if (values_.Failed()) return;
+  // Angles are in degrees by now, so an angle from the horizon is 90 minus it from the zenith.
+  double zenith = va ? (zenithZero_ ? *va : 90.0 - *va) : 90.0;
+  double hz = *ha + orientation_;
+  rows_.Observation(Field(1), height, Field(7 + shift), hz, zenith, slope,
+                    ResolvesTenths(Field(4 + shift), angleUnit_));
+  if (key == "F1" || key == "F2") rows_.BacksightForLast();
+  ToFirstFace(hz, zenith);
+  if (station_ && slope) {
+    known_[std::string(Field(1))] = PolarPoint(*station_, instrumentHeight_, height.value_or(0.0), hz, zenith, *slope);
+  }
+}
+
+JobRead Reader::Read(std::string_view bytes) {
   for (const SourceLine& line : SplitSourceLines(bytes)) {
     if (line.text.starts_with('*')) continue;
-    const std::vector<std::string_view> fields = SplitFields(line.text);
-    const std::string_view key = fields[0];
-    const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string_view(); };
+    fields_ = SplitFields(line.text);
+    const std::string_view key = fields_[0];
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
-      job.skipped.push_back({line.number, {TextId::FormatUnknownRecord, {std::string(key.substr(0, 8))}}});
+      job_.skipped.push_back(UnknownRecord(line.number, key.substr(0, 8)));
       continue;
     }
-    std::optional<LineNote> bad;
-    const double toMetres = MetresPer(lengthUnit);
-    const auto number = [&](std::size_t i) -> std::optional<double> {
-      if (field(i).empty()) return std::nullopt;
-      const auto value = ParseNumber(field(i));
-      if (!value && !bad) bad = LineNote{line.number, {TextId::FormatExpectedNumber, {std::string(key)}}};
-      return value ? std::optional<double>(*value * toMetres) : std::nullopt;
-    };
-    const auto angle = [&](std::size_t i) -> std::optional<double> {
-      if (field(i).empty()) return std::nullopt;
-      const auto value = ParseAngle(field(i), angleUnit);
-      if (!value && !bad) bad = LineNote{line.number, {TextId::FormatExpectedAngle, {std::string(key)}}};
-      return value;
-    };
-
+    values_ = RecordValues(line.number);
     if (key == "CO") {
-      const std::string_view text = line.text.size() > 3 ? line.text.substr(3) : std::string_view();
-      const std::string_view value = AfterColon(text);
-      if (text.starts_with("Dist Units")) {
-        lengthUnit = value.starts_with("US")                                ? LengthUnit::UsFeet
-                     : value.starts_with("Feet") || value.starts_with("Ft") ? LengthUnit::Feet
-                                                                            : LengthUnit::Metres;
-      } else if (text.starts_with("Angle Units")) {
-        angleUnit = value.starts_with("Gon") || value.starts_with("Grad") ? AngleUnit::Gon
-                    : value.starts_with("Mil")                            ? AngleUnit::Mil
-                    : value.starts_with("Deg")                            ? AngleUnit::Degrees
-                                                                          : AngleUnit::Dms;
-      } else if (text.starts_with("Zero VA")) {
-        zenithZero = !value.starts_with("Hor");
-      } else if (text.starts_with("Coord Order")) {
-        eastFirst = value.starts_with("E");
-      } else if (text.starts_with("HA Raw data")) {
-        azimuthReadings = value.starts_with("Azimuth");
-      }
+      Comment(line.text);
     } else if (key == "UP" || key == "MP" || key == "CC" || key == "RE") {
-      const auto first = number(3);
-      const auto second = number(4);
-      const auto third = number(5);
-      if (!bad && (!first || !second)) bad = LineNote{line.number, {TextId::FormatExpectedFields, {std::string(key)}}};
-      if (bad) return {std::nullopt, *bad};
-      const std::array<double, 3> nez = eastFirst ? std::array{*second, *first, third.value_or(0.0)}
-                                                  : std::array{*first, *second, third.value_or(0.0)};
-      known[std::string(field(1))] = nez;
-      rows.Coordinates(field(1), std::nullopt, field(6), nez);
+      Point(key);
     } else if (key == "ST") {
-      const auto height = number(5);
-      const auto azimuth = angle(6);
-      const auto circle = angle(7);
-      if (bad) return {std::nullopt, *bad};
-      const auto at = known.find(field(1));
-      station = at == known.end() ? std::nullopt : std::optional(at->second);
-      instrumentHeight = height.value_or(0.0);
-      const std::size_t stationAt = rows.Station(field(1), height, field(2), station);
-      orientation = azimuthReadings ? 0.0 : azimuth.value_or(0.0) - circle.value_or(0.0);
-      if (azimuth || azimuthReadings) rows.StateOrientation(stationAt);
-      if (const auto target = known.find(field(3)); target != known.end()) {
-        rows.Backsight(field(3), std::nullopt, field(4), target->second);
-      }
+      Setup();
     } else {
-      // F1/F2, SS, CP and SO: SO carries the design point before the target height.
-      const std::size_t shift = key == "SO" ? 1 : 0;
-      const auto height = number(2 + shift);
-      const auto slope = number(3 + shift);
-      const auto ha = angle(4 + shift);
-      const auto va = angle(5 + shift);
-      if (!bad && !ha) bad = LineNote{line.number, {TextId::FormatExpectedFields, {std::string(key)}}};
-      if (bad) return {std::nullopt, *bad};
-      // Angles are in degrees by now, so an angle from the horizon is 90 minus it from the zenith.
-      double zenith = va ? (zenithZero ? *va : 90.0 - *va) : 90.0;
-      double hz = *ha + orientation;
-      rows.Observation(field(1), height, field(7 + shift), hz, zenith, slope,
-                       ResolvesTenths(field(4 + shift), angleUnit));
-      if (key == "F1" || key == "F2") rows.BacksightForLast();
-      ToFirstFace(hz, zenith);
-      if (station && slope) {
-        known[std::string(field(1))] = PolarPoint(*station, instrumentHeight, height.value_or(0.0), hz, zenith, *slope);
-      }
+      Shot(key);
     }
+    // A record that cannot be read is listed like one of an unknown kind; the rest of the file is still sound.
+    if (values_.Failed()) job_.skipped.push_back(values_.Failure());
   }
-  if (job.job.records.empty()) return {std::nullopt, {0, {TextId::FormatNoRecords, {}}}};
-  job.units = {UnitText(lengthUnit), UnitText(angleUnit)};
-  return {std::move(job), {}};
+  return Finish(std::move(job_), lengthUnit_, angleUnit_);
 }
+
+JobRead Read(std::string_view bytes, const ReadOptions& options) { return Reader(options).Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"raw"};
 

@@ -53,115 +53,166 @@ std::map<std::string, std::string_view, std::less<>> FieldsOf(std::string_view l
   return fields;
 }
 
-JobRead Read(std::string_view bytes) {
-  InstrumentJob job;
-  JobBuilder rows(job);
-  LengthUnit lengthUnit = LengthUnit::Metres;
-  AngleUnit angleUnit = AngleUnit::Dms;
-  std::map<std::string, std::array<double, 3>, std::less<>> known;
-  std::optional<std::array<double, 3>> station;
-  std::size_t stationRow = 0;
-  double instrumentHeight = 0.0;
-  double rodHeight = 0.0;
-  double orientation = 0.0;
+class Reader {
+ public:
+  explicit Reader(const ReadOptions& options) : lengthUnit_(options.assumedLength) { job_.lengthStated = false; }
+  JobRead Read(std::string_view bytes);
+
+ private:
+  std::string_view Text(std::string_view code) const;
+  std::optional<double> Length(std::string_view code);
+  std::optional<double> Angle(std::string_view code);
+  std::optional<std::array<double, 3>> Coordinates();
+  void Mode();
+  void Point();
+  void Setup();
+  void Heights();
+  void Backsight();
+  void Shot(std::string_view key);
+
+  InstrumentJob job_;
+  JobBuilder rows_{job_};
+  LengthUnit lengthUnit_;
+  AngleUnit angleUnit_ = AngleUnit::Dms;
+  std::map<std::string, std::array<double, 3>, std::less<>> known_;
+  std::optional<std::array<double, 3>> station_;
+  std::size_t stationRow_ = 0;
+  double instrumentHeight_ = 0.0;
+  double rodHeight_ = 0.0;
+  double orientation_ = 0.0;
+  // The record being read.
+  std::map<std::string, std::string_view, std::less<>> fields_;
+  RecordValues values_{0};
+};
+
+std::string_view Reader::Text(std::string_view code) const {
+  const auto at = fields_.find(code);
+  return at == fields_.end() ? std::string_view() : at->second;
+}
+
+std::optional<double> Reader::Length(std::string_view code) {
+  return values_.Length(Text(code), MetresPer(lengthUnit_), TrimBlanks(code));
+}
+
+std::optional<double> Reader::Angle(std::string_view code) { return values_.Angle(Text(code), angleUnit_, code); }
+
+std::optional<std::array<double, 3>> Reader::Coordinates() {
+  const auto north = Length("N ");
+  const auto east = Length("E ");
+  const auto height = Length("EL");
+  if (!north || !east) return std::nullopt;
+  return std::array<double, 3>{*north, *east, height.value_or(0.0)};
+}
+
+void Reader::Mode() {
+  const std::string_view un = Text("UN");
+  if (!un.empty()) {
+    lengthUnit_ = un == "0" ? LengthUnit::Feet : un == "2" ? LengthUnit::UsFeet : LengthUnit::Metres;
+    job_.lengthStated = true;
+  }
+  // The scale factor of grid over ground distances, for the reduction to apply.
+  if (const auto scale = values_.Length(Text("SF"), 1.0, "SF")) job_.job.scaleFactor = scale;
+  angleUnit_ = Text("AU") == "1" ? AngleUnit::Gon : AngleUnit::Dms;
+}
+
+void Reader::Point() {
+  const auto point = Coordinates();
+  values_.Require(point.has_value(), "SP");
+  if (values_.Failed()) return;
+  known_[std::string(Text("PN"))] = *point;
+  rows_.Coordinates(Text("PN"), std::nullopt, Text("--"), *point);
+}
+
+void Reader::Setup() {
+  auto given = Coordinates();
+  if (values_.Failed()) return;
+  if (given) {
+    known_[std::string(Text("OP"))] = *given;
+  } else if (const auto at = known_.find(Text("OP")); at != known_.end()) {
+    given = at->second;
+  }
+  station_ = given;
+  stationRow_ = rows_.Station(Text("OP"), std::nullopt, Text("--"), station_);
+  orientation_ = 0.0;
+}
+
+void Reader::Heights() {
+  const auto hi = Length("HI");
+  const auto hr = Length("HR");
+  if (values_.Failed()) return;
+  if (hi) {
+    instrumentHeight_ = *hi;
+    if (job_.setups > 0) rows_.SetStationHeight(stationRow_, *hi);
+  }
+  if (hr) rodHeight_ = *hr;
+}
+
+void Reader::Backsight() {
+  const auto circle = Angle("BC");
+  auto azimuth = Angle("BS");
+  if (values_.Failed()) return;
+  const auto target = known_.find(Text("BP"));
+  if (!azimuth && station_ && target != known_.end()) azimuth = AzimuthBetween(*station_, target->second);
+  if (azimuth) orientation_ = *azimuth - circle.value_or(0.0);
+  if (azimuth && job_.setups > 0) rows_.StateOrientation(stationRow_);
+  if (target != known_.end()) rows_.Backsight(Text("BP"), std::nullopt, "", target->second);
+}
+
+void Reader::Shot(std::string_view key) {
+  const auto right = Angle("AR");
+  const auto azimuth = Angle("AZ");
+  const auto zenith = Angle("ZE");
+  const auto vertical = Angle("VA");
+  auto slope = Length("SD");
+  const auto horizontal = Length("HD");
+  const auto rod = Length("HR");
+  values_.Require(right || azimuth, key);
+  if (values_.Failed()) return;
+  const double z = zenith ? *zenith : vertical ? 90.0 - *vertical : 90.0;
+  const double sine = std::sin(z * std::numbers::pi / 180.0);
+  if (!slope && horizontal && std::fabs(sine) > 1e-9) slope = *horizontal / sine;
+  double hz = azimuth ? *azimuth : *right + orientation_;
+  double zz = z;
+  const double height = rod.value_or(rodHeight_);
+  rows_.Observation(Text("FP"), height, Text("--"), hz, zz, slope,
+                    ResolvesTenths(Text(azimuth ? "AZ" : "AR"), angleUnit_));
+  // BD and BR are the readings on the backsight the BK record names.
+  if (key == "BD" || key == "BR") rows_.BacksightForLast();
+  ToFirstFace(hz, zz);
+  if (station_ && slope)
+    known_[std::string(Text("FP"))] = PolarPoint(*station_, instrumentHeight_, height, hz, zz, *slope);
+}
+
+JobRead Reader::Read(std::string_view bytes) {
   for (const SourceLine& line : SplitSourceLines(bytes)) {
     if (line.text.starts_with("--")) continue;
     const std::string_view key = SplitFields(line.text)[0];
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
-      job.skipped.push_back({line.number, {TextId::FormatUnknownRecord, {std::string(key.substr(0, 8))}}});
+      job_.skipped.push_back(UnknownRecord(line.number, key.substr(0, 8)));
       continue;
     }
-    auto fields = FieldsOf(line.text);
-    const auto text = [&](std::string_view code) {
-      const auto at = fields.find(code);
-      return at == fields.end() ? std::string_view() : at->second;
-    };
-    std::optional<LineNote> bad;
-    const auto number = [&](std::string_view code, double scale) -> std::optional<double> {
-      if (text(code).empty()) return std::nullopt;
-      const auto value = ParseNumber(text(code));
-      if (!value && !bad) bad = LineNote{line.number, {TextId::FormatExpectedNumber, {std::string(TrimBlanks(code))}}};
-      return value ? std::optional<double>(*value * scale) : std::nullopt;
-    };
-    const auto angle = [&](std::string_view code) -> std::optional<double> {
-      if (text(code).empty()) return std::nullopt;
-      const auto value = ParseAngle(text(code), angleUnit);
-      if (!value && !bad) bad = LineNote{line.number, {TextId::FormatExpectedAngle, {std::string(code)}}};
-      return value;
-    };
-    const double toMetres = MetresPer(lengthUnit);
-    const auto coordinates = [&]() -> std::optional<std::array<double, 3>> {
-      const auto north = number("N ", toMetres);
-      const auto east = number("E ", toMetres);
-      const auto height = number("EL", toMetres);
-      if (!north || !east) return std::nullopt;
-      return std::array<double, 3>{*north, *east, height.value_or(0.0)};
-    };
-
+    fields_ = FieldsOf(line.text);
+    values_ = RecordValues(line.number);
     if (key == "MO") {
-      const std::string_view un = text("UN");
-      lengthUnit = un == "0" ? LengthUnit::Feet : un == "2" ? LengthUnit::UsFeet : LengthUnit::Metres;
-      angleUnit = text("AU") == "1" ? AngleUnit::Gon : AngleUnit::Dms;
+      Mode();
     } else if (key == "SP") {
-      const auto point = coordinates();
-      if (!bad && !point) bad = LineNote{line.number, {TextId::FormatExpectedFields, {"SP"}}};
-      if (bad) return {std::nullopt, *bad};
-      known[std::string(text("PN"))] = *point;
-      rows.Coordinates(text("PN"), std::nullopt, text("--"), *point);
+      Point();
     } else if (key == "OC") {
-      station = coordinates();
-      if (bad) return {std::nullopt, *bad};
-      if (station) {
-        known[std::string(text("OP"))] = *station;
-      } else if (const auto at = known.find(text("OP")); at != known.end()) {
-        station = at->second;
-      }
-      stationRow = rows.Station(text("OP"), std::nullopt, text("--"), station);
-      orientation = 0.0;
+      Setup();
     } else if (key == "LS") {
-      if (const auto hi = number("HI", toMetres)) {
-        instrumentHeight = *hi;
-        if (job.setups > 0) rows.SetStationHeight(stationRow, *hi);
-      }
-      if (const auto hr = number("HR", toMetres)) rodHeight = *hr;
+      Heights();
     } else if (key == "BK") {
-      const auto circle = angle("BC");
-      auto azimuth = angle("BS");
-      const auto target = known.find(text("BP"));
-      if (!azimuth && station && target != known.end()) azimuth = AzimuthBetween(*station, target->second);
-      if (azimuth) orientation = *azimuth - circle.value_or(0.0);
-      if (azimuth && job.setups > 0) rows.StateOrientation(stationRow);
-      if (target != known.end()) rows.Backsight(text("BP"), std::nullopt, "", target->second);
+      Backsight();
     } else if (std::find(kShots.begin(), kShots.end(), key) != kShots.end()) {
-      const auto right = angle("AR");
-      const auto azimuth = angle("AZ");
-      const auto zenith = angle("ZE");
-      const auto vertical = angle("VA");
-      auto slope = number("SD", toMetres);
-      const auto horizontal = number("HD", toMetres);
-      const auto rod = number("HR", toMetres);
-      if (!bad && !right && !azimuth) bad = LineNote{line.number, {TextId::FormatExpectedFields, {std::string(key)}}};
-      if (bad) return {std::nullopt, *bad};
-      const double z = zenith ? *zenith : vertical ? 90.0 - *vertical : 90.0;
-      const double sine = std::sin(z * std::numbers::pi / 180.0);
-      if (!slope && horizontal && std::fabs(sine) > 1e-9) slope = *horizontal / sine;
-      double hz = azimuth ? *azimuth : *right + orientation;
-      double zz = z;
-      const double height = rod.value_or(rodHeight);
-      rows.Observation(text("FP"), height, text("--"), hz, zz, slope,
-                       ResolvesTenths(text(azimuth ? "AZ" : "AR"), angleUnit));
-      // BD and BR are the readings on the backsight the BK record names.
-      if (key == "BD" || key == "BR") rows.BacksightForLast();
-      ToFirstFace(hz, zz);
-      if (station && slope)
-        known[std::string(text("FP"))] = PolarPoint(*station, instrumentHeight, height, hz, zz, *slope);
+      Shot(key);
     }
-    if (bad) return {std::nullopt, *bad};
+    // A record that cannot be read is listed like one of an unknown kind; the rest of the file is still sound.
+    if (values_.Failed()) job_.skipped.push_back(values_.Failure());
   }
-  if (job.job.records.empty()) return {std::nullopt, {0, {TextId::FormatNoRecords, {}}}};
-  job.units = {UnitText(lengthUnit), UnitText(angleUnit)};
-  return {std::move(job), {}};
+  return Finish(std::move(job_), lengthUnit_, angleUnit_);
 }
+
+JobRead Read(std::string_view bytes, const ReadOptions& options) { return Reader(options).Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"rw5"};
 

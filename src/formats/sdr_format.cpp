@@ -33,7 +33,7 @@ constexpr Layout kSdr33{16, 16};
 constexpr Layout kSdr2x{4, 10};
 constexpr std::size_t kDescription = 16;
 
-// The record types read; 10 (the job's name) carries nothing for the rows, nor 06 (the scale factor) when it is 1.
+// The record types read; 10 (the job's name) carries nothing for the rows, 06 the scale factor for the reduction.
 constexpr std::array<std::string_view, 10> kKnown = {"00", "01", "02", "03", "06", "07", "08", "09", "10", "13"};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -107,8 +107,14 @@ std::optional<Units> HeaderUnits(std::string_view line) {
   Units units;
   if (TrimBlanks(line.substr(4, 16)).starts_with("SDR2")) units.layout = kSdr2x;
   const std::size_t blank = line.find_last_of(' ');
-  const std::string_view digits = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
-  if (digits.size() < 5 || !std::all_of(digits.begin(), digits.end(), IsDigit)) return std::nullopt;
+  std::string_view digits = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+  const auto isUnits = [](std::string_view text) {
+    return text.size() >= 5 && std::all_of(text.begin(), text.end(), IsDigit);
+  };
+  // Other makers' collectors fill the 16 columns of date and time to the last ("27-Sep-18 14:20:"), so the
+  // digits follow without a blank, from column 41 as the record layout places them.
+  if (!isUnits(digits) && line.size() >= 45) digits = line.substr(40, 6);
+  if (!isUnits(digits)) return std::nullopt;
   switch (digits[0]) {
     case '1': units.angle = AngleUnit::Degrees; break;
     case '2': units.angle = AngleUnit::Gon; break;
@@ -125,136 +131,185 @@ std::optional<Units> HeaderUnits(std::string_view line) {
   return units;
 }
 
-JobRead Read(std::string_view bytes) {
-  InstrumentJob job;
-  JobBuilder rows(job);
-  Units units;
-  bool horizonZero = false;
-  std::map<std::string, std::array<double, 3>, std::less<>> known;
-  std::optional<std::array<double, 3>> station;
-  double instrumentHeight = 0.0;
-  std::optional<double> targetHeight;
-  double orientation = 0.0;
-  std::size_t stationAt = 0;
-  std::string backsightName;  // the 07 record's backsight: observations of it are the set-up's backsight readings
-  bool afterPoint = false;  // the last record was a point a note may describe
+class Reader {
+ public:
+  explicit Reader(const ReadOptions& options) {
+    units_.length = options.assumedLength;
+    job_.lengthStated = false;
+  }
+  JobRead Read(std::string_view bytes);
+
+ private:
+  std::optional<double> Length(std::string_view field);
+  std::optional<double> Angle(std::string_view field);
+  std::optional<std::array<double, 3>> Coordinates(Columns& columns);
+  void Header(std::string_view line);
+  void Point(Columns& columns);
+  void Setup(Columns& columns);
+  void TargetHeight(Columns& columns);
+  void Orientation(Columns& columns);
+  void Shot(Columns& columns);
+  void Note(std::string_view line, Columns& columns, bool afterPoint);
+
+  InstrumentJob job_;
+  JobBuilder rows_{job_};
+  Units units_;
+  bool horizonZero_ = false;
+  std::map<std::string, std::array<double, 3>, std::less<>> known_;
+  std::optional<std::array<double, 3>> station_;
+  std::size_t stationAt_ = 0;
+  double instrumentHeight_ = 0.0;
+  std::optional<double> targetHeight_;
+  double orientation_ = 0.0;
+  std::string backsightName_;  // the 07 record's backsight: readings of it are the set-up's backsight readings
+  bool afterPoint_ = false;    // the last record was a point a note may describe
+  // The record being read.
+  std::string key_;
+  RecordValues values_{0};
+};
+
+std::optional<double> Reader::Length(std::string_view field) {
+  return values_.Length(field, MetresPer(units_.length), key_);
+}
+
+std::optional<double> Reader::Angle(std::string_view field) { return values_.Angle(field, units_.angle, key_); }
+
+std::optional<std::array<double, 3>> Reader::Coordinates(Columns& columns) {
+  const auto first = Length(columns.Take(units_.layout.value));
+  const auto second = Length(columns.Take(units_.layout.value));
+  const auto height = Length(columns.Take(units_.layout.value));
+  if (!first || !second) return std::nullopt;
+  return units_.eastFirst ? std::array{*second, *first, height.value_or(0.0)}
+                          : std::array{*first, *second, height.value_or(0.0)};
+}
+
+void Reader::Header(std::string_view line) {
+  const auto read = HeaderUnits(line);
+  values_.Require(read.has_value(), key_);
+  if (!read) return;
+  units_ = *read;
+  job_.lengthStated = true;
+}
+
+void Reader::Point(Columns& columns) {
+  const std::string_view name = columns.Take(units_.layout.id);
+  const auto point = Coordinates(columns);
+  values_.Require(!name.empty() && point, key_);
+  if (values_.Failed()) return;
+  known_[std::string(name)] = *point;
+  rows_.Coordinates(name, std::nullopt, columns.Take(kDescription), *point);
+  afterPoint_ = true;
+}
+
+void Reader::Setup(Columns& columns) {
+  const std::string_view name = columns.Take(units_.layout.id);
+  auto given = Coordinates(columns);
+  const auto height = Length(columns.Take(units_.layout.value));
+  values_.Require(!name.empty(), key_);
+  if (values_.Failed()) return;
+  if (given) {
+    known_[std::string(name)] = *given;
+  } else if (const auto at = known_.find(name); at != known_.end()) {
+    given = at->second;
+  }
+  station_ = given;
+  instrumentHeight_ = height.value_or(0.0);
+  orientation_ = 0.0;
+  backsightName_.clear();
+  stationAt_ = rows_.Station(name, height, columns.Take(kDescription), station_);
+  afterPoint_ = true;
+}
+
+void Reader::TargetHeight(Columns& columns) {
+  const auto height = Length(columns.Take(units_.layout.value));
+  if (!values_.Failed()) targetHeight_ = height;
+}
+
+void Reader::Orientation(Columns& columns) {
+  columns.Take(units_.layout.id);  // the station, as the set-up before it names it
+  const std::string_view backsight = columns.Take(units_.layout.id);
+  auto azimuth = Angle(columns.Take(units_.layout.value));
+  const auto circle = Angle(columns.Take(units_.layout.value));
+  if (values_.Failed()) return;
+  const auto target = known_.find(backsight);
+  if (!azimuth && station_ && target != known_.end()) azimuth = AzimuthBetween(*station_, target->second);
+  if (azimuth) orientation_ = *azimuth - circle.value_or(0.0);
+  if (azimuth && job_.setups > 0) rows_.StateOrientation(stationAt_);
+  backsightName_ = backsight;
+  if (target != known_.end()) rows_.Backsight(backsight, std::nullopt, "", target->second);
+}
+
+void Reader::Shot(Columns& columns) {
+  columns.Take(units_.layout.id);  // the station
+  const std::string_view name = columns.Take(units_.layout.id);
+  const auto slope = Length(columns.Take(units_.layout.value));
+  const auto va = Angle(columns.Take(units_.layout.value));
+  const std::string_view haText = columns.Take(units_.layout.value);
+  const auto ha = Angle(haText);
+  values_.Require(!name.empty() && ha, key_);
+  if (values_.Failed()) return;
+  // From the horizon, 90 minus the angle is the zenith angle in either face.
+  double zenith = va ? (horizonZero_ ? survey::NormalizeDegrees(90.0 - *va) : *va) : 90.0;
+  double hz = *ha + orientation_;
+  rows_.Observation(name, targetHeight_, columns.Take(kDescription), hz, zenith, slope,
+                    ResolvesTenths(haText, units_.angle));
+  if (!backsightName_.empty() && name == backsightName_) rows_.BacksightForLast();
+  ToFirstFace(hz, zenith);
+  if (station_ && slope) {
+    known_[std::string(name)] =
+        PolarPoint(*station_, instrumentHeight_, targetHeight_.value_or(0.0), hz, zenith, *slope);
+  }
+  afterPoint_ = true;
+}
+
+void Reader::Note(std::string_view line, Columns& columns, bool afterPoint) {
+  // Time stamps are not a point's code.
+  if (afterPoint && line.substr(2, 2) != "TS") rows_.CodeForLast(columns.Rest());
+  afterPoint_ = afterPoint;
+}
+
+JobRead Reader::Read(std::string_view bytes) {
   for (const SourceLine& line : SplitSourceLines(bytes)) {
     const auto type = TypeOf(line.text);
-    const std::string key(line.text.substr(0, std::min<std::size_t>(4, line.text.size())));
-    // A scale factor other than 1 gave the collector's coordinates; the rows cannot hold it, so it is listed.
-    const bool scaled = type == "06" && ParseNumber(TrimBlanks(line.text.substr(4, 16))) != 1.0;
-    if (!type || std::find(kKnown.begin(), kKnown.end(), *type) == kKnown.end() || scaled) {
-      job.skipped.push_back({line.number, {TextId::FormatUnknownRecord, {key}}});
-      afterPoint = false;
+    key_ = std::string(line.text.substr(0, std::min<std::size_t>(4, line.text.size())));
+    if (!type || std::find(kKnown.begin(), kKnown.end(), *type) == kKnown.end()) {
+      job_.skipped.push_back(UnknownRecord(line.number, key_));
+      afterPoint_ = false;
       continue;
     }
-    if (*type == "06" || *type == "10") {
-      afterPoint = false;
-      continue;
-    }
+    const bool afterPoint = afterPoint_;
+    afterPoint_ = false;
     Columns columns(line.text);
-    std::optional<LineNote> bad;
-    const double toMetres = MetresPer(units.length);
-    const auto length = [&](std::string_view field) -> std::optional<double> {
-      if (field.empty()) return std::nullopt;
-      const auto value = ParseNumber(field);
-      if (!value && !bad) bad = LineNote{line.number, {TextId::FormatExpectedNumber, {key}}};
-      return value ? std::optional<double>(*value * toMetres) : std::nullopt;
-    };
-    const auto angle = [&](std::string_view field) -> std::optional<double> {
-      if (field.empty()) return std::nullopt;
-      const auto value = ParseAngle(field, units.angle);
-      if (!value && !bad) bad = LineNote{line.number, {TextId::FormatExpectedAngle, {key}}};
-      return value;
-    };
-    const auto coordinates = [&]() -> std::optional<std::array<double, 3>> {
-      const auto first = length(columns.Take(units.layout.value));
-      const auto second = length(columns.Take(units.layout.value));
-      const auto height = length(columns.Take(units.layout.value));
-      if (!first || !second) return std::nullopt;
-      return units.eastFirst ? std::array{*second, *first, height.value_or(0.0)}
-                             : std::array{*first, *second, height.value_or(0.0)};
-    };
-    const bool wasAfterPoint = afterPoint;
-    afterPoint = false;
-
+    values_ = RecordValues(line.number);
     if (*type == "00") {
-      const auto read = HeaderUnits(line.text);
-      if (!read) return {std::nullopt, {line.number, {TextId::FormatExpectedFields, {key}}}};
-      units = *read;
+      // Values read in units the file does not give would all be wrong.
+      Header(line.text);
+      if (values_.Failed()) return {std::nullopt, values_.Failure()};
+    } else if (*type == "06") {
+      // The scale factor of grid over ground distances, for the reduction to apply.
+      if (const auto scale = values_.Length(columns.Take(16), 1.0, key_)) job_.job.scaleFactor = scale;
     } else if (*type == "01") {
-      horizonZero = line.text.size() > 50 && line.text[50] == '2';
+      horizonZero_ = line.text.size() > 50 && line.text[50] == '2';
     } else if (*type == "08") {
-      const std::string_view name = columns.Take(units.layout.id);
-      const auto point = coordinates();
-      if (!bad && (name.empty() || !point)) bad = LineNote{line.number, {TextId::FormatExpectedFields, {key}}};
-      if (bad) return {std::nullopt, *bad};
-      known[std::string(name)] = *point;
-      rows.Coordinates(name, std::nullopt, columns.Take(kDescription), *point);
-      afterPoint = true;
+      Point(columns);
     } else if (*type == "02") {
-      const std::string_view name = columns.Take(units.layout.id);
-      station = coordinates();
-      const auto height = length(columns.Take(units.layout.value));
-      if (!bad && name.empty()) bad = LineNote{line.number, {TextId::FormatExpectedFields, {key}}};
-      if (bad) return {std::nullopt, *bad};
-      if (station) {
-        known[std::string(name)] = *station;
-      } else if (const auto at = known.find(name); at != known.end()) {
-        station = at->second;
-      }
-      instrumentHeight = height.value_or(0.0);
-      orientation = 0.0;
-      backsightName.clear();
-      stationAt = rows.Station(name, height, columns.Take(kDescription), station);
-      afterPoint = true;
+      Setup(columns);
     } else if (*type == "03") {
-      const auto height = length(columns.Take(units.layout.value));
-      if (bad) return {std::nullopt, *bad};
-      targetHeight = height;
+      TargetHeight(columns);
     } else if (*type == "07") {
-      columns.Take(units.layout.id);  // the station, as the set-up before it names it
-      const std::string_view backsight = columns.Take(units.layout.id);
-      auto azimuth = angle(columns.Take(units.layout.value));
-      const auto circle = angle(columns.Take(units.layout.value));
-      if (bad) return {std::nullopt, *bad};
-      const auto target = known.find(backsight);
-      if (!azimuth && station && target != known.end()) azimuth = AzimuthBetween(*station, target->second);
-      if (azimuth) orientation = *azimuth - circle.value_or(0.0);
-      if (azimuth && job.setups > 0) rows.StateOrientation(stationAt);
-      backsightName = backsight;
-      if (target != known.end()) rows.Backsight(backsight, std::nullopt, "", target->second);
+      Orientation(columns);
     } else if (*type == "09") {
-      columns.Take(units.layout.id);  // the station
-      const std::string_view name = columns.Take(units.layout.id);
-      const auto slope = length(columns.Take(units.layout.value));
-      const auto va = angle(columns.Take(units.layout.value));
-      const std::string_view haText = columns.Take(units.layout.value);
-      const auto ha = angle(haText);
-      if (!bad && (name.empty() || !ha)) bad = LineNote{line.number, {TextId::FormatExpectedFields, {key}}};
-      if (bad) return {std::nullopt, *bad};
-      // From the horizon, 90 minus the angle is the zenith angle in either face.
-      double zenith = va ? (horizonZero ? survey::NormalizeDegrees(90.0 - *va) : *va) : 90.0;
-      double hz = *ha + orientation;
-      rows.Observation(name, targetHeight, columns.Take(kDescription), hz, zenith, slope,
-                       ResolvesTenths(haText, units.angle));
-      if (!backsightName.empty() && name == backsightName) rows.BacksightForLast();
-      ToFirstFace(hz, zenith);
-      if (station && slope) {
-        known[std::string(name)] =
-            PolarPoint(*station, instrumentHeight, targetHeight.value_or(0.0), hz, zenith, *slope);
-      }
-      afterPoint = true;
+      Shot(columns);
     } else if (*type == "13") {
-      // Time stamps are not a point's code.
-      if (wasAfterPoint && line.text.substr(2, 2) != "TS") rows.CodeForLast(columns.Rest());
-      afterPoint = wasAfterPoint;
+      Note(line.text, columns, afterPoint);
     }
+    // A record that cannot be read is listed like one of an unknown kind; the rest of the file is still sound.
+    if (values_.Failed()) job_.skipped.push_back(values_.Failure());
   }
-  if (job.job.records.empty()) return {std::nullopt, {0, {TextId::FormatNoRecords, {}}}};
-  job.units = {UnitText(units.length), UnitText(units.angle)};
-  return {std::move(job), {}};
+  return Finish(std::move(job_), units_.length, units_.angle);
 }
+
+JobRead Read(std::string_view bytes, const ReadOptions& options) { return Reader(options).Read(bytes); }
 
 constexpr std::string_view kExtensions[] = {"sdr"};
 

@@ -439,6 +439,8 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::UnitDegrees, "decimal degrees", "十进制度"},
     TextPair{TextId::UnitGon, "gon", "百分度（gon）"},
     TextPair{TextId::UnitMil, "mil", "密位"},
+    TextPair{TextId::UnitNotStated, "%s (not stated in the file)", "%s（文件未注明）"},
+    TextPair{TextId::UnitsInTable, "%s; the table holds metres and D.MMSS", "%s；表中为米和 D.MMSS"},
     TextPair{TextId::CliInfoFormat, "format: %s (%s)", "文件格式: %s (%s)"},
     TextPair{TextId::CliInfoReason, "reason: %s", "依据: %s"},
     TextPair{TextId::CliInfoUnits, "units: %s", "单位: %s"},

@@ -389,6 +389,8 @@ enum class TextId {
   UnitDegrees,
   UnitGon,
   UnitMil,
+  UnitNotStated,
+  UnitsInTable,
   CliInfoFormat,
   CliInfoReason,
   CliInfoUnits,

@@ -26,14 +26,14 @@ DownloadedJob ReadDownloadedJob(std::string_view bytes, std::string_view from, L
   result.reason = detection.reason.Message(lang);
   formats::JobRead read = format->read(bytes);
   if (!read.job) {
-    result.error = std::string(format->name) + ": " + read.error.Message(lang);
+    result.error = std::string(format->name) + ": " + formats::LineFailureText(read.error, lang);
     return result;
   }
   formats::InstrumentJob& job = *read.job;
   formats::FillMeasureTable(result.table, job, lang, encode);
   result.records = static_cast<int>(job.job.records.size());
   result.hint = formats::FormatHintText(*format, detection, job, lang);
-  for (const formats::LineNote& skipped : job.skipped) result.skipped.push_back(skipped.Message(lang));
+  for (const Failure& skipped : job.skipped) result.skipped.push_back(formats::LineFailureText(skipped, lang));
   result.job = std::move(job.job);
   return result;
 }

@@ -93,7 +93,7 @@ std::string SkippedLines(const formats::InstrumentJob& job, Lang lang) {
   std::string text;
   for (std::size_t i = 0; i < job.skipped.size() && i < kShown; ++i) {
     if (!text.empty()) text += '\n';
-    text += job.skipped[i].Message(lang);
+    text += formats::LineFailureText(job.skipped[i], lang);
   }
   if (job.skipped.size() > kShown) text += "\n\xE2\x80\xA6";
   return text;

@@ -472,7 +472,7 @@ TEST_F(CliTest, InfoTellsAnInstrumentFileByItsContent) {
             "file: job.txt\n"
             "format: rw5 (Carlson RW5)\n"
             "reason: 17 of 17 lines are its records (JB, MO, OC, LS, BK, SS, SP)\n"
-            "units: metres, degrees (D.MMSS)\n"
+            "units: metres, degrees (D.MMSS); the table holds metres and D.MMSS\n"
             "set-ups: 2\n"
             "observations: 5\n"
             "coordinate records: 3\n");
@@ -481,7 +481,7 @@ TEST_F(CliTest, InfoTellsAnInstrumentFileByItsContent) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("文件格式: gsi (Leica GSI-8/GSI-16)\n"
                          "依据: 7 行中有 7 行是 16 字符数据字组成的数据块\n"
-                         "单位: 米, 百分度（gon）\n"
+                         "单位: 米, 百分度（gon）；表中为米和 D.MMSS\n"
                          "测站: 1\n观测: 4\n坐标记录: 1\n"),
             std::string::npos)
       << run.out;
@@ -509,6 +509,56 @@ TEST_F(CliTest, InfoTellsAnInstrumentFileByItsContent) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "quorvane-cli: skips.rw5: line 2: record XX is not read\n");
   EXPECT_TRUE(Read("skips.txt").starts_with("SC      ,1,,,\r\nNEZ     ,1.0000,2.0000,3.0000,")) << Read("skips.txt");
+}
+
+// A file in a format we read that holds nothing readable: info still names the format it found.
+TEST_F(CliTest, InfoNamesTheFormatOfAFileItCannotRead) {
+  Write("bad.raw", "CO,Nikon RAW data format V2.00\nSS,3,1.200,330.706,326.027,20.320,08:01:30,TREE\n");
+  const RunResult run = Run({"info", "bad.raw"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "file: bad.raw\n"
+            "format: nikon (Nikon RAW V2.00)\n"
+            "reason: 2 of 2 lines are its records (CO, ST, F1, SS, UP, MP)\n");
+  EXPECT_EQ(run.err, "quorvane-cli: bad.raw: line 2: expected an angle in SS\n");
+}
+
+// An instrument file that does not state its length unit (formats/no_units.rw5: its MO record is
+// commented out) is read in metres unless --units says otherwise; a unit the file states is kept.
+TEST_F(CliTest, UnitsSetsTheLengthUnitOfAFileThatStatesNone) {
+  const std::string file = DataFile("formats/no_units.rw5");
+  RunResult run = Run({"convert", "--units", "ft", file, "feet.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Read("feet.txt"),
+            "STA     ,S1,1.5240,CTRL,\r\nNEZ     ,304.8000,609.6000,30.4800,\r\n"
+            "SD      ,1,1.5240,EAST,\r\nHVD     ,90.0000,90.0000,30.4800,\r\n");
+  run = Run({"convert", file, "metres.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Read("metres.txt").starts_with("STA     ,S1,5.0000,CTRL,\r\nNEZ     ,1000.0000,2000.0000,100.0000,"));
+  run = Run({"convert", "--units=usft", DataFile("formats/site.rw5"), "site.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = Run({"convert", DataFile("formats/site.rw5"), "site_plain.txt"});
+  EXPECT_EQ(Read("site.txt"), Read("site_plain.txt"));
+  run = Run({"info", "--units", "usft", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("units: US survey feet (not stated in the file), degrees (D.MMSS); the table holds metres "
+                         "and D.MMSS\n"),
+            std::string::npos)
+      << run.out;
+  run = Run({"--lang", "zh", "info", file});
+  EXPECT_NE(run.out.find("单位: 米（文件未注明）, 度（D.MMSS）；表中为米和 D.MMSS\n"), std::string::npos) << run.out;
+  const FailureCase cases[] = {
+      {{"info", "--units", "yd", file}, 2, "quorvane-cli: --units: invalid value 'yd'\n"},
+      {{"convert", "--units", "feet", file, "out.txt"}, 2, "quorvane-cli: --units: invalid value 'feet'\n"},
+      {{"reduce", "--units", "yd", file, "out.txt"}, 2, "quorvane-cli: --units: invalid value 'yd'\n"},
+      {{"plot", "--units", "yd", file, "out.svg"}, 2, "quorvane-cli: --units: invalid value 'yd'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    run = Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST_F(CliTest, AFileInNoKnownFormatFails) {

@@ -110,37 +110,26 @@ TEST(GeodimeterReader, TurnsReadingsByTheirOwnSetup) {
   }
 }
 
-TEST(GeodimeterReader, NamesTheLineOfADamagedFile) {
-  const struct {
-    std::string bytes;
-    std::string message;
-  } cases[] = {
-      {"2=S1\n3=1.5x\n", "line 2: expected a number in 3="},
-      {"2=S1\n5=P1\n7=1O.0\n", "line 3: expected an angle in 7="},
-      {"23=3111\n5=P1\n7=10.6000\n", "line 3: expected an angle in 7="},
-      {"2=S1\n62=B1\n37=1100\n38=21OO\n", "line 4: expected a number in 38="},
-      {"23=9111\n5=P1\n7=10\n", "line 1: expected the fields of a 23= record"},
-      {"50=JOB\n51=17.12.26\n", "no stations, observations or coordinates"},
-      {"", "no stations, observations or coordinates"},
+// Damaged files: a record whose values cannot be read, a line that is not "label=value" and a point
+// cut short are left out and listed with what was expected, and the rest is read. A file with nothing
+// else, or a unit code that cannot be read, is refused.
+TEST(GeodimeterReader, NamesTheLinesOfADamagedFile) {
+  const DamagedCase cases[] = {
+      {"geodimeter", "2=S1\n3=1.5x\n", "line 2: expected a number in 3="},
+      {"geodimeter", "2=S1\n5=P1\n7=1O.0\n", "", {"line 3: expected an angle in 7="}, 2},
+      {"geodimeter", "23=3111\n5=P1\n7=10.6000\n", "line 3: expected an angle in 7="},
+      {"geodimeter", "2=S1\n62=B1\n37=1100\n38=21OO\n", "", {"line 4: expected a number in 38="}, 2},
+      {"geodimeter", "23=9111\n5=P1\n7=10\n", "line 1: expected the fields of a 23= record"},
+      {"geodimeter", "50=JOB\n51=17.12.26\n", "no stations, observations or coordinates"},
+      {"geodimeter", "", "no stations, observations or coordinates"},
+      {"geodimeter",
+       "garbage line\n5=P1\n7=10\n8=90\n9=5\n5=P2\n4=CUT",
+       "",
+       {"line 1: record garbage is not read", "line 6: expected the fields of a 5= record"},
+       2},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    const JobRead read = ReadGeodimeter(c.bytes);
-    EXPECT_FALSE(read.job.has_value());
-    EXPECT_EQ(read.error.Message(Lang::English), c.message);
-  }
-  EXPECT_EQ(ReadGeodimeter("2=S1\n3=1.5x\n").error.Message(Lang::Chinese), "第 2 行：3= 应为数字");
-}
-
-// A line that is not "label=value" and a point cut short are left out and listed; the rest is read.
-TEST(GeodimeterReader, ListsWhatItSkips) {
-  const JobRead read = ReadGeodimeter("garbage line\n5=P1\n7=10\n8=90\n9=5\n5=P2\n4=CUT");
-  ASSERT_TRUE(read.job);
-  std::vector<std::string> skipped;
-  for (const LineNote& note : read.job->skipped) skipped.push_back(note.Message(Lang::English));
-  EXPECT_EQ(skipped, (std::vector<std::string>{"line 1: record garbage is not read",
-                                               "line 6: expected the fields of a 5= record"}));
-  EXPECT_EQ(read.job->Rows().size(), 2u);
+  for (const DamagedCase& c : cases) ExpectDamaged(c);
+  EXPECT_EQ(LineFailureText(ReadGeodimeter("2=S1\n3=1.5x\n").error, Lang::Chinese), "第 2 行：3= 应为数字");
 }
 
 // Coordinates computed from the rows equal those worked by hand.
@@ -157,11 +146,7 @@ TEST(GeodimeterReader, RowsReduceToTheHandWorkedCoordinates) {
 }
 
 TEST(GeodimeterReader, SaysWhyItIsThisFormat) {
-  const auto detected = DetectFormat(Fixture("formats/feet_gon.job"));
-  ASSERT_TRUE(detected);
-  EXPECT_EQ(detected->format->id, "geodimeter");
-  EXPECT_EQ(detected->detection.reason.Message(Lang::English),
-            "22 of 22 lines are its records (2=, 5=, 7=, 8=, 9=, 37=, 38=)");
+  ExpectReason({"formats/feet_gon.job", "geodimeter", "22 of 22 lines are its records (2=, 5=, 7=, 8=, 9=, 37=, 38=)"});
 }
 
 }  // namespace

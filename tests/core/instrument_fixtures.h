@@ -36,7 +36,7 @@ inline void ExpectRead(const ReadCase& c) {
   const InstrumentFormat* format = FindFormat(c.format);
   ASSERT_NE(format, nullptr);
   const JobRead read = format->read(Fixture(c.fixture));
-  ASSERT_TRUE(read.job.has_value()) << read.error.Message(Lang::English);
+  ASSERT_TRUE(read.job.has_value()) << LineFailureText(read.error, Lang::English);
   EXPECT_EQ(read.job->Rows(), c.rows);
   EXPECT_EQ(read.job->units, c.units);
   EXPECT_EQ(read.job->setups, c.setups);
@@ -83,6 +83,51 @@ inline void ExpectCoordinates(const CoordinateCase& c) {
   for (const survey::Setup& setup : reduction.setups) {
     EXPECT_NEAR(setup.orientationDegrees, 0.0, 1.0 / 3600) << setup.name;
   }
+}
+
+// The lines a job left out, in words.
+inline std::vector<std::string> SkippedTexts(const InstrumentJob& job, Lang lang = Lang::English) {
+  std::vector<std::string> texts;
+  for (const Failure& skipped : job.skipped) texts.push_back(LineFailureText(skipped, lang));
+  return texts;
+}
+
+// A damaged file: refused with `refused`, or (that empty) read with these lines listed as skipped
+// and `rows` table rows from the rest.
+struct DamagedCase {
+  std::string_view format;
+  std::string bytes;
+  std::string refused;
+  std::vector<std::string> skipped = {};
+  std::size_t rows = 0;
+};
+
+inline void ExpectDamaged(const DamagedCase& c) {
+  SCOPED_TRACE(c.bytes);
+  const JobRead read = FindFormat(c.format)->read(c.bytes);
+  if (!c.refused.empty()) {
+    EXPECT_FALSE(read.job.has_value());
+    EXPECT_EQ(LineFailureText(read.error, Lang::English), c.refused);
+    return;
+  }
+  ASSERT_TRUE(read.job.has_value()) << LineFailureText(read.error, Lang::English);
+  EXPECT_EQ(SkippedTexts(*read.job), c.skipped);
+  EXPECT_EQ(read.job->Rows().size(), c.rows);
+}
+
+// What the content test says of a fixture it claims.
+struct ReasonCase {
+  const char* fixture;
+  std::string_view format;
+  const char* reason;
+};
+
+inline void ExpectReason(const ReasonCase& c) {
+  SCOPED_TRACE(c.fixture);
+  const auto detected = DetectFormat(Fixture(c.fixture));
+  ASSERT_TRUE(detected);
+  EXPECT_EQ(detected->format->id, c.format);
+  EXPECT_EQ(detected->detection.reason.Message(Lang::English), c.reason);
 }
 
 }  // namespace quorvane::formats::test

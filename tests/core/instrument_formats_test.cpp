@@ -239,13 +239,13 @@ TEST(DetectFormat, FindsEachFormatAndNoOther) {
 }
 
 TEST(DetectFormat, SaysWhy) {
-  const auto gsi = DetectFormat(Fixture("formats/station_gon.gsi"));
-  ASSERT_TRUE(gsi);
-  EXPECT_EQ(gsi->detection.reason.Message(Lang::English), "7 of 7 lines are blocks of 16-character words");
+  const ReasonCase cases[] = {
+      {"formats/station_gon.gsi", "gsi", "7 of 7 lines are blocks of 16-character words"},
+      {"formats/site.rw5", "rw5", "17 of 17 lines are its records (JB, MO, OC, LS, BK, SS, SP)"},
+  };
+  for (const ReasonCase& c : cases) ExpectReason(c);
   const auto rw5 = DetectFormat(Fixture("formats/site.rw5"));
   ASSERT_TRUE(rw5);
-  EXPECT_EQ(rw5->detection.reason.Message(Lang::English),
-            "17 of 17 lines are its records (JB, MO, OC, LS, BK, SS, SP)");
   EXPECT_EQ(rw5->detection.reason.Message(Lang::Chinese),
             "17 行中有 17 行是该格式的记录（JB, MO, OC, LS, BK, SS, SP）");
 }
@@ -257,44 +257,40 @@ TEST(IsOwnMeasureFile, TellsOurFilesFromOthers) {
   EXPECT_FALSE(IsOwnMeasureFile(Fixture("formats/site.rw5")));
 }
 
-// Damaged files: the line that stopped the reader, and what it expected there.
+// Damaged files: a record whose values cannot be read is listed with its line and what was expected
+// there, and the rest is read; a file with nothing else is refused with the first such line.
 TEST(InstrumentReaders, NameTheLineOfADamagedFile) {
-  const struct {
-    std::string_view format;
-    std::string bytes;
-    std::string message;
-  } cases[] = {
+  const DamagedCase cases[] = {
       {"gsi", "110001+00000S1 21.102+1000000\r\n",
        "line 1: expected data words (a two-digit index, four info "
        "characters, a sign and the value)"},
       {"gsi", "110001+000000S1 21.102+100000AB \n", "line 1: expected an angle in WI 21"},
       {"gsi", "110001+000000S1 21.104+09075000 \n", "line 1: expected an angle in WI 21"},
       {"gts7", "UNITS   M,D\nSTN     S1,1.5x,\n", "line 2: expected a number in STN"},
-      {"gts7", "STN     S1,1.5,\nSD      12.7000,90.0000,1\n", "line 2: expected an angle in SD"},
-      {"gts7", "STN     S1,1.5,\nXYZ     1.0,,\n", "line 2: expected the fields of a XYZ record"},
+      {"gts7", "STN     S1,1.5,\nSD      12.7000,90.0000,1\n", "", {"line 2: expected an angle in SD"}, 2},
+      {"gts7", "STN     S1,1.5,\nXYZ     1.0,,\n", "", {"line 2: expected the fields of a XYZ record"}, 2},
       {"rw5", "MO,AD0,UN1,AU0\nOC,OPS1,N 1O00,E 2000\n", "line 2: expected a number in N"},
       {"rw5", "MO,AD0,UN1,AU0\n\nSS,OPS1,FP2,ZE90.0000,SD1.0\n", "line 3: expected the fields of a SS record"},
-      {"nikon", "CO,x\nST,S1,,,,1.5,0.0000,0.0000\nSS,1,1.5,10.0,-,90.0000,,\n", "line 3: expected an angle in SS"},
-      {"nikon", "ST,S1,,,,1.5,0.0000,0.0000\nSS,1,1.5,10.0,,90.0000,,\n", "line 2: expected the fields of a SS record"},
+      {"nikon",
+       "CO,x\nST,S1,,,,1.5,0.0000,0.0000\nSS,1,1.5,10.0,-,90.0000,,\n",
+       "",
+       {"line 3: expected an angle in SS"},
+       2},
+      {"nikon",
+       "ST,S1,,,,1.5,0.0000,0.0000\nSS,1,1.5,10.0,,90.0000,,\n",
+       "",
+       {"line 2: expected the fields of a SS record"},
+       2},
       {"nikon", "CO,only comments\n", "no stations, observations or coordinates"},
       {"gts7", "", "no stations, observations or coordinates"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    const JobRead read = FindFormat(c.format)->read(c.bytes);
-    EXPECT_FALSE(read.job.has_value());
-    EXPECT_EQ(read.error.Message(Lang::English), c.message);
-  }
+  for (const DamagedCase& c : cases) ExpectDamaged(c);
   const JobRead chinese = FindFormat("gts7")->read("STN     S1,1.5x,\n");
-  EXPECT_EQ(chinese.error.Message(Lang::Chinese), "第 1 行：STN 应为数字");
+  EXPECT_EQ(LineFailureText(chinese.error, Lang::Chinese), "第 1 行：STN 应为数字");
 }
 
 TEST(InstrumentReaders, ListTheRecordsTheySkip) {
-  const JobRead read = FindFormat("rw5")->read("MO,AD0,UN1,AU0\nXX,A1\nSP,PN1,N 1,E 2,EL3\n");
-  ASSERT_TRUE(read.job);
-  ASSERT_EQ(read.job->skipped.size(), 1u);
-  EXPECT_EQ(read.job->skipped[0].Message(Lang::English), "line 2: record XX is not read");
-  EXPECT_EQ(read.job->Rows().size(), 2u);
+  ExpectDamaged({"rw5", "MO,AD0,UN1,AU0\nXX,A1\nSP,PN1,N 1,E 2,EL3\n", "", {"line 2: record XX is not read"}, 2});
 }
 
 TEST(FillMeasureTable, NumbersTheRowsUnderTheMeasurementHeaders) {
@@ -365,16 +361,11 @@ TEST(InstrumentReaders, DeclareBacksightsAndStatedOrientation) {
     std::vector<std::string> backsights;
     std::vector<std::string> stated;
   } cases[] = {
-      {"formats/station_gon.gsi", {}, {}},
-      {"formats/site.gt7", {}, {"S1"}},
-      {"formats/site.rw5", {"B1"}, {"S1", "3"}},
-      {"formats/site.raw", {"B1"}, {"S1"}},
-      {"formats/site.sdr", {}, {"S1", "P1"}},
-      {"formats/site.job", {"B1"}, {"S1"}},
-      {"formats/feet_gon.job", {"K"}, {}},
-      {"formats/site.m5", {"B1", "S1"}, {"S1", "P4"}},
-      {"formats/site_r5.r5", {"1002"}, {"1001"}},
-      {"formats/site_rec500.rec", {"2"}, {"1"}},
+      {"formats/station_gon.gsi", {}, {}},        {"formats/site.gt7", {}, {"S1"}},
+      {"formats/site.rw5", {"B1"}, {"S1", "3"}},  {"formats/site.raw", {"B1"}, {"S1"}},
+      {"formats/site.sdr", {}, {"S1", "P1"}},     {"formats/site.job", {"B1"}, {"S1"}},
+      {"formats/feet_gon.job", {"K"}, {}},        {"formats/site.m5", {"B1", "S1"}, {"S1", "P4"}},
+      {"formats/site_r5.r5", {"1002"}, {"1001"}}, {"formats/site_rec500.rec", {"2"}, {"1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -408,11 +399,15 @@ TEST(InstrumentReaders, DeclareBacksightsOfEachKind) {
        "*110002+00000000000000P1 21.024+0000000009000000 22.024+0000000009000000 \n",
        {},
        {"S1"}},
-      {"gts7", "STN     S1,1.5,\nBS      B1,1.5\nHV      10.0000,90.0000\nSS      P1,1.5,\nHV      20.0000,90.0000\n",
-       {"B1"}, {}},
+      {"gts7",
+       "STN     S1,1.5,\nBS      B1,1.5\nHV      10.0000,90.0000\nSS      P1,1.5,\nHV      20.0000,90.0000\n",
+       {"B1"},
+       {}},
       {"nikon", "ST,S1,,B1,,1.5,,\nF2,B1,1.5,10.0,190.0000,270.0000,\nSS,P1,1.5,10.0,20.0000,90.0000,\n", {"B1"}, {}},
-      {"rw5", "OC,OPS1,N 0,E 0\nFD,OPS1,FPB1,AR10.0000,ZE90.0000,SD1.0\nBR,OPS1,FPB1,AR190.0000,ZE270.0000,SD1.0\n",
-       {"B1"}, {}},
+      {"rw5",
+       "OC,OPS1,N 0,E 0\nFD,OPS1,FPB1,AR10.0000,ZE90.0000,SD1.0\nBR,OPS1,FPB1,AR190.0000,ZE270.0000,SD1.0\n",
+       {"B1"},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -426,6 +421,100 @@ TEST(InstrumentReaders, DeclareBacksightsOfEachKind) {
     }
     EXPECT_EQ(backsights, c.backsights);
     EXPECT_EQ(stated, c.stated);
+  }
+}
+
+// formats/damaged_angles.raw (ours, after the Nikon RAW V2.00 record list): the hand-worked set-up,
+// with two shots whose angles are not D.MMSS (326.027 has 70 seconds, 12.975 has 97 minutes), as a
+// collector set to decimal degrees writes them. Those two are listed and the rest is read and reduces
+// as the sound file does.
+TEST(InstrumentReaders, ReadWhatIsSoundInAPartlyDamagedFile) {
+  const JobRead read = FindFormat("nikon")->read(Fixture("formats/damaged_angles.raw"));
+  ASSERT_TRUE(read.job) << LineFailureText(read.error, Lang::English);
+  EXPECT_EQ(SkippedTexts(*read.job),
+            (std::vector<std::string>{"line 12: expected an angle in SS", "line 14: expected an angle in SS"}));
+  EXPECT_EQ(read.job->Rows().size(), 14u);
+  EXPECT_EQ(read.job->observations, 3);
+  ExpectCoordinates({"formats/damaged_angles.raw", {{"1", 1000.0, 2050.0, 100.0}, {"2", 900.3805, 2000.0, 108.2156}}});
+  // A file of nothing but such records is refused with the first of them.
+  ExpectDamaged({"nikon", "CO,Nikon RAW data format V2.00\nSS,3,1.200,330.706,326.027,20.320,08:01:30,TREE\n",
+                 "line 2: expected an angle in SS"});
+}
+
+// formats/no_units.rw5 (ours, after Carlson's RW5 record description): the only MO record is
+// commented out, so the file does not say its length unit. It is read in metres unless the reader is
+// told another unit, and the job says it was not stated; files that state theirs say so.
+TEST(InstrumentReaders, AssumeTheLengthUnitOnlyWhereTheFileStatesNone) {
+  const std::string bytes = Fixture("formats/no_units.rw5");
+  const struct {
+    ReadOptions options;
+    std::vector<JobRow> rows;
+  } cases[] = {
+      {{},
+       {{"STA", "S1", "5.0000", "CTRL"},
+        {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+        {"SD", "1", "5.0000", "EAST"},
+        {"HVD", "90.0000", "90.0000", "100.0000"}}},
+      {{LengthUnit::Feet},
+       {{"STA", "S1", "1.5240", "CTRL"},
+        {"NEZ", "304.8000", "609.6000", "30.4800"},
+        {"SD", "1", "1.5240", "EAST"},
+        {"HVD", "90.0000", "90.0000", "30.4800"}}},
+      {{LengthUnit::UsFeet},
+       {{"STA", "S1", "1.52400305", "CTRL"},
+        {"NEZ", "304.8006096", "609.6012192", "30.48006096"},
+        {"SD", "1", "1.52400305", "EAST"},
+        {"HVD", "90.0000", "90.0000", "30.48006096"}}},
+  };
+  for (const auto& c : cases) {
+    const JobRead read = FindFormat("rw5")->read(bytes, c.options);
+    ASSERT_TRUE(read.job);
+    EXPECT_FALSE(read.job->lengthStated);
+    EXPECT_EQ(read.job->Rows(), c.rows);
+  }
+  const JobRead read = FindFormat("rw5")->read(bytes);
+  EXPECT_EQ(read.job->UnitsText(Lang::English),
+            "metres (not stated in the file), degrees (D.MMSS); the table holds metres and D.MMSS");
+  EXPECT_EQ(read.job->UnitsText(Lang::Chinese), "米（文件未注明）, 度（D.MMSS）；表中为米和 D.MMSS");
+  // A unit the file states holds whatever the reader is told.
+  const struct {
+    const char* fixture;
+    bool stated;
+  } fixtures[] = {
+      {"formats/site.rw5", true}, {"formats/feet_gon.rw5", true},    {"formats/site.raw", true},
+      {"formats/site.gt7", true}, {"formats/site.sdr", true},        {"formats/sdr33_points.sdr", false},
+      {"formats/site.job", true}, {"formats/station_gon.gsi", true}, {"formats/site.m5", true},
+  };
+  for (const auto& f : fixtures) {
+    SCOPED_TRACE(f.fixture);
+    const std::string file = Fixture(f.fixture);
+    const JobRead plain = DetectFormat(file)->format->read(file);
+    const JobRead told = DetectFormat(file)->format->read(file, {LengthUnit::Feet});
+    ASSERT_TRUE(plain.job && told.job);
+    EXPECT_EQ(plain.job->lengthStated, f.stated);
+    if (f.stated) EXPECT_EQ(told.job->Rows(), plain.job->Rows());
+  }
+}
+
+// The scale factor a file states (RW5's SF in MO, SDR's 06 record) is the job's, for the reduction.
+TEST(InstrumentReaders, KeepTheScaleFactorTheFileStates) {
+  const struct {
+    std::string_view format;
+    std::string bytes;
+    std::optional<double> scale;
+  } cases[] = {
+      {"rw5", Fixture("formats/site.rw5"), 1.0},
+      {"rw5", "MO,AD0,UN1,SF0.99960000,AU0\nSP,PN1,N 1,E 2,EL3\n", 0.9996},
+      {"rw5", "MO,AD0,UN1,AU0\nSP,PN1,N 1,E 2,EL3\n", std::nullopt},
+      {"sdr", "06NM0.99960000\n08KI               11.0             2.0             3.0\n", 0.9996},
+      {"sdr", Fixture("formats/site.sdr"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const JobRead read = FindFormat(c.format)->read(c.bytes);
+    ASSERT_TRUE(read.job) << LineFailureText(read.error, Lang::English);
+    EXPECT_EQ(read.job->job.scaleFactor, c.scale);
+    EXPECT_TRUE(read.job->skipped.empty()) << SkippedTexts(*read.job)[0];
   }
 }
 

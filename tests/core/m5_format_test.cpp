@@ -173,7 +173,7 @@ TEST(M5Reader, PointIdentificationByHeaderColumnsOrByWords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     const JobRead read = FindFormat("m5")->read(c.bytes);
-    ASSERT_TRUE(read.job) << read.error.Message(Lang::English);
+    ASSERT_TRUE(read.job) << LineFailureText(read.error, Lang::English);
     ASSERT_EQ(read.job->Rows().size(), 2u);
     EXPECT_EQ(read.job->Rows()[0][1], c.name);
     EXPECT_EQ(read.job->Rows()[0][3], c.code);
@@ -183,28 +183,21 @@ TEST(M5Reader, PointIdentificationByHeaderColumnsOrByWords) {
 // Damaged files: the line that stopped the reader, and what it expected there.
 TEST(M5Reader, NamesTheLineOfADamagedFile) {
   const std::string header = Line(1, "TI", "START", {{"th", "1.500", "m"}});
-  const struct {
-    std::string bytes;
-    std::string message;
-  } cases[] = {
-      {header + Line(2, "PI1", "P1", {{"SD", "1O.000", "m"}, {"Hz", "1.0000", "gon"}}),
+  const DamagedCase cases[] = {
+      {"m5", header + Line(2, "PI1", "P1", {{"SD", "1O.000", "m"}, {"Hz", "1.0000", "gon"}}),
        "line 2: expected a number in SD"},
-      {header + Line(2, "PI1", "P1", {{"SD", "10.000", "km"}, {"Hz", "1.0000", "gon"}}),
+      {"m5", header + Line(2, "PI1", "P1", {{"SD", "10.000", "km"}, {"Hz", "1.0000", "gon"}}),
        "line 2: expected a number in SD"},
-      {header + Line(2, "PI1", "P1", {{"Hz", "1.6000", "DMS"}}), "line 2: expected an angle in Hz"},
-      {header + Line(2, "PI1", "P1", {{"Hz", "1.0000", "rad"}}), "line 2: expected an angle in Hz"},
-      {header + Line(2, "PI1", "P1", {{"Hz", "", "gon"}}), "line 2: expected an angle in Hz"},
-      {header + Line(2, "PI1", "P1", {{"Hz", "1.0000", "gon"}, {"V1", "x", "gon"}}), "line 2: expected an angle in V1"},
-      {Line(1, "TI", "START", {{"22", "30", ""}}), "line 1: expected a number in 22"},
-      {header, "no stations, observations or coordinates"},
-      {"", "no stations, observations or coordinates"},
+      {"m5", header + Line(2, "PI1", "P1", {{"Hz", "1.6000", "DMS"}}), "line 2: expected an angle in Hz"},
+      {"m5", header + Line(2, "PI1", "P1", {{"Hz", "1.0000", "rad"}}), "line 2: expected an angle in Hz"},
+      {"m5", header + Line(2, "PI1", "P1", {{"Hz", "", "gon"}}), "line 2: expected an angle in Hz"},
+      {"m5", header + Line(2, "PI1", "P1", {{"Hz", "1.0000", "gon"}, {"V1", "x", "gon"}}),
+       "line 2: expected an angle in V1"},
+      {"m5", Line(1, "TI", "START", {{"22", "30", ""}}), "line 1: expected a number in 22"},
+      {"m5", header, "no stations, observations or coordinates"},
+      {"m5", "", "no stations, observations or coordinates"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    const JobRead read = FindFormat("m5")->read(c.bytes);
-    EXPECT_FALSE(read.job.has_value());
-    EXPECT_EQ(read.error.Message(Lang::English), c.message);
-  }
+  for (const DamagedCase& c : cases) ExpectDamaged(c);
 }
 
 // What the rows cannot hold is listed, never misread: lines of another layout, vertical angles
@@ -215,13 +208,14 @@ TEST(M5Reader, ListsTheLinesItSkips) {
       Line(3, "PI1", "P2", {{"SD", "10.000", "m"}, {"Hz", "1.0000", "gon"}, {"V2", "5.0000", "gon"}}) +
       Line(4, "PI1", "P3", {{"dy", "0.012", "m"}, {"dx", "-0.004", "m"}}) +
       Line(5, "PI1", "P4", {{"Y", "5.000", "m"}, {"X", "6.000", "m"}});
+  ExpectDamaged(
+      {"m5",
+       bytes,
+       "",
+       {"line 2: record 110176+0 is not read", "line 3: record V2 is not read", "line 4: record dy is not read"},
+       4});
   const JobRead read = FindFormat("m5")->read(bytes);
-  ASSERT_TRUE(read.job) << read.error.Message(Lang::English);
-  std::vector<std::string> skipped;
-  for (const LineNote& note : read.job->skipped) skipped.push_back(note.Message(Lang::English));
-  EXPECT_EQ(skipped, (std::vector<std::string>{"line 2: record 110176+0 is not read", "line 3: record V2 is not read",
-                                               "line 4: record dy is not read"}));
-  ASSERT_EQ(read.job->Rows().size(), 4u);
+  ASSERT_TRUE(read.job);
   EXPECT_EQ(read.job->Rows()[1], (JobRow{"HVD", "0.54000", "90.00000", "10.0000"}));
   EXPECT_EQ(read.job->Rows()[3], (JobRow{"NEZ", "6.0000", "5.0000", "0.0000"}));
 }
@@ -247,37 +241,20 @@ TEST(M5Reader, OlderLayoutsStopOrSkipDamagedLines) {
        {"line 1: record V2 is not read", "line 2: record 0002 Not is not read"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
+    ExpectDamaged({"m5", c.bytes, c.error, c.skipped, c.error.empty() ? 2u : 0u});
     const JobRead read = FindFormat("m5")->read(c.bytes);
-    if (!c.error.empty()) {
-      EXPECT_FALSE(read.job.has_value());
-      EXPECT_EQ(read.error.Message(Lang::English), c.error);
-      continue;
-    }
-    ASSERT_TRUE(read.job) << read.error.Message(Lang::English);
-    std::vector<std::string> skipped;
-    for (const LineNote& note : read.job->skipped) skipped.push_back(note.Message(Lang::English));
-    EXPECT_EQ(skipped, c.skipped);
-    EXPECT_EQ(read.job->Rows().back(), (JobRow{"HVD", "0.54000", "90.00000", "10.0000"}));
+    if (read.job) EXPECT_EQ(read.job->Rows().back(), (JobRow{"HVD", "0.54000", "90.00000", "10.0000"}));
   }
 }
 
 TEST(M5Detection, ClaimsItsLinesAndSaysWhy) {
-  const struct {
-    const char* fixture;
-    const char* reason;
-  } cases[] = {
-      {"site.m5", "15 of 15 lines are its records (For M5, Adr, PI, TI)"},
-      {"site_r5.r5", "8 of 8 lines are its records (For R5, Adr)"},
-      {"site_rec500.rec", "12 of 12 lines are its records (address, point number, X, Y, Z, SD, Hz, V1, Om, th, ih)"},
+  const ReasonCase cases[] = {
+      {"formats/site.m5", "m5", "15 of 15 lines are its records (For M5, Adr, PI, TI)"},
+      {"formats/site_r5.r5", "m5", "8 of 8 lines are its records (For R5, Adr)"},
+      {"formats/site_rec500.rec", "m5",
+       "12 of 12 lines are its records (address, point number, X, Y, Z, SD, Hz, V1, Om, th, ih)"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    const auto detected = DetectFormat(Fixture(std::string("formats/") + c.fixture));
-    ASSERT_TRUE(detected);
-    EXPECT_EQ(detected->format->id, "m5");
-    EXPECT_EQ(detected->detection.reason.Message(Lang::English), c.reason);
-  }
+  for (const ReasonCase& c : cases) ExpectReason(c);
 }
 
 // Coordinates computed from the rows equal the hand-worked values (see the other formats' tests):

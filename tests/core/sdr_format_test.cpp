@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/format_registry.h"
+#include "formats/instrument_file.h"
 #include "instrument_fixtures.h"
 #include "survey/reduce.h"
 
@@ -129,51 +130,57 @@ TEST(SdrFormat, ReadsTheHeadersUnitDigits) {
     const JobRead read = ReadSdr(c.header + Record("08KI", {"1"}, {"1.0", "2.0", "3.0"}));
     if (c.units.empty()) {
       ASSERT_FALSE(read.job.has_value());
-      EXPECT_EQ(read.error.Message(Lang::English), "line 1: expected the fields of a 00NM record");
+      EXPECT_EQ(LineFailureText(read.error, Lang::English), "line 1: expected the fields of a 00NM record");
     } else {
-      ASSERT_TRUE(read.job.has_value()) << read.error.Message(Lang::English);
+      ASSERT_TRUE(read.job.has_value()) << LineFailureText(read.error, Lang::English);
       EXPECT_EQ(read.job->units, c.units);
     }
   }
 }
 
-// Damaged files: the line that stopped the reader, and what it expected there.
-TEST(SdrFormat, NamesTheLineOfADamagedFile) {
+// Damaged files: a record whose values cannot be read is listed with its line and what was expected
+// there, as records of other kinds are, and the rest is read; a file with nothing else, or a header
+// without its unit digits, is refused. A scale factor (06) is the job's, for the reduction, not a
+// skipped line.
+TEST(SdrFormat, NamesTheLinesOfADamagedFile) {
   const std::string head = Header("111111") + Record("02KI", {"S1"}, {"1000", "2000", "100", "1.5"});
-  const struct {
-    std::string bytes;
-    std::string message;
-  } cases[] = {
-      {head + Record("09F1", {"S1", "P1"}, {"50.0x", "90.0", "55.0"}), "line 3: expected a number in 09F1"},
-      {head + Record("09F1", {"S1", "P1"}, {"50.0", "9O.0", "55.0"}), "line 3: expected an angle in 09F1"},
+  const DamagedCase cases[] = {
+      {"sdr",
+       head + Record("09F1", {"S1", "P1"}, {"50.0x", "90.0", "55.0"}),
+       "",
+       {"line 3: expected a number in 09F1"},
+       2},
+      {"sdr",
+       head + Record("09F1", {"S1", "P1"}, {"50.0", "9O.0", "55.0"}),
+       "",
+       {"line 3: expected an angle in 09F1"},
+       2},
       // Cut off after the vertical angle: no horizontal angle.
-      {head + Record("09F1", {"S1", "P1"}, {"50.0", "90.0"}), "line 3: expected the fields of a 09F1 record"},
-      {head + Record("09F1", {"S1", ""}, {"50.0", "90.0", "55.0"}), "line 3: expected the fields of a 09F1 record"},
-      {head + Record("08KI", {"P3"}, {"1050.25"}), "line 3: expected the fields of a 08KI record"},
-      {head + Record("07TP", {"S1", "B1"}, {"45.0", "-"}), "line 3: expected an angle in 07TP"},
-      {head + "03NM1.5m\n", "line 3: expected a number in 03NM"},
-      {Header("111111") + Record("02KI", {"S1"}, {"1000", "2000", "100", "1,5"}), "line 2: expected a number in 02KI"},
-      {Header("111111") + "10NMJOB             121111\n", "no stations, observations or coordinates"},
-      {"", "no stations, observations or coordinates"},
+      {"sdr",
+       head + Record("09F1", {"S1", "P1"}, {"50.0", "90.0"}),
+       "",
+       {"line 3: expected the fields of a 09F1 record"},
+       2},
+      {"sdr",
+       head + Record("09F1", {"S1", ""}, {"50.0", "90.0", "55.0"}),
+       "",
+       {"line 3: expected the fields of a 09F1 record"},
+       2},
+      {"sdr", head + Record("08KI", {"P3"}, {"1050.25"}), "", {"line 3: expected the fields of a 08KI record"}, 2},
+      {"sdr", head + Record("07TP", {"S1", "B1"}, {"45.0", "-"}), "", {"line 3: expected an angle in 07TP"}, 2},
+      {"sdr", head + "03NM1.5m\n", "", {"line 3: expected a number in 03NM"}, 2},
+      {"sdr", Header("111111") + Record("02KI", {"S1"}, {"1000", "2000", "100", "1,5"}),
+       "line 2: expected a number in 02KI"},
+      {"sdr", Header("111111") + "10NMJOB             121111\n", "no stations, observations or coordinates"},
+      {"sdr", "", "no stations, observations or coordinates"},
+      {"sdr",
+       Header("111111") + "06NM1.00000000\n" + "11KI  reduced observation\n" + "garbage\n" + "06NM0.99960000\n" +
+           Record("08KI", {"P3"}, {"1050.25", "2100.5", "99"}),
+       "",
+       {"line 3: record 11KI is not read", "line 4: record garb is not read"},
+       2},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    const JobRead read = ReadSdr(c.bytes);
-    EXPECT_FALSE(read.job.has_value());
-    EXPECT_EQ(read.error.Message(Lang::English), c.message);
-  }
-}
-
-TEST(SdrFormat, ListsTheRecordsItSkips) {
-  // A scale factor of 1 changes nothing; another one would, and the rows cannot carry it.
-  const JobRead read = ReadSdr(Header("111111") + "06NM1.00000000\n" + "11KI  reduced observation\n" + "garbage\n" +
-                               "06NM0.99960000\n" + Record("08KI", {"P3"}, {"1050.25", "2100.5", "99"}));
-  ASSERT_TRUE(read.job.has_value());
-  std::vector<std::string> skipped;
-  for (const LineNote& note : read.job->skipped) skipped.push_back(note.Message(Lang::English));
-  EXPECT_EQ(skipped, (std::vector<std::string>{"line 3: record 11KI is not read", "line 4: record garb is not read",
-                                               "line 5: record 06NM is not read"}));
-  EXPECT_EQ(read.job->Rows().size(), 2u);
+  for (const DamagedCase& c : cases) ExpectDamaged(c);
 }
 
 // The 07 record states the set-up's orientation; a 09 reading of its backsight point is a backsight
@@ -204,10 +211,42 @@ TEST(SdrFormat, CoordinatesEqualTheHandWorkedValues) {
 }
 
 TEST(SdrFormat, SaysWhy) {
-  const auto detected = DetectFormat(Fixture("formats/site.sdr"));
-  ASSERT_TRUE(detected);
-  EXPECT_EQ(detected->detection.reason.Message(Lang::English),
-            "19 of 19 lines are its records (00, 02, 03, 07, 08, 09)");
+  ExpectReason({"formats/site.sdr", "sdr", "19 of 19 lines are its records (00, 02, 03, 07, 08, 09)"});
+}
+
+// formats/sdr33_other_maker.sdr (ours, after the SDR2x/SDR33 record layouts in Nikon's and Sharp's
+// total station manuals): SDR33 as other makers' collectors write it. A first line of only STX; the
+// header's date and time fill their 16 columns ("27-Sep-18 14:20:"), so the unit digits 113121
+// (degrees, metres, ..., ENZ) follow at column 41 without a blank; a line "000"; ids that fill all 16
+// columns; a 09F1 reading without a distance; 13F1 notes. The set-up is the hand-worked one.
+TEST(SdrFormat, ReadsOtherMakersSdr33) {
+  const JobRead read = ReadSdr(Fixture("formats/sdr33_other_maker.sdr"));
+  ASSERT_TRUE(read.job.has_value()) << LineFailureText(read.error, Lang::English);
+  EXPECT_EQ(read.job->Rows(), (std::vector<JobRow>{{"SC", "0000000000001002", "", "BS"},
+                                                   {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+                                                   {"STA", "0000000000001001", "1.5000", "CTRL"},
+                                                   {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                                                   {"SS", "0000000000001002", "", ""},
+                                                   {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+                                                   {"SA", "0000000000001003", "1.5000", "FENCE"},
+                                                   {"HV", "90.00000", "90.00000", ""},
+                                                   {"SD", "0000000000001004", "2.0000", "WALL"},
+                                                   {"HVD", "180.00000", "85.00000", "100.0000"}}));
+  EXPECT_EQ(read.job->units, (std::vector<TextId>{TextId::UnitMetres, TextId::UnitDegrees}));
+  EXPECT_EQ(SkippedTexts(*read.job), (std::vector<std::string>{"line 3: record 000 is not read"}));
+}
+
+// formats/sdr33_points.sdr (ours, same source): 08KI records alone, a coordinate list as collectors
+// send one; without a header it is read in metres and degrees, northing first.
+TEST(SdrFormat, ReadsACoordinateListOf08Records) {
+  const std::string path = std::string(QUORVANE_TEST_DATA) + "/formats/sdr33_points.sdr";
+  const InstrumentFileLoad load = ReadInstrumentFile(path, "auto", Lang::English);
+  ASSERT_FALSE(load.error) << *load.error;
+  ASSERT_NE(load.format, nullptr);
+  EXPECT_EQ(load.format->id, "sdr");
+  EXPECT_EQ(load.job.coordinates, 3);
+  EXPECT_EQ(load.job.Rows()[4], (JobRow{"SC", "0000000000002003", "", "PT"}));
+  EXPECT_EQ(load.job.Rows()[5], (JobRow{"NEZ", "1050.2500", "2100.5000", "99.0000"}));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(OpenInstrumentTest, FindsTheFormatAndFillsTheTable) {
   EXPECT_EQ(w.Grid().Cell(3, 16), "1975.0000");
   EXPECT_EQ(w.PanelText(1), QStringLiteral("Total: 10"));
   EXPECT_EQ(w.PanelText(2), QStringLiteral("Carlson RW5 (rw5): 17 of 17 lines are its records (JB, MO, OC, LS, BK, SS, "
-                                           "SP); units: metres, degrees (D.MMSS)"));
+                                           "SP); units: metres, degrees (D.MMSS); the table holds metres and D.MMSS"));
   EXPECT_EQ(w.DataKind(), dkMeasure);
 }
 
@@ -55,9 +55,8 @@ TEST_F(OpenInstrumentTest, SaysInChineseToo) {
   TForm1& w = StartWithFile(QStringLiteral("a.gsi"), Fixture("feet_dms.gsi"));
   EXPECT_EQ(w.OpenInstrumentAction->text(), QStringLiteral("打开仪器文件(&I)..."));
   OpenInstrument(w);
-  EXPECT_EQ(
-      w.PanelText(2),
-      QStringLiteral("Leica GSI-8/GSI-16（gsi）：3 行中有 3 行是 8 字符数据字组成的数据块；单位：英尺, 度（D.MMSS）"));
+  EXPECT_EQ(w.PanelText(2), QStringLiteral("Leica GSI-8/GSI-16（gsi）：3 行中有 3 行是 8 "
+                                           "字符数据字组成的数据块；单位：英尺, 度（D.MMSS）；表中为米和 D.MMSS"));
   EXPECT_EQ(w.Grid().Cell(3, 1), "1.5240");
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Whole-process comparison: quorvane-cli convert of large inputs next to `cat` of the same
+# Whole-process comparison: quorvane-cli convert and reduce of large inputs next to `cat` of the same
 # input (the I/O floor), with wall time and peak memory from /usr/bin/time -v.
 #   bench/compare.sh BUILD_DIR [WORK_DIR]
 # BUILD_DIR is a Release build configured with -DQUORVANE_BUILD_BENCH=ON; QUORVANE_CLI=PATH measures
@@ -14,6 +14,9 @@ mkdir -p "$work"
 
 [[ -f $work/job.mea ]] || "$make" records "$records" "$work/job.mea"
 [[ -f $work/points.txt ]] || "$make" coordinates "$records" "$work/points.txt"
+[[ -f $work/observations.txt ]] || "$make" observations "$records" "$work/observations.txt"
+[[ -f $work/shots.rw5 ]] || "$make" rw5 100000 "$work/shots.rw5"
+[[ -f $work/shots.gsi ]] || "$make" gsi16 100000 "$work/shots.gsi"
 [[ -f $work/empty_lines.txt ]] || head -c 10000000 /dev/zero | tr '\0' '\n' >"$work/empty_lines.txt"
 
 # Runs a command under /usr/bin/time -v; prints wall seconds and peak kilobytes.
@@ -54,6 +57,10 @@ row "convert job.mea -> job.txt" "$job_floor" "$work/job.mea" "$cli" convert --f
 row "cat points.txt" "$points_floor" "$work/points.txt" cat "$work/points.txt"
 row "convert points.txt -> layout 2" "$points_floor" "$work/points.txt" \
   "$cli" convert --force --from coordinate --in-layout 1 --layout 2 "$work/points.txt" "$work/points_out.txt"
+for job in shots.rw5 shots.gsi observations.txt; do
+  floor=$(floor_of "$work/$job")
+  row "reduce $job -> points.txt" "$floor" "$work/$job" "$cli" reduce --force "$work/$job" "$work/reduced.txt"
+done
 row "convert 10 MB empty lines -> .txt" "$empty_floor" "$work/empty_lines.txt" \
   "$cli" convert --force "$work/empty_lines.txt" "$work/empty_out.txt"
-rm -f "$work/out.gt7" "$work/out.txt" "$work/points_out.txt" "$work/empty_out.txt"
+rm -f "$work/reduced.txt" "$work/out.gt7" "$work/out.txt" "$work/points_out.txt" "$work/empty_out.txt"

@@ -128,4 +128,55 @@ inline std::string MakeObservationJob(int observations) {
   return text;
 }
 
+// An RW5 job of `shots` side shots as a data collector records it: set-ups
+// of 1,000 shots on a known station, each backsighting a stored point.
+// Record shapes from the RW5 format's published record descriptions.
+inline std::string MakeRw5Job(int shots) {
+  std::string text = "JB,NMBENCH,DT06-01-2026,TM08:00:00\r\nMO,AD0,UN0,SF1.00000000,EC0,EO0.0,AU0\r\n";
+  text.reserve(static_cast<std::size_t>(shots) * 56 + 256);
+  char line[192];
+  const auto add = [&](int n) { text.append(line, static_cast<std::size_t>(n)); };
+  for (int i = 0; i < shots; ++i) {
+    const int setup = i / 1000;
+    if (i % 1000 == 0) {
+      const double n0 = 3000000.0 + setup * 50.0;
+      const double e0 = 500000.0 + setup * 20.0;
+      add(std::snprintf(line, sizeof line, "SP,PNB%d,N %.4f,E %.4f,EL51.0000,--BS\r\n", setup, n0 + 100.0, e0));
+      add(std::snprintf(line, sizeof line, "OC,OPS%d,N %.4f,E %.4f,EL50.0000,--STN\r\n", setup, n0, e0));
+      add(std::snprintf(line, sizeof line, "LS,HI1.5000,HR1.6000\r\nBK,OPS%d,BPB%d,BS0.0000,BC0.0000\r\n", setup,
+                        setup));
+    }
+    const int seconds = (i * 37) % 1296000;
+    add(std::snprintf(line, sizeof line, "SS,OPS%d,FPP%d,AR%d.%02d%02d,ZE%d.%02d%02d,SD%.4f,--CODE%d\r\n", setup, i,
+                      seconds / 3600, seconds % 3600 / 60, seconds % 60, 88 + i % 3, i % 60, (i * 7) % 60,
+                      10.0 + (i % 5000) * 0.01, i % 100));
+  }
+  return text;
+}
+
+// A GSI-16 job of `shots` measurement blocks: set-ups of 1,000 shots, each
+// a station block (84-86 the station, 88 the instrument height) whose circle
+// the instrument set; angles in gon, lengths in millimetres. Word layout from
+// the GSI format's published description.
+inline std::string MakeGsi16Job(int shots) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(shots) * 105 + 256);
+  char line[256];
+  const auto add = [&](int n) { text.append(line, static_cast<std::size_t>(n)); };
+  int block = 0;
+  for (int i = 0; i < shots; ++i) {
+    if (i % 1000 == 0) {
+      const long long n0 = 3000000000LL + (i / 1000) * 50000LL;
+      const long long e0 = 500000000LL + (i / 1000) * 20000LL;
+      add(std::snprintf(line, sizeof line, "*11%04d+%016d 84..10+%016lld 85..10+%016lld 86..10+%016d 88..10+%016d \r\n",
+                        ++block % 10000, 900000 + i / 1000, e0, n0, 50000, 1500));
+    }
+    const long long hz = (static_cast<long long>(i) * 3719) % 40000000;  // 1/100000 gon
+    const long long v = 9000000 + (i % 2000) * 100 - 100000;
+    add(std::snprintf(line, sizeof line, "*11%04d+%016d 21.022+%016lld 22.022+%016lld 31..00+%016d 87..10+%016d \r\n",
+                      ++block % 10000, i + 1, hz, v, 10000 + (i % 5000) * 10, 1600));
+  }
+  return text;
+}
+
 }  // namespace quorvane::bench

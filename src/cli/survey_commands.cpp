@@ -166,9 +166,9 @@ class Session {
   void SayRow(int row, const std::string& text) const {
     Say(row > 0 ? FormatText(TextId::SurveyRowWarning, lang_, {std::to_string(row), text}) : text);
   }
-  void Warn(const std::vector<survey::Notice>& notices) const {
-    for (const survey::Notice& notice : notices)
-      SayRow(notice.row, survey::WarningText(Failure{notice.id, notice.args, {}, notice.row}, lang_, toUtf8_));
+  void Warn(const std::vector<survey::Warning>& notices) const {
+    for (const survey::Warning& notice : notices)
+      SayRow(notice.row, survey::WarningText(notice.what, lang_, toUtf8_));
   }
 
   // A computation's failure, names in UTF-8, with the row it is about.

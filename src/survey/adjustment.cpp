@@ -429,7 +429,7 @@ void AdjustHeights(std::vector<Point>& points, const std::vector<PlanObservation
     }
   }
   if (undetermined) {
-    result.warnings.push_back({0, TextId::AdjustHeightUndetermined, {*undetermined}});
+    result.warnings.push_back(WarningAt(0, TextId::AdjustHeightUndetermined, {*undetermined}));
   } else {
     result.heights = true;
     result.heightDegreesOfFreedom = count - zUnknowns;
@@ -805,7 +805,7 @@ Result<Adjustment> AdjustNetwork(std::span<const SetupInput> setups, std::span<c
 
   for (const auto& [test, m0] : {std::pair{result.test, result.m0}, std::pair{result.heightTest, result.heightM0}}) {
     if (test && !test->passed) {
-      result.warnings.push_back({0, TextId::AdjustChiSquareFailed, {Fixed(*m0, 2), Fixed(test->lower, 2), Fixed(test->upper, 2)}});
+      result.warnings.push_back(WarningAt(0, TextId::AdjustChiSquareFailed, {Fixed(*m0, 2), Fixed(test->lower, 2), Fixed(test->upper, 2)}));
     }
   }
   double largest = 3;
@@ -818,7 +818,7 @@ Result<Adjustment> AdjustNetwork(std::span<const SetupInput> setups, std::span<c
   }
   if (result.blunder) {
     const AdjustedObservation& worst = result.observations[*result.blunder];
-    result.warnings.push_back({worst.row, TextId::AdjustBlunder, {Fixed(*worst.standardised, 2)}});
+    result.warnings.push_back(WarningAt(worst.row, TextId::AdjustBlunder, {Fixed(*worst.standardised, 2)}));
   }
   return result;
 }
@@ -1021,13 +1021,7 @@ std::string AdjustmentReportJson(const Adjustment& adjustment, std::span<const S
     } else {
       report.Key("blunder_row") += "null";
     }
-    json::AppendList(report.Key("warnings"), adjustment.warnings, [&](std::string& to, const Notice& notice) {
-      json::Members members(to);
-      members.Integer("row", notice.row);
-      std::vector<std::string> args;
-      for (const std::string& arg : notice.args) args.push_back(toUtf8(arg));
-      members.String("text", FormatText(notice.id, lang, std::span<const std::string>(args)));
-    });
+    json::AppendWarnings(report.Key("warnings"), adjustment.warnings, lang, toUtf8);
   }
   out += '\n';
   return out;

@@ -91,7 +91,7 @@ struct Adjustment {
   std::optional<ChiSquareTest> heightTest;
   // The observation with the largest standardised residual above 3.
   std::optional<std::size_t> blunder;
-  std::vector<Notice> warnings;
+  std::vector<Warning> warnings;
 };
 
 // Least squares over every direction (one orientation unknown per set-up),

@@ -51,7 +51,7 @@ JobSights SightsOfJob(const Job& job, std::span<const KnownPoint> control) {
       }
       case RecordKind::Observation:
         if (out.setups.empty()) {
-          out.orphans.push_back(Notice{record.row, TextId::SurveyNoStation, {record.name}});
+          out.orphans.push_back(WarningAt(record.row, TextId::SurveyNoStation, record.name));
         } else {
           out.setups.back().sights.push_back(SightOf(record, heights));
         }

@@ -21,7 +21,7 @@ struct JobSights {
   std::vector<KnownPoint> known;
   // Observations before the first station record, which no set-up holds
   // (SurveyNoStation naming the target), by row.
-  std::vector<Notice> orphans;
+  std::vector<Warning> orphans;
 };
 
 // Angles stay face one as the job holds them; a slope distance goes with its

@@ -66,4 +66,12 @@ void Members::Integer(std::string_view key, long long value) { Key(key) += std::
 void Members::String(std::string_view key, std::string_view text) { AppendString(Key(key), text); }
 void Members::Bool(std::string_view key, bool value) { Key(key) += value ? "true" : "false"; }
 
+void AppendWarnings(std::string& out, std::span<const Warning> warnings, Lang lang, const ToUtf8& toUtf8) {
+  AppendList(out, warnings, [&](std::string& to, const Warning& warning) {
+    Members members(to);
+    members.Integer("row", warning.row);
+    members.String("text", WarningText(warning.what, lang, toUtf8));
+  });
+}
+
 }  // namespace quorvane::survey::json

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "survey/reduce.h"
 
 namespace quorvane::survey::json {
 
@@ -46,5 +49,8 @@ void AppendList(std::string& out, const Items& items, Append append) {
   }
   out += first ? "]" : "\n ]";
 }
+
+// Warnings as the reports list them, one a line: the row and the words in `lang`.
+void AppendWarnings(std::string& out, std::span<const Warning> warnings, Lang lang, const ToUtf8& toUtf8);
 
 }  // namespace quorvane::survey::json

@@ -22,6 +22,16 @@ struct Position {
 // record (SC), an observation with or without a distance (SD, SA).
 enum class RecordKind : std::uint8_t { Station, Backsight, Coordinates, Observation };
 
+// A point whose coordinates are given: from the job (stations, SS and SC
+// records) or from a control list.
+struct KnownPoint {
+  std::string name;
+  double n = 0;
+  double e = 0;
+  double z = 0;
+  bool hasZ = false;
+};
+
 // One record of a job, in the order the field book gives them.
 struct JobRecord {
   RecordKind kind = RecordKind::Observation;
@@ -56,6 +66,16 @@ struct JobRecord {
 // What a reader or the table gave that could not become a record; `line`
 // is the table row. The reduction lists these among its warnings.
 using UnreadRecord = Failure;
+
+// Something a computation could not do, or did with a caveat, about a row
+// of the job (0: the job as a whole). The fronts turn it into words.
+struct Warning {
+  int row = 0;
+  Failure what;
+};
+inline Warning WarningAt(int row, TextId id, FailureArgs args = {}) {
+  return Warning{row, Failure{id, std::move(args), {}, row}};
+}
 
 // A job as numbers: what the readers produce, what the table's measurement
 // rows are written from and read back into, and what the computations take.

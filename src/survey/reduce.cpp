@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <utility>
 
-
 #include "model/table_ops.h"
 #include "model/text_formats.h"
 
@@ -238,6 +237,7 @@ class Reducer {
     std::optional<Failure> differs;
     KnownPoint station;
     Setup setup;
+    bool resectionTried = false;
     if (const KnownPoint* control = ControlPoint(record.name)) {
       station = *control;
       if (recorded) {
@@ -256,6 +256,12 @@ class Reducer {
       station = KnownPoint{record.name, from.n, from.e, from.z, from.hasZ};
       setup.positionFrom = PositionFrom::Chained;
       setup.positionRow = from.row;
+    } else if (std::optional<Resection> placed = FreeStation(index, resectionTried)) {
+      station = KnownPoint{record.name, placed->n, placed->e, placed->z.value_or(0), placed->z.has_value()};
+      setup.positionFrom = PositionFrom::Resection;
+      setup.resection = std::move(placed);
+    } else if (resectionTried) {
+      return;  // the resection said why the known points it sees do not place it
     } else if (!anyGivenStation_ && out_.setups.empty()) {
       const Position& origin = options_.origin;
       station = KnownPoint{record.name, origin.n, origin.e, origin.z, origin.hasZ};
@@ -274,7 +280,8 @@ class Reducer {
     const InstrumentHeight height = HeightOf(record);
     setup.hasZ = station.hasZ && height.known;
     setup.height = height.value;
-    placedStations_.insert_or_assign(record.name, KnownPoint{record.name, station.n, station.e, station.z, station.hasZ});
+    placedStations_.insert_or_assign(record.name,
+                                     KnownPoint{record.name, station.n, station.e, station.z, station.hasZ});
     Orient(setup, index + 1, &record);
     out_.setups.push_back(std::move(setup));
     setup_ = static_cast<int>(out_.setups.size()) - 1;
@@ -282,6 +289,49 @@ class Reducer {
 
     out_.points.push_back(ReducedPoint{record.name, record.code, station.n, station.e, station.z, station.hasZ,
                                        PointKind::Station, record.row, setup_, differs});
+  }
+
+  // The set-up whose station record is at `index` placed by resection on its
+  // observations of points known when it begins. Nothing when it observes
+  // none; when they do not place it, a warning saying why and `tried` set.
+  std::optional<Resection> FreeStation(std::size_t index, bool& tried) {
+    const JobRecord& station = job_.records[index];
+    const InstrumentHeight height = HeightOf(station);
+    SetupInput input{station.name, height.value, station.row, {}};
+    std::vector<KnownPoint> known;
+    for (std::size_t i = index + 1; i < job_.records.size() && job_.records[i].kind != RecordKind::Station; ++i) {
+      const JobRecord& obs = job_.records[i];
+      if (obs.kind != RecordKind::Observation || obs.name == station.name) continue;
+      if (!PossibleZenith(obs) || !PossibleHorizontal(obs) || !PossibleDistance(obs)) continue;
+      const KnownPoint* point =
+          options_.orient == OrientRule::Known ? KnownAnywhere(obs.name) : KnownBefore(obs.name, index);
+      if (!point) continue;
+      if (std::none_of(known.begin(), known.end(), [&](const KnownPoint& k) { return k.name == point->name; }))
+        known.push_back(*point);
+      SightInput& sight = input.sights.emplace_back();
+      sight.target = obs.name;
+      sight.row = obs.row;
+      sight.horizontal = obs.horizontal;
+      sight.targetHeight = obs.height && std::isfinite(*obs.height) ? *obs.height : 0;
+      if (height.known) sight.zenith = obs.zenith;
+      if (!obs.slope) continue;
+      // The scale is horizontal only: hand over the scaled horizontal distance.
+      if (height.known && scale_ == 1.0) {
+        sight.slopeDistance = obs.slope;
+      } else {
+        sight.horizontalDistance = HorizontalOf(obs);
+      }
+    }
+    if (known.empty()) return std::nullopt;
+    tried = true;
+    Result<Resection> placed = Resect(input, known);
+    if (!placed) {
+      Warn(station.row, placed.Error().id, placed.Error().args);
+      return std::nullopt;
+    }
+    for (const Warning& warning : placed.Value().warnings)
+      Warn(warning.row ? warning.row : station.row, warning.what.id, warning.what.args);
+    return std::move(placed.Value());
   }
 
   // A sighting of a known point from the set-up, as a backsight sees it.
@@ -367,9 +417,16 @@ class Reducer {
       Warn(record.row, TextId::SurveyPointNoCoordinates, {NameOf(record)});
       return;
     }
-    out_.points.push_back(ReducedPoint{record.name, record.code, point->n, point->e, point->z, point->hasZ,
+    out_.points.push_back(ReducedPoint{record.name,
+                                       record.code,
+                                       point->n,
+                                       point->e,
+                                       point->z,
+                                       point->hasZ,
                                        record.kind == RecordKind::Backsight ? PointKind::Backsight : PointKind::Point,
-                                       record.row, setup_, {}});
+                                       record.row,
+                                       setup_,
+                                       {}});
   }
 
   void AddShot(const JobRecord& obs) {
@@ -427,7 +484,9 @@ class Reducer {
     if (BeyondTolerance(check.residualSeconds, *check.offset)) {
       check.beyondTolerance = true;
       Failure warning{TextId::SurveyCheckBeyond,
-                      {NameOf(obs), FormatFixed3(*check.offset), Seconds1(check.residualSeconds)}, {}, obs.row};
+                      {NameOf(obs), FormatFixed3(*check.offset), Seconds1(check.residualSeconds)},
+                      {},
+                      obs.row};
       point.warning = warning;
       out_.warnings.push_back(Warning{obs.row, std::move(warning)});
     }
@@ -527,13 +586,17 @@ std::string WarningText(const Failure& what, Lang lang, const ToUtf8& toUtf8) {
   args.reserve(what.args.size());
   for (const std::string& arg : what.args) args.push_back(toUtf8 ? toUtf8(arg) : arg);
   // These name their record first: a record without a name says so.
-  static constexpr TextId kNamed[] = {
-      TextId::SurveyValueRowMissing,   TextId::SurveyNoStation,          TextId::SurveyStationNoCoordinates,
-      TextId::SurveyStationWithoutCoordinates, TextId::SurveyPointNoCoordinates, TextId::SurveyAnglesOnly,
-      TextId::SurveyStationDiffers,    TextId::SurveyStationAtOrigin,    TextId::SurveyImpossibleZenith,
-      TextId::SurveyImpossibleHorizontal, TextId::SurveyImpossibleDistance, TextId::SurveyBacksightBeyond,
-      TextId::SurveyCheckBeyond};
-  if (!args.empty() && args.front().empty() && std::find(std::begin(kNamed), std::end(kNamed), what.id) != std::end(kNamed))
+  static constexpr TextId kNamed[] = {TextId::SurveyValueRowMissing,      TextId::SurveyNoStation,
+                                      TextId::SurveyStationNoCoordinates, TextId::SurveyStationWithoutCoordinates,
+                                      TextId::SurveyPointNoCoordinates,   TextId::SurveyAnglesOnly,
+                                      TextId::SurveyStationDiffers,       TextId::SurveyStationAtOrigin,
+                                      TextId::SurveyImpossibleZenith,     TextId::SurveyImpossibleHorizontal,
+                                      TextId::SurveyImpossibleDistance,   TextId::SurveyBacksightBeyond,
+                                      TextId::SurveyCheckBeyond,          TextId::ResectionTooFew,
+                                      TextId::ResectionAmbiguous,         TextId::ResectionDangerCircle,
+                                      TextId::ResectionDangerWarning,     TextId::ResectionNoConvergence};
+  if (!args.empty() && args.front().empty() &&
+      std::find(std::begin(kNamed), std::end(kNamed), what.id) != std::end(kNamed))
     args.front() = Text(TextId::SurveyNoName, lang);
   return FormatText(what.id, lang, std::span<const std::string>(args));
 }

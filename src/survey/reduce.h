@@ -11,18 +11,9 @@
 #include "model/texts.h"
 #include "survey/angles.h"
 #include "survey/observations.h"
+#include "survey/resection.h"
 
 namespace quorvane::survey {
-
-// A point whose coordinates are given: from the job (stations, SS and SC
-// records) or from a control list.
-struct KnownPoint {
-  std::string name;
-  double n = 0;
-  double e = 0;
-  double z = 0;
-  bool hasZ = false;
-};
 
 // The points of a coordinate table (as an import fills it): rows without a
 // name or whose N or E is not a number are left out and named in `skippedRows`;
@@ -98,9 +89,9 @@ struct Backsight {
 enum class OrientationFrom { Backsights, Stated, Known, Circle };
 
 // Where a set-up's coordinates came from: given (the job or the control
-// list), the last computation of its name earlier in the job, or the origin
-// of a job that gives none.
-enum class PositionFrom { Given, Chained, Origin };
+// list), the last computation of its name earlier in the job, a free station
+// on the known points it observes, or the origin of a job that gives none.
+enum class PositionFrom { Given, Chained, Resection, Origin };
 
 struct Setup {
   std::string name;
@@ -111,7 +102,8 @@ struct Setup {
   bool hasZ = false;
   double height = 0;  // instrument height
   PositionFrom positionFrom = PositionFrom::Given;
-  int positionRow = 0;  // with Chained: the row the coordinates were computed at
+  int positionRow = 0;                 // with Chained: the row the coordinates were computed at
+  std::optional<Resection> resection;  // with Resection: the fit, its precision and residuals
   OrientationFrom orientationFrom = OrientationFrom::Circle;
   double orientationDegrees = 0;
   std::vector<Backsight> backsights;
@@ -127,13 +119,6 @@ struct Repeated {
   int count = 0;
   double spreadHorizontal = 0;
   double spreadVertical = 0;
-};
-
-// A record that gave no coordinates, or a station that differs from the
-// control list. Its arguments are the cells' bytes.
-struct Warning {
-  int row = 0;
-  Failure what;
 };
 
 // A warning's words in `lang`, names turned into UTF-8 by `toUtf8` (unset:
@@ -152,11 +137,10 @@ struct Reduction {
 // vector mean of the backsights' orientations); every other observation of a
 // known point is computed like any shot and checked against it. Side shots
 // are HD = SD·sin ZA·scale, az = HA + orientation, Z = Zstn + HI + SD·cos ZA − HR.
-// A station without coordinates takes the last computation of its name; in
-// a job that gives no station coordinates the first set-up stands at the
-// origin. Records that cannot be computed, impossible values, the job's
-// unread rows and sightings beyond the tolerance become warnings; nothing
-// else stops.
+// A station without coordinates takes the last computation of its name,
+// else is placed by resection on the known points it observes; in a job that
+// gives no station coordinates the first set-up stands at the origin. Records that cannot be computed, impossible
+// values, the job's unread rows and sightings beyond the tolerance become warnings; nothing else stops.
 Reduction Reduce(const Job& job, std::span<const KnownPoint> control, const ReduceOptions& options);
 
 // The same for a table's measurement rows, read as JobFromTable reads them.

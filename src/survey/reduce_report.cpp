@@ -4,6 +4,7 @@
 #include "model/data_kind.h"
 #include "model/table_ops.h"
 #include "model/text_formats.h"
+#include "survey/json_writer.h"
 #include "survey/reduce.h"
 
 namespace quorvane::survey {
@@ -30,84 +31,13 @@ Table CoordinateTable(const Reduction& reduction, Lang lang, std::string_view mi
 
 namespace {
 
-// A JSON number with `decimals` decimals; a value that rounds to zero has no sign. JSON has no
-// infinity, and a value too long to write is no coordinate: both are null.
-void AppendNumber(std::string& out, double value, int decimals) {
-  char buffer[64];
-  const auto [end, ec] = std::isfinite(value)
-                             ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals)
-                             : std::to_chars_result{buffer, std::errc::value_too_large};
-  if (ec != std::errc()) {
-    out += "null";
-    return;
-  }
-  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-  if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string_view::npos) text.remove_prefix(1);
-  out += text;
-}
-
-void AppendString(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          static constexpr char kHex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += kHex[(c >> 4) & 0xf];
-          out += kHex[c & 0xf];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
-// The members of one JSON object, written in order: `{"key": value, ...}`.
-class Members {
- public:
-  explicit Members(std::string& out, std::string_view separator = ", ") : out_(out), separator_(separator) {
-    out_ += '{';
-  }
-  ~Members() { out_ += '}'; }
-  Members(const Members&) = delete;
-  Members& operator=(const Members&) = delete;
-
-  // The key; the caller writes the value.
-  std::string& Key(std::string_view key) {
-    if (!first_) out_ += separator_;
-    first_ = false;
-    AppendString(out_, key);
-    out_ += ": ";
-    return out_;
-  }
-  void Number(std::string_view key, std::optional<double> value, int decimals) {
-    if (value) {
-      AppendNumber(Key(key), *value, decimals);
-    } else {
-      Key(key) += "null";
-    }
-  }
-  void Count(std::string_view key, std::size_t value) { Key(key) += std::to_string(value); }
-  void String(std::string_view key, std::string_view text) { AppendString(Key(key), text); }
-
- private:
-  std::string& out_;
-  std::string_view separator_;
-  bool first_ = true;
-};
+using json::Members;
 
 // A backsight, or with `check` a check: the backsight's keys, then where the shot landed.
 void AppendSighting(std::string& out, const Backsight& backsight, const ToUtf8& toUtf8, bool check) {
   Members members(out);
   members.String("name", toUtf8(backsight.name));
-  members.Count("row", static_cast<std::size_t>(backsight.row));
+  members.Integer("row", backsight.row);
   members.Number("distance", backsight.distance, 4);
   members.Number("degrees", backsight.degrees, 6);
   members.Number("residual_seconds", backsight.residualSeconds, 1);
@@ -133,6 +63,7 @@ std::string_view PositionName(PositionFrom from) {
   switch (from) {
     case PositionFrom::Given: return "given";
     case PositionFrom::Chained: return "chained";
+    case PositionFrom::Resection: return "resection";
     case PositionFrom::Origin: return "origin";
   }
   return "given";
@@ -147,10 +78,31 @@ void AppendSightings(std::string& list, const std::vector<Backsight>& sightings,
   list += ']';
 }
 
+// A free station's fit: its precision when redundant, and every known point's residuals.
+void AppendResection(Members& position, const Resection& resection, const ToUtf8& toUtf8) {
+  position.Integer("redundancy", resection.redundancy);
+  position.Number("m0", resection.m0, 2);
+  position.Number("sigma_n", resection.sigmaN, 4);
+  position.Number("sigma_e", resection.sigmaE, 4);
+  // On the station's line, as its backsights are.
+  std::string& list = position.Key("residuals");
+  list += '[';
+  for (std::size_t i = 0; i < resection.residuals.size(); ++i) {
+    const ResectionResidual& residual = resection.residuals[i];
+    if (i) list += ", ";
+    Members members(list);
+    members.String("name", toUtf8(residual.target));
+    members.Integer("row", residual.row);
+    members.Number("direction_seconds", residual.directionSeconds, 1);
+    members.Number("distance", residual.distanceMetres, 4);
+  }
+  list += ']';
+}
+
 void AppendSetup(std::string& out, const Setup& setup, const ToUtf8& toUtf8) {
   Members members(out);
   members.String("name", toUtf8(setup.name));
-  members.Count("row", static_cast<std::size_t>(setup.row));
+  members.Integer("row", setup.row);
   members.Number("N", setup.n, 4);
   members.Number("E", setup.e, 4);
   members.Number("Z", setup.hasZ ? std::optional<double>(setup.z) : std::nullopt, 4);
@@ -158,7 +110,8 @@ void AppendSetup(std::string& out, const Setup& setup, const ToUtf8& toUtf8) {
   {
     Members position(members.Key("position"));
     position.String("from", PositionName(setup.positionFrom));
-    if (setup.positionFrom == PositionFrom::Chained) position.Count("row", static_cast<std::size_t>(setup.positionRow));
+    if (setup.positionFrom == PositionFrom::Chained) position.Integer("row", setup.positionRow);
+    if (setup.resection) AppendResection(position, *setup.resection, toUtf8);
   }
   {
     Members orientation(members.Key("orientation"));
@@ -168,18 +121,7 @@ void AppendSetup(std::string& out, const Setup& setup, const ToUtf8& toUtf8) {
     AppendSightings(orientation.Key("backsights"), setup.backsights, toUtf8, false);
     AppendSightings(orientation.Key("checks"), setup.checks, toUtf8, true);
   }
-  members.Count("points", static_cast<std::size_t>(setup.points));
-}
-
-// A list of objects, one a line.
-template <class Item, class Append>
-void AppendList(std::string& out, const std::vector<Item>& items, Append append) {
-  out += '[';
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    out += i ? ",\n  " : "\n  ";
-    append(out, items[i]);
-  }
-  out += items.empty() ? "]" : "\n ]";
+  members.Integer("points", setup.points);
 }
 
 }  // namespace
@@ -190,21 +132,17 @@ std::string ReportJson(const Reduction& reduction, Lang lang, const ToUtf8& cell
   {
     // One member a line, and one station, repeated name or warning a line, for people reading it too.
     Members report(out, ",\n ");
-    AppendList(report.Key("stations"), reduction.setups,
-               [&](std::string& to, const Setup& setup) { AppendSetup(to, setup, toUtf8); });
-    report.Count("points", reduction.points.size());
-    AppendList(report.Key("repeated"), reduction.repeated, [&](std::string& to, const Repeated& repeated) {
+    json::AppendList(report.Key("stations"), reduction.setups,
+                     [&](std::string& to, const Setup& setup) { AppendSetup(to, setup, toUtf8); });
+    report.Integer("points", static_cast<long long>(reduction.points.size()));
+    json::AppendList(report.Key("repeated"), reduction.repeated, [&](std::string& to, const Repeated& repeated) {
       Members members(to);
       members.String("name", toUtf8(repeated.name));
-      members.Count("count", static_cast<std::size_t>(repeated.count));
+      members.Integer("count", repeated.count);
       members.Number("spread_horizontal", repeated.spreadHorizontal, 4);
       members.Number("spread_vertical", repeated.spreadVertical, 4);
     });
-    AppendList(report.Key("warnings"), reduction.warnings, [&](std::string& to, const Warning& warning) {
-      Members members(to);
-      members.Count("row", static_cast<std::size_t>(warning.row));
-      members.String("text", WarningText(warning.what, lang, cellsToUtf8));
-    });
+    json::AppendWarnings(report.Key("warnings"), reduction.warnings, lang, cellsToUtf8);
   }
   out += '\n';
   return out;

@@ -274,7 +274,7 @@ Result<Resection> Resect(const SetupInput& setup, std::span<const KnownPoint> kn
   result.weakness = cofactor.allFinite() ? positional / (meanDistance * sigmaDirection) : HUGE_VAL;
   if (!(result.weakness <= kDangerCircleFailure)) return StationFailure(TextId::ResectionDangerCircle, setup);
   if (result.weakness > kDangerCircleWarning) {
-    result.warnings.push_back({setup.row, TextId::ResectionDangerWarning, {setup.station}});
+    result.warnings.push_back(WarningAt(setup.row, TextId::ResectionDangerWarning, {setup.station}));
   }
 
   double weightedSquares = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/result.h"
-#include "survey/reduce.h"
+#include "survey/observations.h"
 #include "survey/sights.h"
 
 namespace quorvane::survey {
@@ -30,7 +30,7 @@ struct ResectionResidual {
 struct Resection {
   double n = 0;
   double e = 0;
-  std::optional<double> z;  // mean of the height differences to known points with a height
+  std::optional<double> z;        // mean of the height differences to known points with a height
   double orientationDegrees = 0;  // azimuth = circle reading + orientation
   int redundancy = 0;             // 0: the direct solution of exactly enough observations
   std::optional<double> m0;       // a posteriori, when redundant
@@ -40,7 +40,7 @@ struct Resection {
   // The position's a priori standard deviation over that of one direction at
   // the mean distance: near 1 for a sound figure, large near the danger circle.
   double weakness = 0;
-  std::vector<Notice> warnings;
+  std::vector<Warning> warnings;
 };
 
 // Places and orients the set-up from its sights of known points (those of

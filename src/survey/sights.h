@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/texts.h"
+#include "survey/observations.h"
 
 namespace quorvane::survey {
 
@@ -55,13 +56,6 @@ struct MeanSight {
   int distances = 0;
 };
 std::vector<MeanSight> MeanSights(const SetupInput& setup);
-
-// A warning as the fronts show it: a text id, its arguments and the row it is about (0: none).
-struct Notice {
-  int row = 0;
-  TextId id{};
-  std::vector<std::string> args;
-};
 
 // Azimuth from (n1, e1) to (n2, e2) in degrees, [0, 360).
 double AzimuthDegrees(double n1, double e1, double n2, double e2);

@@ -128,7 +128,7 @@ Result<Traverse> ComputeTraverse(std::span<const SetupInput> setups, std::span<c
                  (*stations[0].Find(name(1))->direction - *reference->direction);
     } else {
       firstLeg = *stations[0].Find(name(1))->direction;
-      result.warnings.push_back({stations[0].setup.row, TextId::TraverseNoOrientationAssumed, {name(0)}});
+      result.warnings.push_back(WarningAt(stations[0].setup.row, TextId::TraverseNoOrientationAssumed, {name(0)}));
     }
   }
 
@@ -213,7 +213,7 @@ Result<Traverse> ComputeTraverse(std::span<const SetupInput> setups, std::span<c
     std::size_t leg = 0;
     while (leg < legs && rises[leg]) ++leg;
     if (leg == legs) leg = 0;
-    result.warnings.push_back({stations[leg].setup.row, TextId::TraverseNoHeights, {name(leg), name(leg + 1)}});
+    result.warnings.push_back(WarningAt(stations[leg].setup.row, TextId::TraverseNoHeights, {name(leg), name(leg + 1)}));
   }
   double riseSum = 0;
   if (heights) {
@@ -271,7 +271,7 @@ Result<Traverse> ComputeTraverse(std::span<const SetupInput> setups, std::span<c
     for (const MeanSight& sight : stations[i].sights) {
       if (position(sight.target) || sight.target == at.name) continue;
       if (!sight.direction || !sight.horizontalDistance) {
-        result.warnings.push_back({sight.row, TextId::TraverseShotSkipped, {sight.target}});
+        result.warnings.push_back(WarningAt(sight.row, TextId::TraverseShotSkipped, {sight.target}));
         continue;
       }
       const double az = (*sight.direction + orientation) * kRadians;
@@ -283,7 +283,7 @@ Result<Traverse> ComputeTraverse(std::span<const SetupInput> setups, std::span<c
     }
   }
   std::stable_sort(result.warnings.begin(), result.warnings.end(),
-                   [](const Notice& a, const Notice& b) { return a.row < b.row; });
+                   [](const Warning& a, const Warning& b) { return a.row < b.row; });
   return result;
 }
 
@@ -323,13 +323,7 @@ std::string TraverseReportJson(const Traverse& traverse, Lang lang, const ToUtf8
       members.Number("E", p.e, 4);
       members.Number("Z", p.z, 4);
     });
-    json::AppendList(report.Key("warnings"), traverse.warnings, [&](std::string& to, const Notice& notice) {
-      json::Members members(to);
-      members.Integer("row", notice.row);
-      std::vector<std::string> args;
-      for (const std::string& arg : notice.args) args.push_back(toUtf8(arg));
-      members.String("text", FormatText(notice.id, lang, std::span<const std::string>(args)));
-    });
+    json::AppendWarnings(report.Key("warnings"), traverse.warnings, lang, toUtf8);
   }
   out += '\n';
   return out;

@@ -52,7 +52,7 @@ struct Traverse {
   std::optional<double> precisionRatio;  // length / misclosure (1 : N); none for an exact closure
   std::optional<double> heightMisclosure;
   std::vector<TraversePoint> points;
-  std::vector<Notice> warnings;
+  std::vector<Warning> warnings;
 };
 
 // The traverse through `setups` in their order: each set-up backsights the

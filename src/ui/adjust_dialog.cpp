@@ -262,10 +262,10 @@ void AdjustDlg::ShowResult() {
   const auto toUtf8 = [this](std::string_view cells) { return Names(cells).toStdString(); };
   WarningTable->setRowCount(static_cast<int>(a.warnings.size()));
   for (int r = 0; r < WarningTable->rowCount(); ++r) {
-    const survey::Notice& notice = a.warnings[static_cast<std::size_t>(r)];
+    const survey::Warning& notice = a.warnings[static_cast<std::size_t>(r)];
     WarningTable->setItem(r, 0, NumberItem(notice.row > 0 ? QString::number(notice.row) : QString()));
     WarningTable->setItem(
-        r, 1, new QTableWidgetItem(FromUtf8(survey::WarningText(Failure{notice.id, notice.args}, lang_, toUtf8))));
+        r, 1, new QTableWidgetItem(FromUtf8(survey::WarningText(notice.what, lang_, toUtf8))));
   }
   WarningTable->resizeColumnToContents(0);
 }

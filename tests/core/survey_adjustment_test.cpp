@@ -178,7 +178,7 @@ TEST(Adjustment, ExactQuadrilateralAndABlunderNamedByItsRow) {
   EXPECT_GT(std::abs(*flagged.standardised), 3);
   EXPECT_FALSE(adjustment.test->passed);
   bool blunderWarned = false;
-  for (const Notice& notice : adjustment.warnings) blunderWarned |= notice.id == TextId::AdjustBlunder && notice.row == wrong.row;
+  for (const Warning& notice : adjustment.warnings) blunderWarned |= notice.what.id == TextId::AdjustBlunder && notice.row == wrong.row;
   EXPECT_TRUE(blunderWarned);
 }
 
@@ -296,9 +296,9 @@ TEST(Adjustment, HeightsWithoutAHeldHeightAreLeftOut) {
   EXPECT_EQ(*PointNamed(result.Value(), "A").z, 10);
   // (Exact observations also fail the chi-square test, from below.)
   const auto warning = std::find_if(result.Value().warnings.begin(), result.Value().warnings.end(),
-                                    [](const Notice& n) { return n.id == TextId::AdjustHeightUndetermined; });
+                                    [](const Warning& n) { return n.what.id == TextId::AdjustHeightUndetermined; });
   ASSERT_NE(warning, result.Value().warnings.end());
-  EXPECT_NE(std::string("CD").find(warning->args[0]), std::string::npos);
+  EXPECT_NE(std::string("CD").find(warning->what.Arg()), std::string::npos);
 }
 
 TEST(Adjustment, GamaLocalInputHoldsPointsObservationsAndHeights) {

@@ -53,8 +53,8 @@ TEST(JobSights, SetupsTakeTheObservationsUpToTheNextStation) {
   const JobSights sights = SightsOfJob(SmallJob());
   ASSERT_EQ(sights.orphans.size(), 1u);
   EXPECT_EQ(sights.orphans[0].row, 1);
-  EXPECT_EQ(sights.orphans[0].id, TextId::SurveyNoStation);
-  EXPECT_EQ(sights.orphans[0].args, std::vector<std::string>{"X"});
+  EXPECT_EQ(sights.orphans[0].what.id, TextId::SurveyNoStation);
+  EXPECT_EQ(sights.orphans[0].what.Arg(), "X");
   ASSERT_EQ(sights.setups.size(), 2u);
 
   const SetupInput& first = sights.setups[0];

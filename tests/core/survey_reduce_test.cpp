@@ -512,6 +512,69 @@ TEST(StationsWithoutCoordinates, ChainFromTheirLastComputationOrStartAtTheOrigin
   EXPECT_EQ(one.warnings.size(), 1u);
 }
 
+// The three-point resection of "Module 7 - Resection (2)", MINN2016A Engineering Surveying,
+// Example 1 (also in survey_resection_test.cpp): A, B, M known (X our N, Y our E), the station L
+// sees A at 0°, B at 85° and M at 215°; printed L: N 310.678 (310.677), E 303.913. The distances
+// were computed here from the printed L.
+std::vector<KnownPoint> ResectionControl() {
+  return {{"A", 143.556, 430.659, 0, false}, {"B", 191.406, 172.268, 0, false}, {"M", 553.630, 294.678, 0, false}};
+}
+
+TEST(StationsWithoutCoordinates, AreFreeStationsWhenTheyObserveKnownPoints) {
+  Job exact;
+  exact.Station("L", "", "", "", "");
+  exact.Shot("A", "", "0.0000", "90.0000").Shot("B", "", "85.0000", "90.0000").Shot("M", "", "215.0000", "90.0000");
+  exact.Shot("X", "", "85.0000", "90.0000", "100");  // towards B, 100 m
+  const Reduction placed = ReduceJob(exact, ResectionControl());
+  ASSERT_EQ(placed.setups.size(), 1u);
+  const survey::Setup& l = placed.setups[0];
+  EXPECT_EQ(l.positionFrom, PositionFrom::Resection);
+  EXPECT_NEAR(l.n, 310.6775, 0.001);
+  EXPECT_NEAR(l.e, 303.913, 0.0005);
+  ASSERT_TRUE(l.resection);
+  EXPECT_EQ(l.resection->redundancy, 0);
+  EXPECT_FALSE(l.resection->sigmaN);
+  // The known points it was placed on also orient it.
+  EXPECT_EQ(l.orientationFrom, OrientationFrom::Known);
+  const ReducedPoint& x = Named(placed, "X");
+  EXPECT_NEAR(std::hypot(x.n - l.n, x.e - l.e), 100, 1e-9);
+  EXPECT_NEAR(AzimuthDegrees(l.n, l.e, x.n, x.e), AzimuthDegrees(l.n, l.e, 191.406, 172.268), 2 * kArcSecond);
+  EXPECT_TRUE(placed.warnings.empty()) << WarningTexts(placed).front();
+
+  // Distances too: redundant, with standard deviations and every known point's residuals in the report.
+  Job redundant;
+  redundant.Station("L", "", "", "", "");
+  redundant.Shot("A", "", "0.0000", "90.0000", "209.7478").Shot("B", "", "85.0000", "90.0000", "177.6404");
+  redundant.Shot("M", "", "215.0000", "90.0000", "243.1280");
+  const Reduction fitted = ReduceJob(redundant, ResectionControl());
+  ASSERT_EQ(fitted.setups.size(), 1u);
+  ASSERT_TRUE(fitted.setups[0].resection);
+  EXPECT_EQ(fitted.setups[0].resection->redundancy, 3);
+  EXPECT_NEAR(fitted.setups[0].n, 310.6775, 0.001);
+  const std::string json = ReportJson(fitted, Lang::English);
+  EXPECT_NE(json.find("\"position\": {\"from\": \"resection\", \"redundancy\": 3, \"m0\": "), std::string::npos) << json;
+  for (const char* key : {"\"sigma_n\": 0.0", "\"sigma_e\": 0.0", "\"residuals\": [{\"name\": \"A\", \"row\": 3, "})
+    EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
+
+  // Two known directions are not enough: the set-up is not computed, and the warning says why.
+  Job tooFew;
+  tooFew.Station("L", "", "", "", "");
+  tooFew.Shot("A", "", "0.0000", "90.0000").Shot("B", "", "85.0000", "90.0000").Shot("X", "", "85.0000", "90.0000", "100");
+  const Reduction none = ReduceJob(tooFew, ResectionControl());
+  EXPECT_TRUE(none.setups.empty());
+  ASSERT_FALSE(none.warnings.empty());
+  EXPECT_NE(WarningTexts(none).front().find("Free station L: too few observations"), std::string::npos)
+      << WarningTexts(none).front();
+
+  // A station the job computed earlier chains on from there; it is no free station.
+  Job chained = exact;
+  chained.Station("X", "", "", "", "").Shot("A", "", "0.0000", "90.0000").Shot("B", "", "10.0000", "90.0000");
+  chained.Shot("M", "", "20.0000", "90.0000");
+  const Reduction on = ReduceJob(chained, ResectionControl());
+  ASSERT_EQ(on.setups.size(), 2u);
+  EXPECT_EQ(on.setups[1].positionFrom, PositionFrom::Chained);
+}
+
 TEST(ImpossibleValues, AreRefusedNamingTheirRow) {
   Job job;
   job.Station("S", "", "0", "0", "0");

@@ -219,7 +219,7 @@ TEST(Resection, DangerCircleIsRefusedOrWarned) {
     EXPECT_NEAR(result.Value().n, p.n, 1e-4);
     EXPECT_EQ(!result.Value().warnings.empty(), k.warned) << result.Value().weakness;
     if (k.warned) {
-      EXPECT_EQ(result.Value().warnings[0].id, TextId::ResectionDangerWarning);
+      EXPECT_EQ(result.Value().warnings[0].what.id, TextId::ResectionDangerWarning);
     }
   }
   // A distance breaks the danger circle.

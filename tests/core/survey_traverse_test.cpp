@@ -210,7 +210,7 @@ TEST(Traverse, ClosingSetupOnTheFirstStationAndACircleTakenAsOriented) {
   ASSERT_TRUE(circle.Ok());
   EXPECT_NEAR(circle.Value().stations[2].n, base.Value().stations[2].n, 1e-9);
   ASSERT_EQ(circle.Value().warnings.size(), 1u);
-  EXPECT_EQ(circle.Value().warnings[0].id, TextId::TraverseNoOrientationAssumed);
+  EXPECT_EQ(circle.Value().warnings[0].what.id, TextId::TraverseNoOrientationAssumed);
 
   // A second station of the loop that is itself known orients it as well as R does.
   const double ab = Dms(26, 10, 0) * std::numbers::pi / 180;
@@ -330,7 +330,7 @@ TEST(Traverse, HeightMisclosureFollowsTheLengthAndSideShotsUseTheAdjustedStation
   EXPECT_NEAR(*point.z, *Station(traverse, "P2").z + 2, 1e-9);
   ASSERT_EQ(traverse.warnings.size(), 1u);
   EXPECT_EQ(traverse.warnings[0].row, 351);
-  EXPECT_EQ(traverse.warnings[0].id, TextId::TraverseShotSkipped);
+  EXPECT_EQ(traverse.warnings[0].what.id, TextId::TraverseShotSkipped);
 }
 
 TEST(Traverse, DegenerateChainsFailWithTheirReason) {

@@ -110,6 +110,12 @@ Result<Adjustment> AdjustNetwork(std::span<const SetupInput> setups, std::span<c
 // relative accuracy of about 1e-12, far below the tables' printed digits.
 double ChiSquareQuantile(double p, double dof);
 
+// The a priori standard deviation of a horizontal or slope distance of
+// `metres`, and of a sight's trigonometric height difference from those of
+// its zenith angle and its length (the sight has a zenith angle and a length).
+double DistanceSigma(const AdjustOptions& options, double metres);
+double HeightSigma(const SightInput& sight, const AdjustOptions& options);
+
 // The job as GNU Gama's gama-local XML input: N as x, E as y, clockwise
 // directions in degrees (d-m-s) with their standard deviations in seconds,
 // horizontal distances and height differences with theirs in millimetres.

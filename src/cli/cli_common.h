@@ -91,8 +91,8 @@ enum class InputKind { Measure, Coordinate, Code };
 struct InstrumentSource {
   std::string_view source;
   bool detect = false;
-  // Where the job read from such a file goes, as numbers, for the reduction:
-  // the table holds its angles rounded to D.MMSS.
+  // Where the job read from such a file goes, as numbers, for the reduction;
+  // the table is then left as it was, since the rows would only round them.
   std::optional<survey::Job>* job = nullptr;
   // Where the lines a reader skipped are listed.
   std::ostream* notes = nullptr;

@@ -34,17 +34,21 @@ std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostr
 
 std::optional<Stop> LoadInstrumentTable(const std::string& path, const InstrumentSource& instrument, Table& table,
                                         Lang lang, bool& read) {
-  const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, instrument.source, lang, instrument.read);
+  formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, instrument.source, lang, instrument.read);
   read = load.matched;
   // Without a format asked for, a file the probe refuses is told as Open tells it.
   if (load.error && (read || !instrument.source.empty())) return Stop{kExitFailed, *load.error};
   if (!read) return std::nullopt;
-  formats::FillMeasureTable(table, load.job, Lang::English);
-  if (instrument.job) *instrument.job = load.job.job;
   if (instrument.notes) {
     for (const Failure& skipped : load.job.skipped) {
       *instrument.notes << kProgram << path << ": " << formats::LineFailureText(skipped, lang) << '\n';
     }
+  }
+  // A caller that takes the job computes from it and has no use for its rows.
+  if (instrument.job) {
+    *instrument.job = std::move(load.job.job);
+  } else {
+    formats::FillMeasureTable(table, load.job, Lang::English);
   }
   return std::nullopt;
 }

@@ -239,7 +239,9 @@ void Reader::Flush(const Block& block) {
 
 JobRead Reader::Read(std::string_view bytes) {
   Block block;
-  for (const SourceLine& line : SplitSourceLines(bytes)) {
+  const std::vector<SourceLine> lines = SplitSourceLines(bytes);
+  rows_.Reserve(lines.size());
+  for (const SourceLine& line : lines) {
     const auto label = LabelOf(line.text);
     if (!label) {
       job_.skipped.push_back(UnknownRecord(line.number, TrimBlanks(line.text.substr(0, 8))));

@@ -209,7 +209,9 @@ void Reader::Block(const std::vector<Word>& words) {
 }
 
 JobRead Reader::Read(std::string_view bytes) {
-  for (const SourceLine& line : SplitSourceLines(bytes)) {
+  const std::vector<SourceLine> lines = SplitSourceLines(bytes);
+  rows_.Reserve(lines.size());
+  for (const SourceLine& line : lines) {
     const auto words = WordsOf(line.text);
     if (!words) {
       job_.skipped.push_back(Failure{TextId::FormatExpectedWord, {}, {}, line.number});

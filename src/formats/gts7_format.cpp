@@ -167,7 +167,9 @@ void Reader::Reading() {
 }
 
 JobRead Reader::Read(std::string_view bytes) {
-  for (const SourceLine& line : SplitSourceLines(bytes)) {
+  const std::vector<SourceLine> lines = SplitSourceLines(bytes);
+  rows_.Reserve(lines.size());
+  for (const SourceLine& line : lines) {
     const auto key = KeyOf(line.text);
     if (!key) {
       job_.skipped.push_back(UnknownRecord(line.number, line.text.substr(0, 8)));

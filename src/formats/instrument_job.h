@@ -131,6 +131,9 @@ class JobBuilder {
  public:
   explicit JobBuilder(InstrumentJob& job) : job_(job) {}
 
+  // Room for about this many records (a file's line count), so a large job is not moved as it grows.
+  void Reserve(std::size_t records) { job_.job.records.reserve(records); }
+
   // Returns the index of the station's record.
   // Heights and coordinates in metres; a height the file does not give stays empty.
   std::size_t Station(std::string_view name, std::optional<double> height, std::string_view code,

@@ -476,7 +476,9 @@ void Reader::Point(int number) {
 }
 
 JobRead Reader::Read(std::string_view bytes) {
-  for (const SourceLine& source : SplitSourceLines(bytes)) {
+  const std::vector<SourceLine> lines = SplitSourceLines(bytes);
+  rows_.Reserve(lines.size());
+  for (const SourceLine& source : lines) {
     const auto parsed = ParseLine(source.text);
     if (!parsed) {
       job_.skipped.push_back(UnknownRecord(source.number, TrimBlanks(source.text.substr(0, 8))));

@@ -156,7 +156,9 @@ void Reader::Shot(std::string_view key) {
 }
 
 JobRead Reader::Read(std::string_view bytes) {
-  for (const SourceLine& line : SplitSourceLines(bytes)) {
+  const std::vector<SourceLine> lines = SplitSourceLines(bytes);
+  rows_.Reserve(lines.size());
+  for (const SourceLine& line : lines) {
     if (line.text.starts_with('*')) continue;
     fields_ = SplitFields(line.text);
     const std::string_view key = fields_[0];

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "formats/format_units.h"
 
@@ -42,15 +44,19 @@ bool Anchor(std::string_view line) { return line.starts_with("MO,") || line.star
 
 Detection Detect(std::string_view head) { return DetectByLines(head, Matches, "JB, MO, OC, LS, BK, SS, SP", Anchor); }
 
-// The fields of a record by their codes; the note under "--".
-std::map<std::string, std::string_view, std::less<>> FieldsOf(std::string_view line) {
-  std::map<std::string, std::string_view, std::less<>> fields;
+// A record's fields as code and value, the first of a code counting; the note under "--".
+// A few fields a record: a list searched in turn beats any tree.
+using Fields = std::vector<std::pair<std::string_view, std::string_view>>;
+
+void FieldsOf(std::string_view line, Fields& fields) {
+  fields.clear();
   const std::vector<std::string_view> parts = SplitFields(line);
   for (std::size_t i = 1; i < parts.size(); ++i) {
     if (parts[i].size() < 2) continue;
-    fields.emplace(std::string(parts[i].substr(0, 2)), TrimBlanks(parts[i].substr(2)));
+    const std::string_view code = parts[i].substr(0, 2);
+    if (std::none_of(fields.begin(), fields.end(), [&](const auto& field) { return field.first == code; }))
+      fields.emplace_back(code, TrimBlanks(parts[i].substr(2)));
   }
-  return fields;
 }
 
 class Reader {
@@ -81,12 +87,12 @@ class Reader {
   double rodHeight_ = 0.0;
   double orientation_ = 0.0;
   // The record being read.
-  std::map<std::string, std::string_view, std::less<>> fields_;
+  Fields fields_;
   RecordValues values_{0};
 };
 
 std::string_view Reader::Text(std::string_view code) const {
-  const auto at = fields_.find(code);
+  const auto at = std::find_if(fields_.begin(), fields_.end(), [&](const auto& field) { return field.first == code; });
   return at == fields_.end() ? std::string_view() : at->second;
 }
 
@@ -184,14 +190,16 @@ void Reader::Shot(std::string_view key) {
 }
 
 JobRead Reader::Read(std::string_view bytes) {
-  for (const SourceLine& line : SplitSourceLines(bytes)) {
+  const std::vector<SourceLine> lines = SplitSourceLines(bytes);
+  rows_.Reserve(lines.size());
+  for (const SourceLine& line : lines) {
     if (line.text.starts_with("--")) continue;
     const std::string_view key = SplitFields(line.text)[0];
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
       job_.skipped.push_back(UnknownRecord(line.number, key.substr(0, 8)));
       continue;
     }
-    fields_ = FieldsOf(line.text);
+    FieldsOf(line.text, fields_);
     values_ = RecordValues(line.number);
     if (key == "MO") {
       Mode();

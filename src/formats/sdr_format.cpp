@@ -269,7 +269,9 @@ void Reader::Note(std::string_view line, Columns& columns, bool afterPoint) {
 }
 
 JobRead Reader::Read(std::string_view bytes) {
-  for (const SourceLine& line : SplitSourceLines(bytes)) {
+  const std::vector<SourceLine> lines = SplitSourceLines(bytes);
+  rows_.Reserve(lines.size());
+  for (const SourceLine& line : lines) {
     const auto type = TypeOf(line.text);
     key_ = std::string(line.text.substr(0, std::min<std::size_t>(4, line.text.size())));
     if (!type || std::find(kKnown.begin(), kKnown.end(), *type) == kKnown.end()) {

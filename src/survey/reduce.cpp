@@ -94,7 +94,11 @@ class Reducer {
       const JobRecord& record = job.records[i];
       if (record.kind == RecordKind::Station) {
         anyStation_ = true;
-        if (record.position || control_.contains(record.name)) anyGivenStation_ = true;
+        if (record.position || control_.contains(record.name)) {
+          anyGivenStation_ = true;
+        } else {
+          computed_.emplace(record.name, kNotComputed);  // may chain on from a shot of its name
+        }
       }
       if (!HasCoordinates(record) || known_.contains(record.name)) continue;
       recorded_.push_back(PointOf(record));
@@ -250,7 +254,7 @@ class Reducer {
       }
     } else if (recorded) {
       station = *recorded;
-    } else if (const auto it = computed_.find(record.name); it != computed_.end()) {
+    } else if (const auto it = computed_.find(record.name); it != computed_.end() && it->second != kNotComputed) {
       // A traverse goes on from the point its last set-up computed.
       const ReducedPoint& from = out_.points[it->second];
       station = KnownPoint{record.name, from.n, from.e, from.z, from.hasZ};
@@ -468,7 +472,9 @@ class Reducer {
     point.row = obs.row;
     point.setup = setup_;
     ++setup.points;
-    computed_.insert_or_assign(obs.name, out_.points.size() - 1);
+    if (!computed_.empty()) {
+      if (const auto it = computed_.find(obs.name); it != computed_.end()) it->second = out_.points.size() - 1;
+    }
     if (const KnownPoint* known = KnownAnywhere(obs.name); known && obs.name != setup.name) Check(setup, obs, *known);
     Accumulate(out_.points.size() - 1);
   }
@@ -563,7 +569,9 @@ class Reducer {
   std::vector<std::size_t> recordedAt_;  // the record index of each of recorded_
   std::unordered_map<std::string_view, std::size_t> recordedIndex_;
   std::unordered_map<std::string_view, const KnownPoint*> known_;
-  // Stations placed so far, and the last computation of each shot name.
+  // Stations placed so far, and the last computation of the names of stations without
+  // coordinates: only those can chain, and a table of every shot would cost a miss a shot.
+  static constexpr std::size_t kNotComputed = std::numeric_limits<std::size_t>::max();
   std::unordered_map<std::string_view, KnownPoint> placedStations_;
   std::unordered_map<std::string_view, std::size_t> computed_;
   bool anyStation_ = false;

@@ -66,4 +66,10 @@ void Members::Integer(std::string_view key, long long value) { Key(key) += std::
 void Members::String(std::string_view key, std::string_view text) { AppendString(Key(key), text); }
 void Members::Bool(std::string_view key, bool value) { Key(key) += value ? "true" : "false"; }
 
+void AppendUnits(Members& report, LengthUnit output) {
+  Members units(report.Key("units"));
+  units.String("lengths", UnitSymbol(LengthUnit::Metres));
+  units.String("output", UnitSymbol(output));
+}
+
 }  // namespace quorvane::survey::json

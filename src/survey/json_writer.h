@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/length_units.h"
+
 namespace quorvane::survey::json {
 
 // Small JSON pieces for the adjustment reports. Numbers go through
@@ -33,6 +35,10 @@ class Members {
   std::string_view separator_;
   bool first_ = true;
 };
+
+// "units": {"lengths": "m", "output": "ft"}: a report's lengths are metres
+// whatever unit its coordinates were written in (`output`).
+void AppendUnits(Members& report, LengthUnit output);
 
 // A list of objects, one a line.
 template <class Items, class Append>

@@ -35,6 +35,7 @@ class FileDialogs : public Dialogs {
   std::optional<std::uint32_t> AskSaveMask(Lang) override { return std::nullopt; }
   std::optional<Framing> AskPortSettings(const Framing&, Lang) override { return std::nullopt; }
   std::optional<int> ChooseTransfer(const std::vector<RecordedTransfer>&, Lang) override { return std::nullopt; }
+  std::optional<LengthUnit> AskLengthUnit(const QString&, Lang) override { return std::nullopt; }
   void RunDialog(QDialog&) override {}
 };
 

@@ -46,12 +46,30 @@ def main():
         # A point typed or pasted without its elevation: layout 2, name, N, E, Z, code.
         no_z = out / "no_z.txt"
         no_z.write_bytes(b"P1,100.5,200.25,10,TREE\r\nP3,7.5,-8,,WALL\r\n")
+        # The header's $INSUNITS: 6 metres, 2 feet, 21 US survey feet; values in feet have four decimals.
+        us_foot = 1200 / 3937
         cases = [
             (
                 "coordinate text",
                 ["--in-layout", "2", str(data / "two_points.txt")],
                 out / "two.dxf",
                 point("P1", "TREE", 200.25, 100.5, 10.0) + point("P2", "", -1.0, 2.0004, 5.5),
+            ),
+            (
+                "coordinate text in US survey feet",
+                ["--in-layout", "2", "--to-units", "usft", str(data / "two_points.txt")],
+                out / "two_usft.dxf",
+                point("P1", "TREE", *(round(v / us_foot, 4) for v in (200.25, 100.5, 10.0)))
+                + point("P2", "", *(round(v / us_foot, 4) for v in (-1.0, 2.0004, 5.5))),
+                21,
+            ),
+            (
+                "coordinate text in feet",
+                ["--in-layout", "2", "--to-units", "ft", str(data / "two_points.txt")],
+                out / "two_ft.dxf",
+                point("P1", "TREE", *(round(v / 0.3048, 4) for v in (200.25, 100.5, 10.0)))
+                + point("P2", "", *(round(v / 0.3048, 4) for v in (-1.0, 2.0004, 5.5))),
+                2,
             ),
             (
                 "point without elevation",
@@ -69,8 +87,11 @@ def main():
                 + point(b"\xb2\xe2\xb5\xe38".decode("cp1252"), "WALL", 2100.5, 1200.0, 51.0),
             ),
         ]
-        for what, args, path, expected in cases:
-            got = entities(draw(cli, args, path))
+        for what, args, path, expected, *unit in cases:
+            doc = draw(cli, args, path)
+            if doc.units != (unit[0] if unit else 6):
+                failures.append(f"{what}: $INSUNITS {doc.units}, expected {unit[0] if unit else 6}")
+            got = entities(doc)
             if len(got) != len(expected):
                 failures.append(f"{what}: {len(got)} entities, expected {len(expected)}: {got}")
                 continue

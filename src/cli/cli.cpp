@@ -69,6 +69,8 @@ struct Options {
   bool man = false;  // not in the help: the build makes the man page with it
   std::optional<Stop> unknownOption;
   formats::ReadOptions read;  // --units
+  std::string toUnits = "m";  // as given, for the message that refuses it
+  LengthUnit toUnit = LengthUnit::Metres;
 };
 
 // Record types and the tags of the lines they give.
@@ -136,18 +138,20 @@ std::optional<Stop> ApplyOption(std::string_view name, std::string_view value, O
     options.codePage = value;
   } else if (name == "--keep") {
     return ParseKeep(value, options);
-  } else if (name == "--units") {
+  } else if (name == "--units" || name == "--to-units") {
     const auto unit = LengthUnitNamed(value);
     valid = unit.has_value();
-    options.read.assumedLength = unit.value_or(formats::LengthUnit::Metres);
+    (name == "--units" ? options.read.assumedLength : options.toUnit) = unit.value_or(LengthUnit::Metres);
+    if (name == "--to-units") options.toUnits = value;
   }  // --lang was taken by FindLanguage
   if (valid) return std::nullopt;
   return Usage(options.lang, TextId::CliInvalidValue, {name, value});
 }
 
 std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options& options) {
-  static constexpr std::string_view kWithValue[] = {"--from",   "--to",     "--keep", "--lang",      "--in-layout",
-                                                    "--in-sep", "--layout", "--sep",  "--code-page", "--units"};
+  static constexpr std::string_view kWithValue[] = {"--from",      "--to",     "--keep",    "--lang",
+                                                    "--in-layout", "--in-sep", "--layout",  "--sep",
+                                                    "--code-page", "--units",  "--to-units"};
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -251,9 +255,14 @@ std::optional<Stop> ResolveKinds(Options& options, const std::string& output) {
   const bool possible = from == Input::Measure      ? to != Output::Code
                         : from == Input::Coordinate ? to == Output::Coordinate || to == Output::Dxf
                                                     : to == Output::Code;
-  if (possible) return std::nullopt;
-  return Usage(options.lang, TextId::CliCannotWrite,
-               {kInputNames[static_cast<std::size_t>(from)], kOutputNames[static_cast<std::size_t>(to)]});
+  if (!possible) {
+    return Usage(options.lang, TextId::CliCannotWrite,
+                 {kInputNames[static_cast<std::size_t>(from)], kOutputNames[static_cast<std::size_t>(to)]});
+  }
+  // Measurement files and code lists have no unit to convert into: the table's metres are written.
+  if (options.toUnit != LengthUnit::Metres && to != Output::Coordinate && to != Output::Dxf)
+    return Usage(options.lang, TextId::CliToUnitsNotConverted, {options.toUnits});
+  return std::nullopt;
 }
 
 // OUTPUT handed to `sink` as it is made, or why it cannot be made.
@@ -263,8 +272,9 @@ std::optional<Failure> WriteOutput(const Options& options, const Table& table, s
   switch (*options.to) {
     case Output::Measure: WriteMeasureText(table, sink); break;
     case Output::Gts7: WriteGts7(table, options.keep, jobName, sink); break;
-    case Output::Coordinate: return WriteExport(table, kind, *options.layout, options.separator.value_or(','), sink);
-    case Output::Dxf: return WriteExport(table, kind, kDxfItemIndex, ',', sink);
+    case Output::Coordinate:
+      return WriteExport(table, kind, *options.layout, options.separator.value_or(','), sink, {options.toUnit});
+    case Output::Dxf: return WriteExport(table, kind, kDxfItemIndex, ',', sink, {options.toUnit});
     case Output::Code: WriteCodeList(table, sink); break;
   }
   return std::nullopt;

@@ -129,11 +129,12 @@ std::optional<std::string_view> ReduceOptionsFrom(const CommandOptions& options,
   return std::nullopt;
 }
 
-std::optional<formats::LengthUnit> LengthUnitNamed(std::string_view value) {
-  if (value == "m") return formats::LengthUnit::Metres;
-  if (value == "ft") return formats::LengthUnit::Feet;
-  if (value == "usft") return formats::LengthUnit::UsFeet;
-  return std::nullopt;
+bool LengthUnitOption(const CommandOptions& options, std::string_view name, LengthUnit& unit) {
+  const auto value = options.values.find(name);
+  if (value == options.values.end()) return true;
+  const std::optional<LengthUnit> named = LengthUnitNamed(value->second);
+  if (named) unit = *named;
+  return named.has_value();
 }
 
 Stop InputFailure(const std::string& input, const Failure& failure, Lang lang) {

@@ -15,6 +15,7 @@
 #include "exchange/code_list.h"
 #include "exchange/coordinate_import.h"
 #include "formats/instrument_job.h"
+#include "model/length_units.h"
 #include "model/texts.h"
 #include "survey/reduce.h"
 
@@ -100,8 +101,11 @@ struct InstrumentSource {
   formats::ReadOptions read{};
 };
 
-// --units: m, ft (the international foot) or usft (the US survey foot).
-std::optional<formats::LengthUnit> LengthUnitNamed(std::string_view value);
+// A length unit option, m, ft (the international foot) or usft (the US survey
+// foot): --units (a file that states none), --known-units (the control list's
+// coordinates) or --to-units (the coordinates written). `unit` keeps its value
+// when the option is not given; false for a value that names no unit.
+bool LengthUnitOption(const CommandOptions& options, std::string_view name, LengthUnit& unit);
 
 // The table INPUT gives as the window's Open, Import or Input command loads it
 // (`layout` 0..5 and `separator` for coordinate text), or why it gives none.

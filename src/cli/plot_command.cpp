@@ -25,10 +25,10 @@
 namespace quorvane::cli {
 namespace {
 
-constexpr std::string_view kWithValue[] = {"--lang",         "--from",      "--in-layout",  "--in-sep",
-                                           "--code-page",    "--labels",    "--size",       "--known",
-                                           "--known-layout", "--known-sep", "--refraction", "--tolerance",
-                                           "--orient",       "--origin",    "--scale",      "--units"};
+constexpr std::string_view kWithValue[] = {
+    "--lang",   "--from",   "--in-layout",    "--in-sep",    "--code-page",  "--labels",
+    "--size",   "--known",  "--known-layout", "--known-sep", "--refraction", "--tolerance",
+    "--orient", "--origin", "--scale",        "--units",     "--known-units"};
 constexpr std::string_view kFlags[] = {"--shots"};
 // The picture's side in pixels: small enough for any image, large enough to be seen.
 constexpr int kMinSide = 16;
@@ -51,6 +51,7 @@ struct Request {
   double toleranceSeconds = kDefaultToleranceSeconds;
   survey::ReduceOptions reduce;
   formats::ReadOptions read;  // --units
+  LengthUnit knownUnit = LengthUnit::Metres;
   plan::Labels labels = plan::Labels::Names;
   int width = 800;
   int height = 600;
@@ -104,6 +105,8 @@ std::optional<std::string_view> ApplyValues(const CommandOptions& options, Reque
       const auto unit = LengthUnitNamed(value);
       valid = unit.has_value();
       if (unit) request.read.assumedLength = *unit;
+    } else if (name == "--known-units") {
+      valid = LengthUnitOption(options, name, request.knownUnit);
     } else if (name == "--tolerance") {
       // SECONDS, as before, or SECONDS,METRES as reduce takes it.
       const auto seconds = ParseDouble(std::string_view(value).substr(0, value.find(',')));
@@ -146,7 +149,7 @@ std::optional<Stop> LoadControl(const Request& request, Lang lang, std::vector<s
                                  table, lang)) {
     return stop;
   }
-  survey::ControlList list = survey::ControlPoints(table);
+  survey::ControlList list = survey::ControlPoints(table, request.knownUnit);
   for (const int row : list.skippedRows)
     err << kProgram << FormatText(TextId::SurveyControlRowSkipped, lang, {request.known, std::to_string(row)}) << '\n';
   control = std::move(list.points);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 #include "cli/cli.h"
 #include "cli/cli_common.h"
@@ -22,9 +24,17 @@
 namespace quorvane::cli {
 namespace {
 
-constexpr std::string_view kWithValue[] = {"--lang",   "--known",  "--known-layout", "--known-sep", "--refraction",
-                                           "--report", "--to",     "--layout",       "--sep",       "--code-page",
-                                           "--orient", "--origin", "--scale",        "--tolerance", "--units"};
+constexpr std::string_view kWithValue[] = {
+    "--lang",  "--known",     "--known-layout", "--known-sep",   "--refraction", "--report",
+    "--to",    "--layout",    "--sep",          "--code-page",   "--orient",     "--origin",
+    "--scale", "--tolerance", "--units",        "--known-units", "--to-units",   "--repeated"};
+// The computations of a name computed more than once that are written, as --repeated names them.
+constexpr std::pair<std::string_view, survey::RepeatedRule> kRepeatedRules[] = {{"all", survey::RepeatedRule::All},
+                                                                                {"mean", survey::RepeatedRule::Mean},
+                                                                                {"first", survey::RepeatedRule::First},
+                                                                                {"last", survey::RepeatedRule::Last}};
+// The repeated names the summary lists; the report has them all.
+constexpr std::size_t kRepeatedNamesShown = 10;
 
 // What the options ask for, checked before anything is read.
 struct Request {
@@ -38,6 +48,9 @@ struct Request {
   char separator = ',';
   survey::ReduceOptions reduce;
   formats::ReadOptions read;  // --units
+  LengthUnit knownUnit = LengthUnit::Metres;
+  LengthUnit toUnit = LengthUnit::Metres;
+  survey::RepeatedRule repeated = survey::RepeatedRule::All;
 };
 
 std::optional<Stop> Invalid(const CommandOptions& options, std::string_view name) {
@@ -62,9 +75,10 @@ std::optional<Stop> SeparatorOption(const CommandOptions& options, std::string_v
 }
 
 std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
-  if (auto stop = OnlyOptions(options, {"--known", "--known-layout", "--known-sep", "--refraction", "--report", "--to",
-                                        "--layout", "--sep", "--code-page", "--force", "--orient", "--origin",
-                                        "--scale", "--tolerance", "--units"}))
+  if (auto stop =
+          OnlyOptions(options, {"--known", "--known-layout", "--known-sep", "--refraction", "--report", "--to",
+                                "--layout", "--sep", "--code-page", "--force", "--orient", "--origin", "--scale",
+                                "--tolerance", "--units", "--known-units", "--to-units", "--repeated"}))
     return stop;
   if (const auto bad = ReduceOptionsFrom(options, request.reduce)) return Invalid(options, *bad);
   if (options.operands.size() != 2) return Usage(options.lang, TextId::CliExpectedOperands, {"reduce", "INPUT OUTPUT"});
@@ -85,10 +99,17 @@ std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request
   } else {
     return Invalid(options, "--to");
   }
-  if (options.values.contains("--units")) {
-    const auto unit = LengthUnitNamed(ValueOf(options, "--units"));
-    if (!unit) return Invalid(options, "--units");
-    request.read.assumedLength = *unit;
+  for (const auto& [name, unit] :
+       {std::pair{"--units", &request.read.assumedLength}, std::pair{"--known-units", &request.knownUnit},
+        std::pair{"--to-units", &request.toUnit}}) {
+    if (!LengthUnitOption(options, name, *unit)) return Invalid(options, name);
+  }
+  if (options.values.contains("--repeated")) {
+    const std::string rule = ValueOf(options, "--repeated");
+    const auto named = std::find_if(std::begin(kRepeatedRules), std::end(kRepeatedRules),
+                                    [&](const auto& entry) { return entry.first == rule; });
+    if (named == std::end(kRepeatedRules)) return Invalid(options, "--repeated");
+    request.repeated = named->second;
   }
   if (options.values.contains("--refraction")) {
     const Result<double> k = ParseDouble(ValueOf(options, "--refraction"));
@@ -112,11 +133,23 @@ std::optional<Stop> LoadControl(const Request& request, Lang lang, std::vector<s
   if (import.readResult != rrOk) return Stop{kExitFailed, where + std::string(LoadErrorText(import.readResult, lang))};
   if (import.readError) return Stop{kExitFailed, import.readError->Message(lang)};
   if (import.parseError) return Stop{kExitFailed, where + import.parseError->Message(lang)};
-  survey::ControlList list = survey::ControlPoints(table);
+  survey::ControlList list = survey::ControlPoints(table, request.knownUnit);
   for (const int row : list.skippedRows)
     err << kProgram << FormatText(TextId::SurveyControlRowSkipped, lang, {request.known, std::to_string(row)}) << '\n';
   control = std::move(list.points);
   return std::nullopt;
+}
+
+// "2 names computed more than once: 4 (2x), 6 (3x)", the first names of a long list only.
+std::string RepeatedSummary(const std::vector<survey::Repeated>& repeated, Lang lang, const survey::ToUtf8& toUtf8) {
+  std::string names;
+  for (std::size_t i = 0; i < repeated.size() && i < kRepeatedNamesShown; ++i) {
+    if (i > 0) names += ", ";
+    names +=
+        FormatText(TextId::SurveyRepeatedName, lang, {toUtf8(repeated[i].name), std::to_string(repeated[i].count)});
+  }
+  if (repeated.size() > kRepeatedNamesShown) names += ", \xE2\x80\xA6";
+  return FormatText(TextId::SurveyRepeatedSummary, lang, {std::to_string(repeated.size()), names});
 }
 
 std::optional<Stop> RefuseOutputs(const CommandOptions& options, const Request& request) {
@@ -163,16 +196,19 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
                     {std::to_string(reduction.setups.size()), std::to_string(reduction.points.size()),
                      std::to_string(reduction.warnings.size())})
       << '\n';
+  if (!reduction.repeated.empty()) err << kProgram << RepeatedSummary(reduction.repeated, lang, toUtf8) << '\n';
 
   if (const std::string report = ValueOf(options, "--report"); !report.empty()) {
-    if (auto failure = WriteFileAtomically(report, survey::ReportJson(reduction, lang, toUtf8)))
+    if (auto failure = WriteFileAtomically(report, survey::ReportJson(reduction, lang, toUtf8, request.toUnit)))
       return Stop{kExitFailed, failure->Message(lang)};
   }
   if (reduction.points.empty()) return Stop{kExitFailed, std::string(Text(TextId::SurveyNothingComputed, lang))};
-  const Table coordinates = survey::CoordinateTable(reduction, Lang::English, request.drawing ? "0.0000" : "");
+  const Table coordinates = survey::CoordinateTable(survey::PointsToWrite(reduction, request.repeated), Lang::English,
+                                                    request.drawing ? "0.0000" : "", request.toUnit);
   const int layout = request.drawing ? kDxfItemIndex : request.layout;
   const auto failure = WriteFileAtomically(request.output, [&](ByteSink& sink) {
-    return WriteExport(coordinates, dkCoordinate, layout, request.separator, sink);
+    // The coordinates were computed in the unit asked for, rounded once.
+    return WriteExport(coordinates, dkCoordinate, layout, request.separator, sink, {request.toUnit, true});
   });
   if (failure) return Stop{kExitFailed, failure->Message(lang)};
   return {kExitOk, {}};

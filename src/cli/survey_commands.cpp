@@ -27,15 +27,16 @@
 namespace quorvane::cli {
 namespace {
 
-constexpr std::string_view kTraverseValues[] = {"--lang",     "--stations", "--known", "--known-layout",
-                                                "--known-sep", "--to-units", "--report", "--to",
-                                                "--layout",   "--sep",      "--code-page"};
+constexpr std::string_view kTraverseValues[] = {"--lang",      "--stations",    "--known",    "--known-layout",
+                                                "--known-sep", "--known-units", "--to-units", "--report",
+                                                "--to",        "--layout",      "--sep",      "--code-page"};
 constexpr std::string_view kTraverseFlags[] = {"--closed", "--link"};
-constexpr std::string_view kAdjustValues[] = {"--lang",           "--known",          "--known-layout",
-                                              "--known-sep",      "--fix",            "--sigma-direction",
-                                              "--sigma-distance", "--sigma-zenith",   "--report",
-                                              "--gama",           "--to",             "--layout",
-                                              "--sep",            "--code-page"};
+constexpr std::string_view kAdjustValues[] = {"--lang",         "--known",           "--known-layout",
+                                              "--known-sep",    "--known-units",     "--to-units",
+                                              "--fix",          "--sigma-direction", "--sigma-distance",
+                                              "--sigma-zenith", "--report",          "--gama",
+                                              "--to",           "--layout",          "--sep",
+                                              "--code-page"};
 
 // What both commands ask for, checked before anything is read.
 struct Request {
@@ -50,6 +51,8 @@ struct Request {
   char separator = ',';
   std::string report;
   std::string gama;
+  LengthUnit knownUnit = LengthUnit::Metres;
+  LengthUnit toUnit = LengthUnit::Metres;
 };
 
 std::optional<Stop> Invalid(const CommandOptions& options, std::string_view name) {
@@ -77,6 +80,10 @@ std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request
     const std::optional<char> separator = SeparatorOf(ValueOf(options, name));
     if (!separator) return Invalid(options, name);
     (name == "--sep" ? request.separator : request.knownSeparator) = *separator;
+  }
+  for (const auto& [name, unit] :
+       {std::pair{"--known-units", &request.knownUnit}, std::pair{"--to-units", &request.toUnit}}) {
+    if (!LengthUnitOption(options, name, *unit)) return Invalid(options, name);
   }
   const std::string to = ValueOf(options, "--to");
   if (to.empty()) {
@@ -143,7 +150,7 @@ class Session {
       if (auto stop = LoadInputTable(InputKind::Coordinate, request.knownLayout, request.knownSeparator,
                                      request.known, table, lang_))
         return stop;
-      survey::ControlList list = survey::ControlPoints(table);
+      survey::ControlList list = survey::ControlPoints(table, request.knownUnit);
       for (const int row : list.skippedRows)
         Say(FormatText(TextId::SurveyControlRowSkipped, lang_, {request.known, std::to_string(row)}));
       control = std::move(list.points);
@@ -189,10 +196,11 @@ class Session {
       if (const auto it = codes.find(point.name); it != codes.end()) point.code = it->second;
     }
     reduction.points = std::move(points);
-    const Table coordinates = survey::CoordinateTable(reduction, Lang::English, request.drawing ? "0.0000" : "");
+    const Table coordinates =
+        survey::CoordinateTable(reduction, Lang::English, request.drawing ? "0.0000" : "", request.toUnit);
     const int layout = request.drawing ? kDxfItemIndex : request.layout;
     const auto failure = WriteFileAtomically(request.output, [&](ByteSink& sink) {
-      return WriteExport(coordinates, dkCoordinate, layout, request.separator, sink);
+      return WriteExport(coordinates, dkCoordinate, layout, request.separator, sink, {request.toUnit, true});
     });
     if (failure) return Stop{kExitFailed, failure->Message(lang_)};
     return std::nullopt;
@@ -229,8 +237,6 @@ Stop Traverse(const CommandOptions& options, std::ostream& err) {
   if (auto stop = ParseRequest(options, request)) return *stop;
   if (options.flags.contains("--closed") && options.flags.contains("--link"))
     return Usage(lang, TextId::CliTraverseKinds, {});
-  // Coordinates are in metres until the job model carries other units.
-  if (options.values.contains("--to-units") && ValueOf(options, "--to-units") != "m") return *Invalid(options, "--to-units");
   std::optional<CodePage> codePage;
   if (auto stop = CodePageOption(options, codePage)) return *stop;
   std::vector<std::string> names;
@@ -265,7 +271,8 @@ Stop Traverse(const CommandOptions& options, std::ostream& err) {
        Fixed(traverse.misclosure, 4), Fixed(traverse.length, 4),
        traverse.precisionRatio ? Fixed(*traverse.precisionRatio, 0) : std::string(Text(TextId::TraverseExact, lang))}));
 
-  if (auto stop = session.Write(request.report, survey::TraverseReportJson(traverse, lang, session.ToUtf8())))
+  if (auto stop =
+          session.Write(request.report, survey::TraverseReportJson(traverse, lang, session.ToUtf8(), request.toUnit)))
     return *stop;
   std::vector<survey::ReducedPoint> points;
   for (const survey::TraverseStation& station : traverse.stations)
@@ -346,8 +353,8 @@ Stop Adjust(const CommandOptions& options, std::ostream& err) {
                          {std::to_string(adjustment.points.size()), std::to_string(adjustment.observations.size()),
                           std::to_string(adjustment.degreesOfFreedom), TestWord(adjustment.m0, lang)}));
 
-  if (auto stop = session.Write(request.report,
-                                survey::AdjustmentReportJson(adjustment, sights.setups, lang, session.ToUtf8())))
+  if (auto stop = session.Write(request.report, survey::AdjustmentReportJson(adjustment, sights.setups, lang,
+                                                                             session.ToUtf8(), request.toUnit)))
     return *stop;
   if (auto stop =
           session.Write(request.gama, survey::GamaLocalXml(sights.setups, sights.known, adjust, session.ToUtf8())))

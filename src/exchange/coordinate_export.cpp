@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "exchange/dxf_writer.h"
 #include "model/data_kind.h"
 #include "model/table_ops.h"
+#include "model/text_formats.h"
 
 namespace quorvane {
 
@@ -86,25 +88,54 @@ std::string PointLine(const PointTexts& point, int layout, char separator) {
   return line;
 }
 
-std::optional<Failure> WriteExport(const Table& table, int kind, int layout, char separator, ByteSink& sink) {
+namespace {
+
+// A point's N, E and Z in another unit: texts of their own, which the point then shows.
+class ConvertedPoint {
+ public:
+  explicit ConvertedPoint(double metresPerUnit) : metresPerUnit_(metresPerUnit) {}
+
+  std::optional<Failure> Convert(PointTexts& point) {
+    for (auto [text, value] : {std::pair{&point.n, &n_}, std::pair{&point.e, &e_}, std::pair{&point.z, &z_}}) {
+      value->clear();
+      if (!TrimBlanks(*text).empty()) {
+        const Result<double> metres = ParseDouble(*text);
+        if (!metres) return metres.Error();
+        *value = FormatFixed4(metres.Value() / metresPerUnit_);
+      }
+      *text = *value;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  double metresPerUnit_;
+  std::string n_, e_, z_;
+};
+
+}  // namespace
+
+std::optional<Failure> WriteExport(const Table& table, int kind, int layout, char separator, ByteSink& sink,
+                                   ExportLengths lengths) {
   const bool drawing = layout == kDxfItemIndex;
   std::string& out = sink.Buffer();
   if (drawing) {
-    out += DxfHead();
+    out += DxfHead(lengths.unit);
     out += "\r\n";
   }
   std::optional<Failure> failure;
-  ForEachPoint(table, kind, [&](const PointTexts& point, int row) {
-    if (drawing) {
-      failure = AppendDxfPointBlock(out, point);
-      if (failure) {
-        // A missing position names its record already; a bad number is placed by the row holding it.
-        if (failure->id != TextId::DxfNoPosition) failure->line = row;
-        return false;
-      }
-    } else {
-      AppendPointLine(out, point, layout, separator);
+  ConvertedPoint converted(MetresPer(lengths.unit));
+  ForEachPoint(table, kind, [&](PointTexts point, int row) {
+    // A drawing refuses a point without a position by its record before any value is read.
+    const bool placed = !drawing || (!TrimBlanks(point.e).empty() && !TrimBlanks(point.n).empty());
+    if (lengths.Converts() && placed) failure = converted.Convert(point);
+    if (!failure && drawing) failure = AppendDxfPointBlock(out, point);
+    if (failure) {
+      // A missing position names its record already; a bad number is placed by the row holding it.
+      if (failure->id != TextId::DxfNoPosition) failure->line = row;
+      return false;
     }
+    if (!drawing) AppendPointLine(out, point, layout, separator);
     out += "\r\n";
     sink.Spill();
     return true;
@@ -117,11 +148,11 @@ std::optional<Failure> WriteExport(const Table& table, int kind, int layout, cha
   return std::nullopt;
 }
 
-Result<std::string> ExportFileBytes(const Table& table, int kind, int layout, char separator) {
+Result<std::string> ExportFileBytes(const Table& table, int kind, int layout, char separator, ExportLengths lengths) {
   ByteSink sink;
   sink.Buffer().reserve(static_cast<std::size_t>(std::max(table.RowCount() - 1, 0)) *
                         (layout == kDxfItemIndex ? 240 : 48));
-  if (auto failure = WriteExport(table, kind, layout, separator, sink)) return *failure;
+  if (auto failure = WriteExport(table, kind, layout, separator, sink, lengths)) return *failure;
   return std::move(sink.Buffer());
 }
 

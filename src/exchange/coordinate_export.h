@@ -7,6 +7,7 @@
 
 #include "exchange/coordinate_layouts.h"
 #include "files/byte_sink.h"
+#include "model/length_units.h"
 #include "model/result.h"
 #include "model/table.h"
 
@@ -40,15 +41,31 @@ std::vector<PointTexts> MeasurePoints(const Table& table);
 std::string PointLine(const PointTexts& point, int layout, char separator);
 void AppendPointLine(std::string& out, const PointTexts& point, int layout, char separator);
 
+// The length unit an export is written in. The table's values are metres
+// and are converted into `unit`, unless `inUnit` says they are in it already
+// (coordinates computed for this file, rounded once). A drawing states the
+// unit in its header.
+struct ExportLengths {
+  LengthUnit unit = LengthUnit::Metres;
+  bool inUnit = false;
+
+  bool Converts() const { return unit != LengthUnit::Metres && !inUnit; }
+};
+
 // The whole file the export writes for data of `kind` with the list item
 // `layout` chosen (kDxfItemIndex: the drawing), each line ended by CR LF.
 // A drawing whose E or N is not a number gives the floating-point
 // conversion error, naming the row that holds the value, and nothing to
 // write. Kinds other than measurement and
 // coordinate data export no points.
-Result<std::string> ExportFileBytes(const Table& table, int kind, int layout, char separator);
+// Converted values get four decimals, as computed coordinates have; an
+// empty value stays empty, and one that is not a number (N, E, or a Z that
+// is not empty) gives the conversion error with its row, in any layout.
+Result<std::string> ExportFileBytes(const Table& table, int kind, int layout, char separator,
+                                    ExportLengths lengths = {});
 // The same file handed to `sink` as it is made; after a conversion error the
 // bytes handed on so far are not a file to keep.
-std::optional<Failure> WriteExport(const Table& table, int kind, int layout, char separator, ByteSink& sink);
+std::optional<Failure> WriteExport(const Table& table, int kind, int layout, char separator, ByteSink& sink,
+                                   ExportLengths lengths = {});
 
 }  // namespace quorvane

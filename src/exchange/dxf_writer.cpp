@@ -1,7 +1,7 @@
 #include "exchange/dxf_writer.h"
 
-#include <charconv>
 #include <optional>
+#include <string>
 
 #include "model/table_ops.h"
 #include "model/text_formats.h"
@@ -9,14 +9,18 @@
 namespace quorvane {
 namespace {
 
-void AppendFixed3(std::string& out, double value) {
-  char buffer[400];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-  if (ec != std::errc()) {
-    out += "0.000";
-  } else {
-    out.append(buffer, end);
+void AppendFixed3(std::string& out, double value) { out += FormatFixed3(value); }
+
+// $INSUNITS codes. US survey feet have 21 only in newer readers; an older one takes an unknown code
+// for a drawing without units and leaves its values alone. Claiming international feet (2) instead
+// would be wrong by 2 ppm, several feet at state plane coordinates, once a reader scales the drawing.
+int InsUnits(LengthUnit unit) {
+  switch (unit) {
+    case LengthUnit::Metres: return 6;
+    case LengthUnit::Feet: return 2;
+    case LengthUnit::UsFeet: return 21;
   }
+  return 6;
 }
 
 }  // namespace
@@ -61,7 +65,10 @@ std::optional<Failure> AppendDxfPointBlock(std::string& out, const PointTexts& p
   return std::nullopt;
 }
 
-std::string_view DxfHead() { return "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0"; }
+std::string DxfHead(LengthUnit unit) {
+  return "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$INSUNITS\r\n 70\r\n" + std::to_string(InsUnits(unit)) +
+         "\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0";
+}
 
 std::string_view DxfEnd() { return "ENDSEC\r\n  0\r\nEOF"; }
 
@@ -71,10 +78,10 @@ Result<std::string> DxfPointBlock(const PointTexts& point) {
   return block;
 }
 
-Result<std::vector<std::string>> DxfLines(const std::vector<PointTexts>& points) {
+Result<std::vector<std::string>> DxfLines(const std::vector<PointTexts>& points, LengthUnit unit) {
   std::vector<std::string> lines;
   lines.reserve(points.size() + 2);
-  lines.emplace_back(DxfHead());
+  lines.emplace_back(DxfHead(unit));
   for (const auto& point : points) {
     auto block = DxfPointBlock(point);
     if (!block) return block.Error();
@@ -84,10 +91,10 @@ Result<std::vector<std::string>> DxfLines(const std::vector<PointTexts>& points)
   return lines;
 }
 
-Result<std::string> DxfBytes(const std::vector<PointTexts>& points) {
+Result<std::string> DxfBytes(const std::vector<PointTexts>& points, LengthUnit unit) {
   std::string bytes;
-  bytes.reserve(points.size() * 240 + 64);
-  bytes += DxfHead();
+  bytes.reserve(points.size() * 240 + 128);
+  bytes += DxfHead(unit);
   bytes += "\r\n";
   for (const auto& point : points) {
     if (auto failure = AppendDxfPointBlock(bytes, point)) return *failure;

@@ -138,15 +138,6 @@ TextId UnitText(LengthUnit unit) {
   return TextId::UnitMetres;
 }
 
-double MetresPer(LengthUnit unit) {
-  switch (unit) {
-    case LengthUnit::Metres: return 1.0;
-    case LengthUnit::Feet: return 0.3048;  // the international foot, exactly
-    case LengthUnit::UsFeet: return 1200.0 / 3937.0;
-  }
-  return 1.0;
-}
-
 std::optional<double> ParseNumber(std::string_view text) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/length_units.h"
 #include "model/result.h"
 #include "model/texts.h"
 #include "survey/observations.h"
@@ -63,7 +64,7 @@ std::vector<std::string_view> SplitFields(std::string_view text, char separator 
 
 // Angle and length units of a file.
 enum class AngleUnit { Dms, Degrees, Gon, Mil };
-enum class LengthUnit { Metres, Feet, UsFeet };
+using quorvane::LengthUnit;
 
 // What a reader is told beside the bytes: the length unit of a file that
 // does not state one.
@@ -73,7 +74,6 @@ struct ReadOptions {
 
 TextId UnitText(AngleUnit unit);
 TextId UnitText(LengthUnit unit);
-double MetresPer(LengthUnit unit);
 
 // A strict decimal number (optional sign, digits, optional fraction).
 std::optional<double> ParseNumber(std::string_view text);

@@ -141,7 +141,12 @@ std::string FormatFixed(double value, int decimals, std::uint64_t scale) {
 
 std::string FormatFixed4(double value) { return FormatFixed(value, 4, 10000); }
 
-std::string FormatFixed3(double value) { return FormatFixed(value, 3, 1000); }
+std::string FormatFixed3(double value) {
+  std::string text = FormatFixed(value, 3, 1000);
+  // A length that rounds to nothing reads 0.000, never "-0.000".
+  if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
+}
 
 std::string EchoedText(std::string_view field) {
   constexpr std::size_t kEchoBytes = 32;

@@ -30,7 +30,8 @@ std::string FormatAngleSeconds(double seconds);
 // "%.4f" with a point as separator whatever the locale.
 std::string FormatFixed4(double value);
 
-// "%.3f" with a point as separator whatever the locale.
+// "%.3f" with a point as separator whatever the locale, for lengths in metres:
+// a value that rounds to zero has no sign.
 std::string FormatFixed3(double value);
 
 // A field as an error message repeats it: its first 32 bytes (never half a

@@ -122,9 +122,10 @@ double HeightSigma(const SightInput& sight, const AdjustOptions& options);
 std::string GamaLocalXml(std::span<const SetupInput> setups, std::span<const KnownPoint> known,
                          const AdjustOptions& options = {}, const ToUtf8& toUtf8 = {});
 
-// The result as JSON: points with standard deviations and ellipses, set-ups,
+// The result as JSON: units (lengths in metres, coordinates written in
+// `output`), points with standard deviations and ellipses, set-ups,
 // observations with residuals, degrees of freedom, m0 and its test, warnings.
 std::string AdjustmentReportJson(const Adjustment& adjustment, std::span<const SetupInput> setups, Lang lang,
-                                 const ToUtf8& toUtf8 = {});
+                                 const ToUtf8& toUtf8 = {}, LengthUnit output = LengthUnit::Metres);
 
 }  // namespace quorvane::survey

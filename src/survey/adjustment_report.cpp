@@ -140,11 +140,12 @@ std::string GamaLocalXml(std::span<const SetupInput> setups, std::span<const Kno
 }
 
 std::string AdjustmentReportJson(const Adjustment& adjustment, std::span<const SetupInput> setups, Lang lang,
-                                 const ToUtf8& cellsToUtf8) {
+                                 const ToUtf8& cellsToUtf8, LengthUnit output) {
   const ToUtf8 toUtf8 = cellsToUtf8 ? cellsToUtf8 : [](std::string_view cells) { return std::string(cells); };
   std::string out;
   {
     json::Members report(out, ",\n ");
+    json::AppendUnits(report, output);
     json::AppendList(report.Key("points"), adjustment.points, [&](std::string& to, const AdjustedPoint& p) {
       json::Members members(to);
       members.String("name", toUtf8(p.name));

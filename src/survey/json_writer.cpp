@@ -74,4 +74,10 @@ void AppendWarnings(std::string& out, std::span<const Warning> warnings, Lang la
   });
 }
 
+void AppendUnits(Members& report, LengthUnit output) {
+  Members units(report.Key("units"));
+  units.String("lengths", UnitSymbol(LengthUnit::Metres));
+  units.String("output", UnitSymbol(output));
+}
+
 }  // namespace quorvane::survey::json

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/length_units.h"
 #include "survey/reduce.h"
 
 namespace quorvane::survey::json {
@@ -36,6 +37,10 @@ class Members {
   std::string_view separator_;
   bool first_ = true;
 };
+
+// "units": {"lengths": "m", "output": "ft"}: a report's lengths are metres
+// whatever unit its coordinates were written in (`output`).
+void AppendUnits(Members& report, LengthUnit output);
 
 // A list of objects, one a line.
 template <class Items, class Append>

@@ -609,7 +609,8 @@ std::string WarningText(const Failure& what, Lang lang, const ToUtf8& toUtf8) {
   return FormatText(what.id, lang, std::span<const std::string>(args));
 }
 
-ControlList ControlPoints(const Table& coordinates) {
+ControlList ControlPoints(const Table& coordinates, LengthUnit unit) {
+  const double metres = MetresPer(unit);
   ControlList list;
   for (int row = 1; row < coordinates.RowCount(); ++row) {
     const std::string name(TrimBlanks(coordinates.Cell(1, row)));
@@ -623,9 +624,9 @@ ControlList ControlPoints(const Table& coordinates) {
       if (!empty) list.skippedRows.push_back(row);
       continue;
     }
-    KnownPoint point{name, n.Value(), e.Value(), 0, false};
+    KnownPoint point{name, n.Value() * metres, e.Value() * metres, 0, false};
     if (const Result<double> z = ParseDouble(coordinates.Cell(4, row))) {
-      point.z = z.Value();
+      point.z = z.Value() * metres;
       point.hasZ = true;
     }
     list.points.push_back(std::move(point));

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/length_units.h"
 #include "model/table.h"
 #include "model/texts.h"
 #include "survey/angles.h"
@@ -17,12 +18,13 @@ namespace quorvane::survey {
 
 // The points of a coordinate table (as an import fills it): rows without a
 // name or whose N or E is not a number are left out and named in `skippedRows`;
-// a Z that is not a number leaves the point without height.
+// a Z that is not a number leaves the point without height. The table's
+// coordinates are in `unit`; the points hold metres.
 struct ControlList {
   std::vector<KnownPoint> points;
   std::vector<int> skippedRows;
 };
-ControlList ControlPoints(const Table& coordinates);
+ControlList ControlPoints(const Table& coordinates, LengthUnit unit = LengthUnit::Metres);
 
 // Turns cell bytes (the table's code page) into UTF-8 for texts and the report.
 using ToUtf8 = std::function<std::string(std::string_view cells)>;
@@ -146,15 +148,32 @@ Reduction Reduce(const Job& job, std::span<const KnownPoint> control, const Redu
 // The same for a table's measurement rows, read as JobFromTable reads them.
 Reduction Reduce(const Table& job, std::span<const KnownPoint> control, const ReduceOptions& options);
 
-// The points as coordinate data in `lang`'s layout: name, N, E, Z with four
-// decimals, code; an empty table for no points. A point without height gets
-// `missingZ` as its Z: empty for coordinate files, a number for a drawing,
-// whose readers refuse an empty coordinate.
-Table CoordinateTable(const Reduction& reduction, Lang lang, std::string_view missingZ = {});
+// Which computations of a shot name computed more than once are written:
+// every one in job order (as the reduction has them), their mean, the first
+// or the last.
+enum class RepeatedRule { All, Mean, First, Last };
 
-// The whole result as JSON: stations with their orientation and backsights,
-// the number of points, the repeated names and the warnings in `lang`. Names
-// go through `toUtf8` (unset: they are UTF-8 already).
-std::string ReportJson(const Reduction& reduction, Lang lang, const ToUtf8& toUtf8 = {});
+// The points to write under `rule`. Only the names in `repeated` are
+// touched, and only their shots (a station or record of the same name
+// stays). The first or the last computation keeps its place; the mean
+// stands at the first's place with its code and row, N and E the mean of
+// all, Z the mean of those with a height.
+std::vector<ReducedPoint> PointsToWrite(const Reduction& reduction, RepeatedRule rule);
+
+// The points as coordinate data in `lang`'s layout: name, N, E, Z with four
+// decimals in `unit`, code; an empty table for no points. A point without
+// height gets `missingZ` as its Z: empty for coordinate files, a number for
+// a drawing, whose readers refuse an empty coordinate.
+Table CoordinateTable(std::span<const ReducedPoint> points, Lang lang, std::string_view missingZ = {},
+                      LengthUnit unit = LengthUnit::Metres);
+Table CoordinateTable(const Reduction& reduction, Lang lang, std::string_view missingZ = {},
+                      LengthUnit unit = LengthUnit::Metres);
+
+// The whole result as JSON: its units (lengths in metres, and `output`, the
+// unit the coordinates were written in), stations with their orientation and
+// backsights, the number of points, the repeated names and the warnings in
+// `lang`. Names go through `toUtf8` (unset: they are UTF-8 already).
+std::string ReportJson(const Reduction& reduction, Lang lang, const ToUtf8& toUtf8 = {},
+                       LengthUnit output = LengthUnit::Metres);
 
 }  // namespace quorvane::survey

@@ -1,5 +1,7 @@
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "model/data_kind.h"
 #include "model/table_ops.h"
@@ -9,24 +11,71 @@
 
 namespace quorvane::survey {
 
-Table CoordinateTable(const Reduction& reduction, Lang lang, std::string_view missingZ) {
+std::vector<ReducedPoint> PointsToWrite(const Reduction& reduction, RepeatedRule rule) {
+  const std::vector<ReducedPoint>& points = reduction.points;
+  if (rule == RepeatedRule::All || reduction.repeated.empty()) return points;
+  std::unordered_map<std::string_view, std::vector<std::size_t>> computations;
+  for (const Repeated& repeated : reduction.repeated) computations.try_emplace(repeated.name);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (points[i].kind != PointKind::Shot) continue;
+    if (const auto it = computations.find(points[i].name); it != computations.end()) it->second.push_back(i);
+  }
+  std::vector<bool> dropped(points.size(), false);
+  std::unordered_map<std::size_t, ReducedPoint> meaned;
+  for (const auto& [name, at] : computations) {
+    if (at.size() < 2) continue;
+    const std::size_t kept = rule == RepeatedRule::Last ? at.back() : at.front();
+    for (const std::size_t i : at) dropped[i] = i != kept;
+    if (rule != RepeatedRule::Mean) continue;
+    ReducedPoint mean = points[kept];
+    double n = 0, e = 0, z = 0;
+    int heights = 0;
+    for (const std::size_t i : at) {
+      n += points[i].n;
+      e += points[i].e;
+      if (!points[i].hasZ) continue;
+      z += points[i].z;
+      ++heights;
+    }
+    mean.n = n / static_cast<double>(at.size());
+    mean.e = e / static_cast<double>(at.size());
+    mean.hasZ = heights > 0;
+    mean.z = heights > 0 ? z / heights : 0;
+    meaned.emplace(kept, std::move(mean));
+  }
+  std::vector<ReducedPoint> written;
+  written.reserve(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (dropped[i]) continue;
+    const auto mean = meaned.find(i);
+    written.push_back(mean != meaned.end() ? mean->second : points[i]);
+  }
+  return written;
+}
+
+Table CoordinateTable(std::span<const ReducedPoint> points, Lang lang, std::string_view missingZ, LengthUnit unit) {
   Table table;
   ApplyTableLayout(table, dkCoordinate, lang);
-  if (reduction.points.empty()) {
+  if (points.empty()) {
     ResetTable(table);
     return table;
   }
-  table.SetRowCount(static_cast<int>(reduction.points.size()) + 1);
+  const double metres = MetresPer(unit);
+  table.SetRowCount(static_cast<int>(points.size()) + 1);
   int row = 1;
-  for (const ReducedPoint& point : reduction.points) {
+  for (const ReducedPoint& point : points) {
     const std::string number = std::to_string(row);
-    const std::string n = FormatFixed4(point.n);
-    const std::string e = FormatFixed4(point.e);
-    const std::string z = point.hasZ ? FormatFixed4(point.z) : std::string(missingZ);
+    const std::string n = FormatFixed4(point.n / metres);
+    const std::string e = FormatFixed4(point.e / metres);
+    const std::string z = point.hasZ ? FormatFixed4(point.z / metres) : std::string(missingZ);
     const std::string_view cells[] = {number, point.name, n, e, z, point.code};
     table.SetRow(row++, cells);
   }
   return table;
+}
+
+Table CoordinateTable(const Reduction& reduction, Lang lang, std::string_view missingZ, LengthUnit unit) {
+  return CoordinateTable(std::span<const ReducedPoint>(reduction.points), lang, missingZ, unit);
 }
 
 namespace {
@@ -126,12 +175,13 @@ void AppendSetup(std::string& out, const Setup& setup, const ToUtf8& toUtf8) {
 
 }  // namespace
 
-std::string ReportJson(const Reduction& reduction, Lang lang, const ToUtf8& cellsToUtf8) {
+std::string ReportJson(const Reduction& reduction, Lang lang, const ToUtf8& cellsToUtf8, LengthUnit output) {
   const ToUtf8 toUtf8 = cellsToUtf8 ? cellsToUtf8 : [](std::string_view cells) { return std::string(cells); };
   std::string out;
   {
     // One member a line, and one station, repeated name or warning a line, for people reading it too.
     Members report(out, ",\n ");
+    json::AppendUnits(report, output);
     json::AppendList(report.Key("stations"), reduction.setups,
                      [&](std::string& to, const Setup& setup) { AppendSetup(to, setup, toUtf8); });
     report.Integer("points", static_cast<long long>(reduction.points.size()));

@@ -287,11 +287,12 @@ Result<Traverse> ComputeTraverse(std::span<const SetupInput> setups, std::span<c
   return result;
 }
 
-std::string TraverseReportJson(const Traverse& traverse, Lang lang, const ToUtf8& cellsToUtf8) {
+std::string TraverseReportJson(const Traverse& traverse, Lang lang, const ToUtf8& cellsToUtf8, LengthUnit output) {
   const ToUtf8 toUtf8 = cellsToUtf8 ? cellsToUtf8 : [](std::string_view cells) { return std::string(cells); };
   std::string out;
   {
     json::Members report(out, ",\n ");
+    json::AppendUnits(report, output);
     report.String("type", traverse.kind == TraverseKind::Loop ? "loop" : "link");
     json::AppendList(report.Key("stations"), traverse.stations, [&](std::string& to, const TraverseStation& s) {
       json::Members members(to);

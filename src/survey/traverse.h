@@ -67,10 +67,12 @@ struct Traverse {
 Result<Traverse> ComputeTraverse(std::span<const SetupInput> setups, std::span<const KnownPoint> known,
                                  TraverseKind kind);
 
-// The report as JSON: stations[name, N, E, Z, correction_n, correction_e],
+// The report as JSON: units (lengths in metres, coordinates written in
+// `output`), stations[name, N, E, Z, correction_n, correction_e],
 // angular_misclosure_seconds, misclosure_n, misclosure_e, misclosure, length,
 // precision_ratio, height_misclosure, points, warnings[row, text]. Names go
 // through `toUtf8` (unset: they are UTF-8 already); warnings in `lang`.
-std::string TraverseReportJson(const Traverse& traverse, Lang lang, const ToUtf8& toUtf8 = {});
+std::string TraverseReportJson(const Traverse& traverse, Lang lang, const ToUtf8& toUtf8 = {},
+                               LengthUnit output = LengthUnit::Metres);
 
 }  // namespace quorvane::survey

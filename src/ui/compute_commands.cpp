@@ -21,8 +21,12 @@ void TForm1::ComputeCoordinatesClick() {
   ComputeDlg dialog(CurrentJob(), Language(), codePage_, *deps_.dialogs, this);
   connect(&dialog, &ComputeDlg::RowChosen, this, &TForm1::SelectTableRow);
   connect(&dialog, &ComputeDlg::PutIntoTable, this, [this, &dialog] {
-    // The job leaves the table, so the dialog that shows it closes.
-    if (dialog.Reduction() && PutCoordinatesIntoTable(*dialog.Reduction())) dialog.accept();
+    // The job leaves the table, so the dialog that shows it closes. Repeated names go in as they would be
+    // exported.
+    if (!dialog.Reduction()) return;
+    survey::Reduction chosen;
+    chosen.points = dialog.PointsToWrite();
+    if (PutCoordinatesIntoTable(chosen)) dialog.accept();
   });
   deps_.dialogs->RunDialog(dialog);
   if (dialog.Reduction()) {

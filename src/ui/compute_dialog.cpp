@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,19 +16,21 @@
 #include <cmath>
 
 #include "exchange/coordinate_export.h"
-#include "exchange/coordinate_import.h"
 #include "exchange/coordinate_layouts.h"
-#include "files/file_probe.h"
 #include "model/data_kind.h"
-#include "model/table_ops.h"
 #include "model/text_formats.h"
 #include "platform/atomic_file.h"
 #include "platform/code_page.h"
+#include "ui/control_list_box.h"
 #include "ui/dialogs.h"
 #include "ui/window_util.h"
 
 namespace quorvane {
 namespace {
+
+// The dialog's first size: the set-ups' columns uncut and several warnings in view.
+constexpr int kWidth = 1000;
+constexpr int kHeight = 780;
 
 QComboBox* LayoutChooser(const char* name, bool withDrawing) {
   auto* box = Named(new QComboBox, name);
@@ -48,77 +49,128 @@ char SeparatorAt(const QComboBox* box) {
   return Separators()[static_cast<std::size_t>(std::max(0, box->currentIndex()))].character;
 }
 
-// A label that names its control, for keyboard users (its mnemonic) and screen readers.
-QLabel* LabelFor(const QString& text, QWidget* control) {
-  auto* label = new QLabel(text);
-  label->setBuddy(control);
-  control->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-  return label;
+// Fixed decimals; a value that rounds to nothing has no sign.
+QString Number(double value, int decimals) {
+  const QString text = QString::number(value, 'f', decimals);
+  const QString zero = QString::number(0.0, 'f', decimals);
+  return text == QLatin1Char('-') + zero ? zero : text;
 }
 
-QString Number(double value, int decimals) { return QString::number(value, 'f', decimals); }
+QLineEdit* NumberEdit(const char* name, const char* text, const QString& accessibleName) {
+  auto* edit = Named(new QLineEdit(QString::fromLatin1(text)), name);
+  edit->setAccessibleName(accessibleName);
+  edit->setMaximumWidth(90);
+  return edit;
+}
+
+QTableWidget* ListTable(const char* name, const QStringList& headers) {
+  auto* table = Named(new QTableWidget(0, static_cast<int>(headers.size())), name);
+  table->setHorizontalHeaderLabels(headers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setTabKeyNavigation(false);
+  table->verticalHeader()->hide();
+  // Every column as wide as its text; the last takes what is left.
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->horizontalHeader()->setStretchLastSection(true);
+  return table;
+}
+
+QTableWidgetItem* NumberItem(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return item;
+}
+
+// The rules of --repeated, in the chooser's order.
+constexpr std::pair<survey::RepeatedRule, TextId> kRepeatedRules[] = {
+    {survey::RepeatedRule::All, TextId::RepeatedAll},
+    {survey::RepeatedRule::Mean, TextId::RepeatedMean},
+    {survey::RepeatedRule::First, TextId::RepeatedFirst},
+    {survey::RepeatedRule::Last, TextId::RepeatedLast}};
 
 }  // namespace
 
-ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang,
-                       const CodePage& codePage, Dialogs& dialogs, QWidget* parent)
+ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang, const CodePage& codePage, Dialogs& dialogs,
+                       QWidget* parent)
     : QDialog(parent), job_(std::move(job)), lang_(lang), codePage_(codePage), dialogs_(dialogs) {
   setObjectName(QStringLiteral("ComputeDlg"));
   setWindowTitle(Tr(TextId::ComputeTitle));
-  resize(760, 520);
+  resize(kWidth, kHeight);
   auto* box = new QVBoxLayout(this);
 
-  auto* control = Named(new QGroupBox(Tr(TextId::ComputeControlGroup)), "ControlGroup");
-  auto* controlForm = new QFormLayout(control);
-  KnownEdit = Named(new QLineEdit, "KnownEdit");
-  KnownBtn = Button("KnownBtn");
-  KnownBtn->setText(Tr(TextId::ComputeBrowse));
-  KnownBtn->setAccessibleName(QString(Tr(TextId::ComputeBrowse)).remove(QLatin1Char('&')));
-  auto* fileRow = new QHBoxLayout;
-  fileRow->addWidget(KnownEdit, 1);
-  fileRow->addWidget(KnownBtn);
-  controlForm->addRow(LabelFor(Tr(TextId::ComputeControlFile), KnownEdit), fileRow);
-  KnownLayoutBox = LayoutChooser("KnownLayoutBox", false);
-  controlForm->addRow(LabelFor(Tr(TextId::ComputeLayout), KnownLayoutBox), KnownLayoutBox);
-  KnownSepBox = SeparatorChooser("KnownSepBox", lang);
-  controlForm->addRow(LabelFor(Tr(TextId::ComputeSeparator), KnownSepBox), KnownSepBox);
-  box->addWidget(control);
+  ControlBox = new ControlListBox(lang, dialogs, this);
+  KnownEdit = ControlBox->KnownEdit;
+  KnownBtn = ControlBox->KnownBtn;
+  KnownLayoutBox = ControlBox->KnownLayoutBox;
+  KnownSepBox = ControlBox->KnownSepBox;
+  KnownUnitBox = ControlBox->KnownUnitBox;
+  box->addWidget(ControlBox);
 
-  auto* options = new QHBoxLayout;
+  // As the command line's defaults: 30" and 2 cm, backsights first, the origin at 0, 0, 0.
+  auto* limits = new QHBoxLayout;
   RefractionCheck = Named(new QCheckBox(Tr(TextId::ComputeRefraction)), "RefractionCheck");
-  RefractionCheck->setAccessibleName(QString(Tr(TextId::ComputeRefraction)).remove(QLatin1Char('&')));
-  RefractionEdit = Named(new QLineEdit(QStringLiteral("0.13")), "RefractionEdit");
-  RefractionEdit->setAccessibleName(QStringLiteral("k"));
+  RefractionCheck->setAccessibleName(Tr(TextId::ComputeRefraction).remove(QLatin1Char('&')));
+  RefractionEdit = NumberEdit("RefractionEdit", "0.13", QStringLiteral("k"));
   RefractionEdit->setEnabled(false);
-  RefractionEdit->setMaximumWidth(80);
+  ToleranceSecondsEdit = NumberEdit("ToleranceSecondsEdit", "30", QString());
+  ToleranceMetresEdit = NumberEdit("ToleranceMetresEdit", "0.02", QString());
+  limits->addWidget(RefractionCheck);
+  limits->addWidget(RefractionEdit);
+  limits->addSpacing(24);
+  limits->addWidget(LabelFor(Tr(TextId::ComputeToleranceSeconds), ToleranceSecondsEdit));
+  limits->addWidget(ToleranceSecondsEdit);
+  limits->addWidget(LabelFor(Tr(TextId::ComputeToleranceMetres), ToleranceMetresEdit));
+  limits->addWidget(ToleranceMetresEdit);
+  limits->addStretch(1);
+  box->addLayout(limits);
+
+  auto* rules = new QHBoxLayout;
+  OrientKnownCheck = Named(new QCheckBox(Tr(TextId::ComputeOrientKnown)), "OrientKnownCheck");
+  OrientKnownCheck->setAccessibleName(Tr(TextId::ComputeOrientKnown).remove(QLatin1Char('&')));
+  const QString origin = Tr(TextId::ComputeOrigin).remove(QLatin1Char('&'));
+  OriginNEdit = NumberEdit("OriginNEdit", "0", QString());
+  OriginEEdit = NumberEdit("OriginEEdit", "0", origin + QStringLiteral(": E"));
+  OriginZEdit = NumberEdit("OriginZEdit", "0", origin + QStringLiteral(": Z"));
   ComputeBtn = Button("ComputeBtn");
   ComputeBtn->setText(Tr(TextId::ComputeRun));
-  ComputeBtn->setAccessibleName(QString(Tr(TextId::ComputeRun)).remove(QLatin1Char('&')));
+  ComputeBtn->setAccessibleName(Tr(TextId::ComputeRun).remove(QLatin1Char('&')));
   ComputeBtn->setDefault(true);
-  options->addWidget(RefractionCheck);
-  options->addWidget(RefractionEdit);
-  options->addStretch(1);
-  options->addWidget(ComputeBtn);
-  box->addLayout(options);
+  rules->addWidget(OrientKnownCheck);
+  rules->addSpacing(24);
+  rules->addWidget(LabelFor(Tr(TextId::ComputeOrigin), OriginNEdit));
+  OriginNEdit->setAccessibleName(origin + QStringLiteral(": N"));
+  rules->addWidget(OriginNEdit);
+  rules->addWidget(OriginEEdit);
+  rules->addWidget(OriginZEdit);
+  rules->addStretch(1);
+  rules->addWidget(ComputeBtn);
+  box->addLayout(rules);
 
   SetupTree = Named(new QTreeWidget, "SetupTree");
   SetupTree->setHeaderLabels({Tr(TextId::ComputeColStation), Tr(TextId::ComputeColBacksights),
                               Tr(TextId::ComputeColOrientation), Tr(TextId::ComputeColResidualSeconds),
                               Tr(TextId::ComputeColResidualMetres), Tr(TextId::ComputeColShots),
                               Tr(TextId::ComputeColCheck)});
+  SetupTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  SetupTree->header()->setStretchLastSection(true);
   box->addWidget(LabelFor(Tr(TextId::ComputeSetups), SetupTree));
-  box->addWidget(SetupTree, 2);
+  box->addWidget(SetupTree, 3);
 
-  WarningTable = Named(new QTableWidget(0, 2), "WarningTable");
-  WarningTable->setHorizontalHeaderLabels({Tr(TextId::ComputeColRow), Tr(TextId::ComputeColWarning)});
-  WarningTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  WarningTable->setSelectionMode(QAbstractItemView::SingleSelection);
-  WarningTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  WarningTable->setTabKeyNavigation(false);
-  WarningTable->verticalHeader()->hide();
-  WarningTable->horizontalHeader()->setStretchLastSection(true);
-  box->addWidget(LabelFor(Tr(TextId::ComputeWarnings), WarningTable));
-  box->addWidget(WarningTable, 1);
+  WarningTable = ListTable("WarningTable", {Tr(TextId::ComputeColRow), Tr(TextId::ComputeColWarning)});
+  RepeatedTable = ListTable("RepeatedTable", {Tr(TextId::ComputeColName), Tr(TextId::ComputeColTimes),
+                                              Tr(TextId::ComputeColSpread), Tr(TextId::ComputeColHeightSpread)});
+  auto* lists = new QHBoxLayout;
+  auto* warnings = new QVBoxLayout;
+  warnings->addWidget(LabelFor(Tr(TextId::ComputeWarnings), WarningTable));
+  warnings->addWidget(WarningTable);
+  auto* repeated = new QVBoxLayout;
+  repeated->addWidget(LabelFor(Tr(TextId::ComputeRepeated), RepeatedTable));
+  repeated->addWidget(RepeatedTable);
+  lists->addLayout(warnings, 3);
+  lists->addLayout(repeated, 2);
+  box->addLayout(lists, 2);
 
   SummaryLabel = Named(new QLabel, "SummaryLabel");
   box->addWidget(SummaryLabel);
@@ -129,6 +181,9 @@ ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang,
   ExportLayoutBox->setAccessibleName(Tr(TextId::ComputeLayout).remove(QLatin1Char('&')));
   ExportSepBox = SeparatorChooser("ExportSepBox", lang);
   ExportSepBox->setAccessibleName(Tr(TextId::ComputeSeparator).remove(QLatin1Char('&')));
+  ExportUnitBox = UnitChooser("ExportUnitBox", lang);
+  RepeatedRuleBox = Named(new QComboBox, "RepeatedRuleBox");
+  for (const auto& [rule, id] : kRepeatedRules) RepeatedRuleBox->addItem(Tr(id));
   ExportBtn = Button("ExportBtn");
   ExportBtn->setText(Tr(TextId::BtnExport));
   ExportBtn->setAccessibleName(Tr(TextId::BtnExport));
@@ -137,6 +192,10 @@ ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang,
   ToTableBtn->setAccessibleName(Tr(TextId::ComputeToTable).remove(QLatin1Char('&')));
   outputRow->addWidget(ExportLayoutBox);
   outputRow->addWidget(ExportSepBox);
+  outputRow->addWidget(LabelFor(Tr(TextId::ComputeExportUnit), ExportUnitBox));
+  outputRow->addWidget(ExportUnitBox);
+  outputRow->addWidget(LabelFor(Tr(TextId::ComputeRepeatedRule), RepeatedRuleBox));
+  outputRow->addWidget(RepeatedRuleBox);
   outputRow->addWidget(ExportBtn);
   outputRow->addStretch(1);
   outputRow->addWidget(ToTableBtn);
@@ -150,20 +209,26 @@ ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang,
   buttons->addWidget(CloseBtn);
   box->addLayout(buttons);
 
-  connect(KnownBtn, &QPushButton::clicked, this, [this] {
-    if (auto path = dialogs_.OpenFileName(Tr(ImportFilterId(KnownLayoutBox->currentIndex()))))
-      KnownEdit->setText(*path);
-  });
   connect(RefractionCheck, &QCheckBox::toggled, RefractionEdit, &QWidget::setEnabled);
   connect(ComputeBtn, &QPushButton::clicked, this, &ComputeDlg::Compute);
   connect(ExportBtn, &QPushButton::clicked, this, &ComputeDlg::Export);
   connect(ToTableBtn, &QPushButton::clicked, this, &ComputeDlg::PutIntoTable);
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
-  // A double click or Enter on a warning shows its row in the table.
+  // A double click or Enter on a warning shows its row in the table, on a repeated name its first computation.
   connect(WarningTable, &QTableWidget::activated, this, [this](const QModelIndex& index) {
     const auto& warnings = reduction_->warnings;
     if (index.row() >= 0 && index.row() < static_cast<int>(warnings.size()))
       emit RowChosen(warnings[static_cast<std::size_t>(index.row())].row);
+  });
+  connect(RepeatedTable, &QTableWidget::activated, this, [this](const QModelIndex& index) {
+    const auto& repeated = reduction_->repeated;
+    if (index.row() < 0 || index.row() >= static_cast<int>(repeated.size())) return;
+    const std::string& name = repeated[static_cast<std::size_t>(index.row())].name;
+    const auto& points = reduction_->points;
+    const auto first = std::find_if(points.begin(), points.end(), [&](const survey::ReducedPoint& point) {
+      return point.kind == survey::PointKind::Shot && point.name == name;
+    });
+    if (first != points.end()) emit RowChosen(first->row);
   });
   ShowResult();
 }
@@ -172,64 +237,64 @@ QString ComputeDlg::Tr(TextId id) const { return FromUtf8(Text(id, lang_)); }
 
 QString ComputeDlg::Names(std::string_view cells) const { return codePage_.Decode(cells); }
 
-std::optional<std::vector<survey::KnownPoint>> ComputeDlg::ReadControl() {
-  const QString path = KnownEdit->text().trimmed();
-  if (path.isEmpty()) return std::vector<survey::KnownPoint>();
-  Table table;
-  ApplyTableLayout(table, dkCoordinate, Lang::English);
-  // Read as the window's Import reads a coordinate file, and refused as it refuses one.
-  const CoordinateImport import =
-      ImportCoordinateFile(table, LocalPath(path), KnownLayoutBox->currentIndex(), SeparatorAt(KnownSepBox));
-  if (import.probe < 0) {
-    dialogs_.Message(FromUtf8(ProbeErrorText(import.probe, lang_)));
-  } else if (import.readResult != 0) {
-    dialogs_.Message(FromUtf8(LoadErrorText(import.readResult, lang_)));
-  } else if (const auto& failure = import.readError ? import.readError : import.parseError) {
-    dialogs_.Error(FromUtf8(failure->Message(lang_)));
-  } else {
-    survey::ControlList list = survey::ControlPoints(table);
-    QStringList skipped;
-    for (const int row : list.skippedRows) {
-      skipped << FromUtf8(
-          FormatText(TextId::SurveyControlRowSkipped, lang_, {path.toStdString(), std::to_string(row)}));
+std::optional<survey::ReduceOptions> ComputeDlg::ReadOptions() {
+  survey::ReduceOptions options;
+  const auto number = [](const QLineEdit* edit) -> std::optional<double> {
+    const Result<double> value = ParseDouble(edit->text().toStdString());
+    if (!value || !std::isfinite(value.Value())) return std::nullopt;
+    return value.Value();
+  };
+  if (RefractionCheck->isChecked()) {
+    const auto k = number(RefractionEdit);
+    if (!k || *k < 0 || *k >= 1) {
+      dialogs_.Message(FromUtf8(FormatText(TextId::ComputeBadRefraction, lang_, RefractionEdit->text().toStdString())));
+      return std::nullopt;
     }
-    if (!skipped.isEmpty()) dialogs_.Message(skipped.join(QLatin1Char('\n')));
-    return std::move(list.points);
+    options.refraction = *k;
   }
-  return std::nullopt;
+  for (auto [edit, limit] : {std::pair{ToleranceSecondsEdit, &options.toleranceSeconds},
+                             std::pair{ToleranceMetresEdit, &options.toleranceMetres}}) {
+    const auto value = number(edit);
+    if (!value || *value < 0) {
+      dialogs_.Message(FromUtf8(FormatText(TextId::ComputeBadTolerance, lang_, edit->text().toStdString())));
+      return std::nullopt;
+    }
+    *limit = *value;
+  }
+  for (auto [edit, coordinate] : {std::pair{OriginNEdit, &options.origin.n}, std::pair{OriginEEdit, &options.origin.e},
+                                  std::pair{OriginZEdit, &options.origin.z}}) {
+    const auto value = number(edit);
+    if (!value) {
+      dialogs_.Message(FromUtf8(FormatText(TextId::ComputeBadOrigin, lang_, edit->text().toStdString())));
+      return std::nullopt;
+    }
+    *coordinate = *value;
+  }
+  options.orient = OrientKnownCheck->isChecked() ? survey::OrientRule::Known : survey::OrientRule::Backsights;
+  return options;
 }
 
 void ComputeDlg::Compute() {
-  survey::ReduceOptions options;
-  if (RefractionCheck->isChecked()) {
-    const Result<double> k = ParseDouble(RefractionEdit->text().toStdString());
-    if (!k || k.Value() < 0 || k.Value() >= 1) {
-      dialogs_.Message(FromUtf8(FormatText(TextId::ComputeBadRefraction, lang_, RefractionEdit->text().toStdString())));
-      return;
-    }
-    options.refraction = k.Value();
-  }
-  const auto control = ReadControl();
+  const auto options = ReadOptions();
+  if (!options) return;
+  const auto control = ControlBox->Read();
   if (!control) return;
-  reduction_ = survey::Reduce(*job_, *control, options);
+  reduction_ = survey::Reduce(*job_, *control, *options);
   lastControl_ = *control;
-  lastRefraction_ = options.refraction;
+  lastRefraction_ = options->refraction;
   ShowResult();
 }
 
-namespace {
-
-// Three decimals of a metre; a value that rounds to nothing has no sign.
-std::string Metres3(double metres) {
-  std::string text = FormatFixed3(metres);
-  return text == "-0.000" ? "0.000" : text;
+std::vector<survey::ReducedPoint> ComputeDlg::PointsToWrite() const {
+  if (!reduction_) return {};
+  const int at = std::clamp(RepeatedRuleBox->currentIndex(), 0, static_cast<int>(std::size(kRepeatedRules)) - 1);
+  return survey::PointsToWrite(*reduction_, kRepeatedRules[at].first);
 }
-
-}  // namespace
 
 void ComputeDlg::ShowResult() {
   SetupTree->clear();
   WarningTable->setRowCount(0);
+  RepeatedTable->setRowCount(0);
   const bool computed = reduction_ && !reduction_->points.empty();
   ExportBtn->setEnabled(computed);
   ToTableBtn->setEnabled(computed);
@@ -258,8 +323,8 @@ void ComputeDlg::ShowResult() {
       QString check;
       if (backsight.checkDistance) {
         check = FromUtf8(FormatText(TextId::ComputeCheckText, lang_,
-                                    {Metres3(*backsight.checkDistance),
-                                     backsight.checkHeight ? Metres3(*backsight.checkHeight) : "-"}));
+                                    {FormatFixed3(*backsight.checkDistance),
+                                     backsight.checkHeight ? FormatFixed3(*backsight.checkHeight) : "-"}));
       }
       new QTreeWidgetItem(
           item, {Names(backsight.name), QString(), FromUtf8(survey::FormatAzimuth(backsight.degrees, 0)),
@@ -267,10 +332,11 @@ void ComputeDlg::ShowResult() {
     }
     // Observations of known points that did not orient the set-up: where they landed.
     for (const survey::Backsight& check : setup.checks) {
-      const QString landed = check.offset ? FromUtf8(FormatText(TextId::ComputeLandedText, lang_,
-                                                                {Metres3(*check.offset),
-                                                                 check.heightDifference ? Metres3(*check.heightDifference) : "-"}))
-                                          : QString();
+      const QString landed =
+          check.offset ? FromUtf8(FormatText(TextId::ComputeLandedText, lang_,
+                                             {FormatFixed3(*check.offset),
+                                              check.heightDifference ? FormatFixed3(*check.heightDifference) : "-"}))
+                       : QString();
       auto* child = new QTreeWidgetItem(
           item, {FromUtf8(FormatText(TextId::ComputeCheckName, lang_, Names(check.name).toStdString())), QString(),
                  FromUtf8(survey::FormatAzimuth(check.degrees, 0)), Number(check.residualSeconds, 1),
@@ -279,25 +345,34 @@ void ComputeDlg::ShowResult() {
     }
   }
   SetupTree->expandAll();
-  for (int c = 0; c < SetupTree->columnCount(); ++c) SetupTree->resizeColumnToContents(c);
 
   const auto& warnings = reduction_->warnings;
   WarningTable->setRowCount(static_cast<int>(warnings.size()));
   for (int r = 0; r < static_cast<int>(warnings.size()); ++r) {
     const survey::Warning& warning = warnings[static_cast<std::size_t>(r)];
-    auto* row = new QTableWidgetItem(QString::number(warning.row));
-    row->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    WarningTable->setItem(r, 0, row);
+    WarningTable->setItem(r, 0, NumberItem(QString::number(warning.row)));
     WarningTable->setItem(r, 1, new QTableWidgetItem(FromUtf8(survey::WarningText(
                                       warning.what, lang_,
                                       [this](std::string_view cells) { return Names(cells).toStdString(); }))));
   }
-  WarningTable->resizeColumnToContents(0);
   QString summary = FromUtf8(FormatText(TextId::SurveySummary, lang_,
                                         {std::to_string(reduction_->setups.size()),
                                          std::to_string(reduction_->points.size()), std::to_string(warnings.size())}));
   if (!computed) summary += QStringLiteral("; ") + Tr(TextId::SurveyNothingComputed);
   SummaryLabel->setText(summary);
+  ShowRepeated();
+}
+
+void ComputeDlg::ShowRepeated() {
+  const auto& repeated = reduction_->repeated;
+  RepeatedTable->setRowCount(static_cast<int>(repeated.size()));
+  for (int r = 0; r < static_cast<int>(repeated.size()); ++r) {
+    const survey::Repeated& name = repeated[static_cast<std::size_t>(r)];
+    RepeatedTable->setItem(r, 0, new QTableWidgetItem(Names(name.name)));
+    RepeatedTable->setItem(r, 1, NumberItem(QString::number(name.count)));
+    RepeatedTable->setItem(r, 2, NumberItem(FromUtf8(FormatFixed3(name.spreadHorizontal))));
+    RepeatedTable->setItem(r, 3, NumberItem(FromUtf8(FormatFixed3(name.spreadVertical))));
+  }
 }
 
 void ComputeDlg::Export() {
@@ -308,11 +383,12 @@ void ComputeDlg::Export() {
   if (QFileInfo::exists(*path) && !dialogs_.Ask(Tr(TextId::ExportReplaceCaption), Tr(TextId::ExportReplaceQuestion)))
     return;
   const bool drawing = layout == kDxfItemIndex;
-  // A drawing needs a number for every coordinate.
-  const Table coordinates = survey::CoordinateTable(*reduction_, lang_, drawing ? "0.0000" : "");
+  const LengthUnit unit = UnitAt(ExportUnitBox);
+  // A drawing needs a number for every coordinate; the coordinates are made in the unit asked for.
+  const Table coordinates = survey::CoordinateTable(PointsToWrite(), lang_, drawing ? "0.0000" : "", unit);
   const char separator = SeparatorAt(ExportSepBox);
   if (auto failure = WriteFileAtomically(LocalPath(*path), [&](ByteSink& sink) {
-        return WriteExport(coordinates, dkCoordinate, layout, separator, sink);
+        return WriteExport(coordinates, dkCoordinate, layout, separator, sink, {unit, true});
       })) {
     dialogs_.Error(FromUtf8(failure->Message(lang_)));
     return;

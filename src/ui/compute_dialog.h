@@ -18,11 +18,13 @@ class QTreeWidget;
 namespace quorvane {
 
 class CodePage;
+class ControlListBox;
 class Dialogs;
 
 // Coordinates from the observations of the job in the table: the control
-// list and refraction to use, each set-up's orientation with its backsights'
-// residuals, the warnings, and what to do with the coordinates.
+// list, refraction, tolerances, orientation rule and origin to use, each
+// set-up's orientation with its backsights' residuals, the warnings, the
+// names computed more than once, and what to do with the coordinates.
 class ComputeDlg : public QDialog {
   Q_OBJECT
 
@@ -35,24 +37,39 @@ class ComputeDlg : public QDialog {
   // The control list and refraction of the last computation, which the plan view reuses.
   const std::vector<survey::KnownPoint>& LastControl() const { return lastControl_; }
   std::optional<double> LastRefraction() const { return lastRefraction_; }
+  // The points of the last computation as the export and the table get them: a name computed more
+  // than once as RepeatedRuleBox says.
+  std::vector<survey::ReducedPoint> PointsToWrite() const;
 
   // Reads the options, computes and shows the result.
   void Compute();
-  // Writes the coordinates in the chosen layout and separator, or as a drawing.
+  // Writes the coordinates in the chosen layout, separator and unit, or as a drawing.
   void Export();
 
+  ControlListBox* ControlBox;
+  // The control list's controls, inside ControlBox.
   QLineEdit* KnownEdit;
   QPushButton* KnownBtn;
   QComboBox* KnownLayoutBox;
   QComboBox* KnownSepBox;
+  QComboBox* KnownUnitBox;
   QCheckBox* RefractionCheck;
   QLineEdit* RefractionEdit;
+  QLineEdit* ToleranceSecondsEdit;
+  QLineEdit* ToleranceMetresEdit;
+  QCheckBox* OrientKnownCheck;
+  QLineEdit* OriginNEdit;
+  QLineEdit* OriginEEdit;
+  QLineEdit* OriginZEdit;
   QPushButton* ComputeBtn;
   QTreeWidget* SetupTree;
   QTableWidget* WarningTable;
+  QTableWidget* RepeatedTable;
   QLabel* SummaryLabel;
   QComboBox* ExportLayoutBox;
   QComboBox* ExportSepBox;
+  QComboBox* ExportUnitBox;
+  QComboBox* RepeatedRuleBox;
   QPushButton* ExportBtn;
   QPushButton* ToTableBtn;
   QPushButton* CloseBtn;
@@ -66,8 +83,9 @@ class ComputeDlg : public QDialog {
  private:
   QString Tr(TextId id) const;
   QString Names(std::string_view cells) const;
-  std::optional<std::vector<survey::KnownPoint>> ReadControl();
+  std::optional<survey::ReduceOptions> ReadOptions();
   void ShowResult();
+  void ShowRepeated();
 
   std::shared_ptr<const survey::Job> job_;
   Lang lang_;

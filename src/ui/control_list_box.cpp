@@ -15,6 +15,7 @@
 #include "model/data_kind.h"
 #include "model/table_ops.h"
 #include "ui/dialogs.h"
+#include "ui/length_unit_dlg.h"
 #include "ui/window_util.h"
 
 namespace quorvane {
@@ -24,6 +25,18 @@ QLabel* LabelFor(const QString& text, QWidget* control) {
   label->setBuddy(control);
   control->setAccessibleName(QString(text).remove(QLatin1Char('&')));
   return label;
+}
+
+QComboBox* UnitChooser(const char* name, Lang lang) {
+  auto* box = Named(new QComboBox, name);
+  for (const LengthUnit unit : kLengthUnits)
+    box->addItem(FromUtf8(Text(UnitChoiceText(unit), lang)).remove(QLatin1Char('&')));
+  return box;
+}
+
+LengthUnit UnitAt(const QComboBox* box) {
+  const int at = box->currentIndex();
+  return at >= 0 && at < static_cast<int>(std::size(kLengthUnits)) ? kLengthUnits[at] : LengthUnit::Metres;
 }
 
 ControlListBox::ControlListBox(Lang lang, Dialogs& dialogs, QWidget* parent)
@@ -44,6 +57,8 @@ ControlListBox::ControlListBox(Lang lang, Dialogs& dialogs, QWidget* parent)
   KnownSepBox = Named(new QComboBox, "KnownSepBox");
   for (const SeparatorInfo& separator : Separators()) KnownSepBox->addItem(FromUtf8(Text(separator.caption, lang)));
   form->addRow(LabelFor(FromUtf8(Text(TextId::ComputeSeparator, lang)), KnownSepBox), KnownSepBox);
+  KnownUnitBox = UnitChooser("KnownUnitBox", lang);
+  form->addRow(LabelFor(FromUtf8(Text(TextId::ComputeControlUnit, lang)), KnownUnitBox), KnownUnitBox);
   connect(KnownBtn, &QPushButton::clicked, this, [this] {
     if (auto path = dialogs_.OpenFileName(FromUtf8(Text(ImportFilterId(KnownLayoutBox->currentIndex()), lang_))))
       KnownEdit->setText(*path);
@@ -65,7 +80,7 @@ std::optional<std::vector<survey::KnownPoint>> ControlListBox::Read() {
   } else if (const auto& failure = import.readError ? import.readError : import.parseError) {
     dialogs_.Error(FromUtf8(failure->Message(lang_)));
   } else {
-    survey::ControlList list = survey::ControlPoints(table);
+    survey::ControlList list = survey::ControlPoints(table, UnitAt(KnownUnitBox));
     QStringList skipped;
     for (const int row : list.skippedRows) {
       skipped << FromUtf8(

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "ui/length_unit_dlg.h"
 #include "ui/ok_bottom_dlg.h"
 #include "ui/port_settings_dlg.h"
 #include "ui/transfer_history_dlg.h"
@@ -113,6 +114,12 @@ std::optional<std::uint32_t> QtDialogs::AskSaveMask(Lang lang) {
 
 std::optional<Framing> QtDialogs::AskPortSettings(const Framing& current, Lang lang) {
   PortSettingsDlg dialog(current, lang, parent_);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Chosen();
+}
+
+std::optional<LengthUnit> QtDialogs::AskLengthUnit(const QString& fileName, Lang lang) {
+  LengthUnitDlg dialog(fileName, lang, parent_);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Chosen();
 }

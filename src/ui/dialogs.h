@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "link/framing.h"
+#include "model/length_units.h"
 #include "model/texts.h"
 #include "platform/transfer_recorder.h"
 
@@ -35,6 +36,8 @@ class Dialogs {
   virtual std::optional<Framing> AskPortSettings(const Framing& current, Lang lang) = 0;
   // The transfer history; the index of the reception to open, nullopt when closed.
   virtual std::optional<int> ChooseTransfer(const std::vector<RecordedTransfer>& transfers, Lang lang) = 0;
+  // The length unit of the file `fileName`, which states none; nullopt when cancelled.
+  virtual std::optional<LengthUnit> AskLengthUnit(const QString& fileName, Lang lang) = 0;
   // A dialog of the window's own, shown modal until the user closes it.
   virtual void RunDialog(QDialog& dialog) = 0;
 };
@@ -53,6 +56,7 @@ class QtDialogs : public Dialogs {
   std::optional<std::uint32_t> AskSaveMask(Lang lang) override;
   std::optional<Framing> AskPortSettings(const Framing& current, Lang lang) override;
   std::optional<int> ChooseTransfer(const std::vector<RecordedTransfer>& transfers, Lang lang) override;
+  std::optional<LengthUnit> AskLengthUnit(const QString& fileName, Lang lang) override;
   void RunDialog(QDialog& dialog) override;
 
  private:

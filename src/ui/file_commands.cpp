@@ -101,13 +101,13 @@ std::string SkippedLines(const formats::InstrumentJob& job, Lang lang) {
 
 }  // namespace
 
-void TForm1::OpenInstrumentClick() {
-  if (FileWorkRunning() || !OpenBtn->isEnabled()) return;
-  const auto path = deps_.dialogs->OpenFileName(FromUtf8(formats::InstrumentFilter(Language())));
-  if (!path) return;
-  auto load = [file = LocalPath(*path), lang = Language(), codePage = codePage_] {
+namespace {
+
+// The read of another instrument's file off the GUI thread, its lengths in `unit` when it states none.
+auto ReadInstrumentJob(const QString& path, Lang lang, const CodePage& codePage, LengthUnit unit) {
+  return [file = LocalPath(path), lang, codePage, unit] {
     LoadedInstrumentJob job;
-    job.load = formats::ReadInstrumentFile(file, "auto", lang);
+    job.load = formats::ReadInstrumentFile(file, "auto", lang, {unit});
     if (job.load.error) return job;
     formats::FillMeasureTable(job.table, job.load.job, lang,
                               [&codePage](std::string_view s) { return CellsOf(codePage, s); });
@@ -118,7 +118,15 @@ void TForm1::OpenInstrumentClick() {
     }
     return job;
   };
-  fileJobs_->Run(Tr(TextId::StatusOpening), std::move(load), [this](LoadedInstrumentJob job) {
+}
+
+}  // namespace
+
+void TForm1::OpenInstrumentClick() {
+  if (FileWorkRunning() || !OpenBtn->isEnabled()) return;
+  const auto path = deps_.dialogs->OpenFileName(FromUtf8(formats::InstrumentFilter(Language())));
+  if (!path) return;
+  auto show = [this](LoadedInstrumentJob job) {
     // A file that cannot be read leaves the table as it was and says why.
     if (job.load.error) {
       deps_.dialogs->Message(FromUtf8(*job.load.error));
@@ -132,6 +140,16 @@ void TForm1::OpenInstrumentClick() {
     ShowRowTotal(records);
     // What was sound is in the table; what was not is said, not dropped in silence.
     if (!job.skipped.empty()) deps_.dialogs->Message(FromUtf8(job.skipped));
+  };
+  // Read in metres first; a file that turns out to state no length unit is read again in the unit the user
+  // names, and cancelling the question leaves the table as it was.
+  auto read = ReadInstrumentJob(*path, Language(), codePage_, LengthUnit::Metres);
+  fileJobs_->Run(Tr(TextId::StatusOpening), std::move(read), [this, show, shownPath = *path](LoadedInstrumentJob job) {
+    if (job.load.error || job.load.job.lengthStated) return show(std::move(job));
+    const auto unit = deps_.dialogs->AskLengthUnit(QFileInfo(shownPath).fileName(), Language());
+    if (!unit) return;
+    if (*unit == LengthUnit::Metres) return show(std::move(job));
+    fileJobs_->Continue(ReadInstrumentJob(shownPath, Language(), codePage_, *unit), show);
   });
 }
 

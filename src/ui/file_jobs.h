@@ -30,11 +30,15 @@ class FileJobs : public QObject {
   template <class Work, class Done>
   void Run(const QString& status, Work work, Done done) {
     Lock(status);
-    job_->Start(std::move(work), [this, done = std::move(done)](auto result) mutable {
-      done(std::move(result));
-      Unlock();
-      emit Ended();
-    });
+    Start(std::move(work), std::move(done));
+  }
+
+  // Called from a job's `done`: the command goes on with `work` (reading a file again as the user
+  // asked), the window still locked; its `done` ends the command.
+  template <class Work, class Done>
+  void Continue(Work work, Done done) {
+    continued_ = true;
+    Start(std::move(work), std::move(done));
   }
 
   // The command failed: panel 0 is left empty rather than with an earlier success.
@@ -49,6 +53,16 @@ class FileJobs : public QObject {
   void Ended();
 
  private:
+  template <class Work, class Done>
+  void Start(Work work, Done done) {
+    job_->Start(std::move(work), [this, done = std::move(done)](auto result) mutable {
+      continued_ = false;
+      done(std::move(result));
+      if (continued_) return;
+      Unlock();
+      emit Ended();
+    });
+  }
   void Lock(const QString& status);
   void Unlock();
 
@@ -58,6 +72,7 @@ class FileJobs : public QObject {
   BackgroundJob* job_;
   QString panel0Before_;
   bool editingBefore_ = false;
+  bool continued_ = false;  // the job's `done` went on with another job
 };
 
 }  // namespace quorvane

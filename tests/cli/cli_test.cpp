@@ -561,6 +561,44 @@ TEST_F(CliTest, UnitsSetsTheLengthUnitOfAFileThatStatesNone) {
   }
 }
 
+// Coordinates and drawings are written in the unit --to-units names, converted from the table's
+// metres (two_points.txt, ours: P1 at N 100.5, E 200.25, Z 10; P2 at N 2.0004, E -1, Z 5.5); other
+// outputs have no unit to convert into and refuse it.
+TEST_F(CliTest, ConvertWritesCoordinatesInTheUnitAskedFor) {
+  const std::string points = DataFile("two_points.txt");
+  RunResult run = Run({"convert", "--in-layout", "2", "--to-units", "ft", points, "feet.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Read("feet.txt"), "P1,656.9882,329.7244,32.8084,TREE\r\nP2,-3.2808,6.5630,18.0446,\r\n");
+  run = Run({"convert", "--in-layout", "2", "--to-units=m", points, "metres.txt"});
+  EXPECT_EQ(Read("metres.txt"), "P1,200.25,100.5,10,TREE\r\nP2,-1,2.0004,5.5,\r\n");
+  // The stations and coordinate records of a measurement file, as a drawing in US survey feet.
+  run = Run({"convert", "--to-units", "usft", DataFile("site4.mea"), "site.dxf"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Read("site.dxf").starts_with("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$INSUNITS\r\n 70\r\n21\r\n"));
+  // P1 at E 2000 m.
+  EXPECT_NE(Read("site.dxf").find("CIRCLE\r\n8\r\nMain\r\n10\r\n6561.6667\r\n"), std::string::npos) << Read("site.dxf");
+
+  const FailureCase cases[] = {
+      {{"convert", "--to-units", "ft", DataFile("site4.mea"), "out.gt7"},
+       2,
+       "quorvane-cli: --to-units ft: only coordinate text and drawings are written in another unit\n"},
+      {{"convert", "--to-units", "usft", "--from", "code", DataFile("codes_in.txt"), "out.cod"},
+       2,
+       "quorvane-cli: --to-units usft: only coordinate text and drawings are written in another unit\n"},
+      {{"convert", "--to-units", "feet", points, "out.txt"}, 2, "quorvane-cli: --to-units: invalid value 'feet'\n"},
+      {{"--lang", "zh", "convert", "--to-units", "ft", DataFile("site4.mea"), "out.txt"},
+       2,
+       "quorvane-cli: --to-units ft：只有坐标文本和图形可以用其他单位写出\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    run = Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(Exists(c.args.back()));
+  }
+}
+
 TEST_F(CliTest, AFileInNoKnownFormatFails) {
   Write("note.txt", "a note\nof two lines\n");
   const FailureCase cases[] = {

@@ -40,6 +40,30 @@ TEST_F(PlotTest, ASmallJobByteForByte) {
   EXPECT_EQ(Written("job.svg"), ReadBytes(DataFile("plan_job.svg")));
 }
 
+// The job's own points as a control list in feet (ours: S1 at N 1000, E 500, Z 20 m, B1 and B2 as the
+// job gives them, each divided by 0.3048): read in feet, it draws the very same plan.
+TEST_F(PlotTest, AControlListInFeet) {
+  std::ofstream(dir_ / "control.ft") << "S1,3280.83989501312,1640.41994750656,65.6167979002625,\r\n"
+                                        "B1,3608.92388451444,1640.41994750656,,\r\n"
+                                        "B2,3280.83989501312,1968.50393700787,,\r\n";
+  const std::vector<std::string> args = {"plot",    "--size",     "400x300",
+                                         "--known", "control.ft", "--known-layout",
+                                         "2",       "--force",    DataFile("plan_job.txt"),
+                                         "job.svg"};
+  std::vector<std::string> feet = args;
+  feet.insert(feet.begin() + 1, {"--known-units", "ft"});
+  RunResult result = Run(feet);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Written("job.svg"), ReadBytes(DataFile("plan_job.svg")));
+  // Read as metres, the same list moves every point.
+  result = Run(args);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(Written("job.svg"), ReadBytes(DataFile("plan_job.svg")));
+  result = Run({"plot", "--known-units", "yd", DataFile("plan_job.txt"), "a.svg"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "quorvane-cli: --known-units: invalid value 'yd'\n");
+}
+
 TEST_F(PlotTest, OptionsChangeWhatIsDrawn) {
   struct Case {
     std::vector<std::string> options;

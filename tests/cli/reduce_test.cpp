@@ -46,7 +46,8 @@ TEST_F(ReduceTest, WritesTheCoordinatesTheReportAndTheSummary) {
        "points.txt",
        "reduce_job_points.txt",
        "quorvane-cli: row 11: 9: angles only, no distance\n"
-       "quorvane-cli: 2 set-ups, 7 points, 1 warnings\n"},
+       "quorvane-cli: 2 set-ups, 7 points, 1 warnings\n"
+       "quorvane-cli: 1 names computed more than once: 6 (2x)\n"},
       // The control list moves station 1 by 5 mm, and every shot of it with the station.
       {{"--known", DataFile("reduce_control.txt"), "--layout", "2", "--sep", "tab"},
        "points.txt",
@@ -54,11 +55,13 @@ TEST_F(ReduceTest, WritesTheCoordinatesTheReportAndTheSummary) {
        "quorvane-cli: row 3: station 1 differs from the control list by 0.005 m; the control list's coordinates "
        "are used\n"
        "quorvane-cli: row 11: 9: angles only, no distance\n"
-       "quorvane-cli: 2 set-ups, 7 points, 2 warnings\n"},
+       "quorvane-cli: 2 set-ups, 7 points, 2 warnings\n"
+       "quorvane-cli: 1 names computed more than once: 6 (2x)\n"},
       {{"--lang", "zh"},
        "points.dxf",
        "reduce_job.dxf",
-       "quorvane-cli: 第 11 行: 9: 只有角度，没有距离\nquorvane-cli: 2 个测站，7 个点，1 条警告\n"},
+       "quorvane-cli: 第 11 行: 9: 只有角度，没有距离\nquorvane-cli: 2 个测站，7 个点，1 条警告\n"
+       "quorvane-cli: 1 个点名计算了不止一次：6（2 次）\n"},
       {{"--to", "dxf"}, "points.txt", "reduce_job.dxf", ""},
   };
   for (const auto& c : cases) {
@@ -106,6 +109,9 @@ TEST_F(ReduceTest, NothingComputedOrNothingWrittenFails) {
       {{"--origin", "1,2,3,4", job_, "out.txt"}, 2, "quorvane-cli: --origin: invalid value '1,2,3,4'\n"},
       {{"--tolerance", "30;0.02", job_, "out.txt"}, 2, "quorvane-cli: --tolerance: invalid value '30;0.02'\n"},
       {{"--scale", "0", job_, "out.txt"}, 2, "quorvane-cli: --scale: invalid value '0'\n"},
+      {{"--known-units", "feet", job_, "out.txt"}, 2, "quorvane-cli: --known-units: invalid value 'feet'\n"},
+      {{"--to-units", "yd", job_, "out.txt"}, 2, "quorvane-cli: --to-units: invalid value 'yd'\n"},
+      {{"--repeated", "average", job_, "out.txt"}, 2, "quorvane-cli: --repeated: invalid value 'average'\n"},
       {{"--keep", "angle", job_, "out.txt"}, 2, "quorvane-cli: unknown option '--keep' (see --help)\n"},
       {{job_}, 2, "quorvane-cli: reduce: expected INPUT OUTPUT\n"},
   };
@@ -143,6 +149,73 @@ TEST_F(ReduceTest, AnInstrumentFileKeepsItsOwnPrecision) {
   const RunResult plot = RunTool(dir_, {"plot", "job.raw", "job.svg"});
   EXPECT_EQ(plot.status, 0) << plot.err;
   EXPECT_NE(Read("job.svg").find("K2"), std::string::npos);
+}
+
+// Point 6 is measured twice from station 4 (N 300, E 200) due east, 50.0000 and 50.0030 m: the
+// output gets both computations, their mean, the first or the last; every other line stays.
+TEST_F(ReduceTest, ARepeatedNameIsWrittenAsAsked) {
+  const std::string all = ReadBytes(DataFile("reduce_job_points.txt"));
+  const std::string first = "6,250.0000,300.0000,50.0000,\r\n";
+  const std::string last = "6,250.0030,300.0000,50.0000,\r\n";
+  ASSERT_NE(all.find(first + last), std::string::npos) << all;
+  const std::string without = all.substr(0, all.find(first + last));
+  const struct {
+    std::string rule;
+    std::string points;
+  } cases[] = {
+      {"all", all},
+      {"first", without + first},
+      {"last", without + last},
+      {"mean", without + "6,250.0015,300.0000,50.0000,\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const RunResult run = Run({"--repeated", c.rule, "--report", c.rule + ".json", job_, c.rule + ".txt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Read(c.rule + ".txt"), c.points);
+    // The report lists the name with both computations whatever is written.
+    EXPECT_EQ(Read(c.rule + ".json"), ReadBytes(DataFile("reduce_job_report.json")));
+  }
+}
+
+// A job, a control list and the coordinates written, all in feet. S1 is given in the control list
+// (ours) at N 5000, E 6000, Z 200 ft; point 1 lies 100 ft due east of it, level, with equal
+// instrument and target heights (formats/no_units.rw5, read in feet as --units says).
+TEST_F(ReduceTest, AControlListAndTheOutputInFeet) {
+  std::ofstream(dir_ / "control.ft") << "S1,5000,6000,200,CP\r\n";
+  const std::string job = DataFile("formats/no_units.rw5");
+  const struct {
+    std::vector<std::string> units;
+    std::string points;
+  } cases[] = {
+      {{"--units", "ft", "--known-units", "ft", "--to-units", "ft"},
+       "S1,5000.0000,6000.0000,200.0000,CTRL\r\n1,5000.0000,6100.0000,200.0000,EAST\r\n"},
+      // The same list in US survey feet, the job and output too: the feet come back as they went in.
+      {{"--units", "usft", "--known-units", "usft", "--to-units", "usft"},
+       "S1,5000.0000,6000.0000,200.0000,CTRL\r\n1,5000.0000,6100.0000,200.0000,EAST\r\n"},
+      // Written in metres: 5000 ft is 1524 m, the shot 30.48 m from it.
+      {{"--units", "ft", "--known-units", "ft"},
+       "S1,1524.0000,1828.8000,60.9600,CTRL\r\n1,1524.0000,1859.2800,60.9600,EAST\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units.back());
+    std::vector<std::string> args = c.units;
+    args.insert(args.end(), {"--known", "control.ft", "--known-layout", "2", "--layout", "2", job, "out.txt"});
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Read("out.txt"), c.points);
+    fs::remove(dir_ / "out.txt");
+  }
+
+  // The drawing says it is in feet; the report stays in metres and says so.
+  const RunResult run = Run({"--to-units", "ft", "--report", "job.json", job_, "job.dxf"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Read("job.dxf").starts_with("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$INSUNITS\r\n 70\r\n2\r\n"));
+  // Point 6 at N 300, E 250 m.
+  EXPECT_NE(Read("job.dxf").find("CIRCLE\r\n8\r\nMain\r\n10\r\n820.2100\r\n20\r\n984.2520\r\n"), std::string::npos)
+      << Read("job.dxf");
+  EXPECT_TRUE(Read("job.json").starts_with("{\"units\": {\"lengths\": \"m\", \"output\": \"ft\"},\n"));
+  EXPECT_NE(Read("job.json").find("\"N\": 100.0000, \"E\": 100.0000"), std::string::npos);
 }
 
 }  // namespace

@@ -71,6 +71,24 @@ TEST_F(SurveyCommandTest, ClosedTraverseReproducesThePublishedLoop) {
   }
 }
 
+// The published loop again, its first station given by a control list in feet (10000 m is
+// 32808.39895 ft), then written in feet: the report stays in metres and says so.
+TEST_F(SurveyCommandTest, TraverseTakesAControlListAndWritesCoordinatesInFeet) {
+  const std::string loop = DataFile("traverse_loop.txt");
+  Write("control.ft", "A,32808.398950131,32808.398950131,,CP\r\n");
+  RunResult run = Run({"traverse", "--known", "control.ft", "--known-units", "ft", loop, "metres.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Read("metres.txt"), ReadBytes(DataFile("traverse_loop_points.txt")));
+
+  run = Run({"traverse", "--to-units", "ft", "--report", "feet.json", loop, "feet.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // B at E 10125.6628, N 10255.9630 m.
+  EXPECT_TRUE(Read("feet.txt").starts_with("A,32808.3990,32808.3990,,CP\r\nB,33220.6786,33648.1725,,\r\n"))
+      << Read("feet.txt");
+  EXPECT_TRUE(Read("feet.json").starts_with("{\"units\": {\"lengths\": \"m\", \"output\": \"ft\"},\n"));
+  EXPECT_TRUE(Has(Read("feet.json"), "\"length\": 2466.0500"));
+}
+
 TEST_F(SurveyCommandTest, TraverseThatCannotBeComputedSaysWhyAndWritesNothing) {
   Write("loop.txt", ReadBytes(DataFile("traverse_loop.txt")));
   Write("taken.txt", "keep");
@@ -89,7 +107,8 @@ TEST_F(SurveyCommandTest, TraverseThatCannotBeComputedSaysWhyAndWritesNothing) {
       // A link needs both ends known.
       {{"--link", loop, "out.txt"}, 1, "quorvane-cli: Traverse: station E has no coordinates (row 29)\n"},
       {{"--closed", "--link", loop, "out.txt"}, 2, "quorvane-cli: --closed and --link exclude each other\n"},
-      {{"--to-units", "ft", loop, "out.txt"}, 2, "quorvane-cli: --to-units: invalid value 'ft'\n"},
+      {{"--to-units", "yd", loop, "out.txt"}, 2, "quorvane-cli: --to-units: invalid value 'yd'\n"},
+      {{"--known-units", "m,ft", loop, "out.txt"}, 2, "quorvane-cli: --known-units: invalid value 'm,ft'\n"},
       {{"--stations", "A,,B", loop, "out.txt"}, 2, "quorvane-cli: --stations: invalid value 'A,,B'\n"},
       {{"--fix", "A", loop, "out.txt"}, 2, "quorvane-cli: unknown option '--fix' (see --help)\n"},
       {{loop, "taken.txt"}, 1, "quorvane-cli: taken.txt exists; use --force to replace it\n"},
@@ -133,6 +152,14 @@ TEST_F(SurveyCommandTest, AdjustedNetworkReproducesThePublishedStation) {
   const std::string gama = Read("net.xml");
   EXPECT_TRUE(gama.starts_with("<?xml")) << gama;
   EXPECT_TRUE(Has(gama, "<point id=\"M\" x=\"553.6300\" y=\"294.6780\" fix=\"xy\"")) << gama;
+
+  // In US survey feet: L at E 303.9131, N 310.6778 m; the report keeps its metres.
+  const RunResult feet =
+      Run({"adjust", "--to-units", "usft", "--report", "usft.json", DataFile("network_resection.txt"), "usft.txt"});
+  EXPECT_EQ(feet.status, 0) << feet.err;
+  EXPECT_TRUE(Has(Read("usft.txt"), "L,997.0881,1019.2822,,\r\n")) << Read("usft.txt");
+  EXPECT_TRUE(Read("usft.json").starts_with("{\"units\": {\"lengths\": \"m\", \"output\": \"usft\"},\n"));
+  EXPECT_TRUE(Has(Read("usft.json"), "\"name\": \"L\", \"N\": 310.6778, \"E\": 303.9131"));
 
   // Holding A and B only, M is adjusted too and two degrees of freedom go.
   const RunResult freed = Run({"adjust", "--fix", "A,B", DataFile("network_resection.txt"), "freed.txt"});

@@ -259,6 +259,7 @@ TEST(CoordinateExport, CellsAsTheyStand) {
   // Code data has no points; the drawing of it is its head and end.
   EXPECT_EQ(ExportFileBytes(table, dkCode, 0, ',').Value(), "");
   EXPECT_EQ(ExportFileBytes(table, dkCode, kDxfItemIndex, ',').Value(),
+            "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$INSUNITS\r\n 70\r\n6\r\n  0\r\nENDSEC\r\n"
             "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
 }
 
@@ -299,6 +300,58 @@ TEST(MeasureExport, CoordinateRecordsInEveryLayout) {
     for (const auto& line : c.lines) bytes += line + "\r\n";
     EXPECT_EQ(ExportFileBytes(table, dkMeasure, c.layout, ',').Value(), bytes);
   }
+}
+
+// The table holds metres; a file in feet gets each N, E and Z divided by 0.3048 (international)
+// or 1200/3937 (US survey), four decimals. Metres are written as they stand, checked or not.
+TEST(ExportUnits, TheTablesMetresAreWrittenInTheUnitAskedFor) {
+  const Table coordinates = CoordinateTable(kPoints);
+  const Table measurements = test_rows::MeasureTable(kMeasureRows);
+  const struct {
+    const char* what;
+    const Table& table;
+    int kind;
+    LengthUnit unit;
+    std::string bytes;
+  } cases[] = {
+      {"coordinates in feet", coordinates, dkCoordinate, LengthUnit::Feet,
+       "P1,329.7244,656.9882,32.8084,TREE\r\n\xB2\xE2\xD5\xBE,-10.2526,0.0000,,\r\n"
+       "P3,14763.7795,-41.0105,23.7861,WALL\r\n"},
+      {"coordinates in metres", coordinates, dkCoordinate, LengthUnit::Metres,
+       "P1,100.5,200.25,10,TREE\r\n\xB2\xE2\xD5\xBE,-3.125,0,,\r\nP3,4500.000,-12.5,7.25,WALL\r\n"},
+      // A station in the last row has no values, and none are made up.
+      {"measurement records in feet", measurements, dkMeasure, LengthUnit::Feet,
+       "P0,328.0840,656.1680,16.4042,BASE\r\nB1,360.8924,688.9764,19.6850,\r\n"
+       "C1,393.7008,984.2520,22.9659,WALL\r\nP9,,,,END\r\n"},
+      {"US survey feet", CoordinateTable({{"K", "1200", "-100", "0.3048006096", ""}}), dkCoordinate, LengthUnit::UsFeet,
+       "K,3937.0000,-328.0833,1.0000,\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto bytes = ExportFileBytes(c.table, c.kind, 1, ',', {c.unit});
+    ASSERT_TRUE(bytes) << bytes.Error().Message(Lang::English);
+    EXPECT_EQ(bytes.Value(), c.bytes);
+  }
+
+  // A drawing says its unit in its header and draws the converted values.
+  const auto drawing = ExportFileBytes(CoordinateTable({{"K", "1200", "-100", "", ""}}), dkCoordinate, kDxfItemIndex,
+                                       ',', {LengthUnit::UsFeet});
+  ASSERT_TRUE(drawing);
+  EXPECT_TRUE(drawing.Value().starts_with("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$INSUNITS\r\n 70\r\n21\r\n"));
+  EXPECT_NE(drawing.Value().find("CIRCLE\r\n8\r\nMain\r\n10\r\n-328.0833\r\n20\r\n3937.0000\r\n30\r\n0\r\n"),
+            std::string::npos)
+      << drawing.Value();
+
+  // Computed coordinates are in the unit already and pass as they stand.
+  const auto computed =
+      ExportFileBytes(CoordinateTable({{"K", "1", "2", "3", ""}}), dkCoordinate, 1, ',', {LengthUnit::Feet, true});
+  EXPECT_EQ(computed.Value(), "K,1,2,3,\r\n");
+
+  // A value that is no number cannot be converted, whatever the layout: named with its row.
+  const auto bad = ExportFileBytes(CoordinateTable({{"K", "1", "2", "3", ""}, {"L", "1,5", "2", "", ""}}), dkCoordinate,
+                                   0, ',', {LengthUnit::Feet});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.Error().Message(Lang::English), "'1,5' is not a valid floating point value (row 2)");
 }
 
 TEST(MeasureExport, PairsAreFixedToOddAndEvenRows) {

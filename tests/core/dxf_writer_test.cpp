@@ -46,7 +46,22 @@ TEST(DxfDrawing, MeasurementRecordsDrawTheirPoints) {
 
   const Table anglesOnly = test_rows::MeasureTable({{"SD", "D1"}, {"HVD", "1", "2", "3"}});
   EXPECT_EQ(ExportFileBytes(anglesOnly, dkMeasure, kDxfItemIndex, ',').Value(),
-            "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+            std::string(DxfHead()) + "\r\nENDSEC\r\n  0\r\nEOF\r\n");
+}
+
+// Readers scale a drawing by the unit its header states ($INSUNITS, group 70 of the HEADER
+// section, as the DXF reference describes it): 6 metres, 2 feet, 21 US survey feet.
+TEST(DxfDrawing, TheHeaderStatesTheUnit) {
+  const struct {
+    LengthUnit unit;
+    const char* code;
+  } cases[] = {{LengthUnit::Metres, "6"}, {LengthUnit::Feet, "2"}, {LengthUnit::UsFeet, "21"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(DxfHead(c.unit), std::string("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$INSUNITS\r\n 70\r\n") + c.code +
+                                   "\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0");
+  }
+  EXPECT_EQ(DxfHead(), DxfHead(LengthUnit::Metres));
 }
 
 TEST(DxfDrawing, TextPositionsHaveThreeDecimals) {
@@ -59,6 +74,8 @@ TEST(DxfDrawing, TextPositionsHaveThreeDecimals) {
       {" 12 ", "+1e3", "13.000\r\n20\r\n999.000", "11.000\r\n20\r\n1001.000"},
       {"-5.", ".25", "-4.000\r\n20\r\n-0.750", "-6.000\r\n20\r\n1.250"},
       {"123456789.12345", "0", "123456790.123\r\n20\r\n-1.000", "123456788.123\r\n20\r\n1.000"},
+      // Positions within half a millimetre of zero have no sign.
+      {"-1.0004", "0.9996", "0.000\r\n20\r\n0.000", "-2.000\r\n20\r\n2.000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.e + " " + c.n);

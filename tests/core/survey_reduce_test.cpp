@@ -373,9 +373,11 @@ TEST(ReportJson, WritesEveryKeyScriptsRelyOn) {
   job.Shot("P", "1.5", "90.0000", "90.0000", "10.003").Shot("Q", "", "1.0000", "90.0000");
   const std::string json = ReportJson(ReduceJob(job), Lang::English);
   EXPECT_EQ(json,
-            "{\"stations\": [\n"
+            "{\"units\": {\"lengths\": \"m\", \"output\": \"m\"},\n"
+            " \"stations\": [\n"
             "  {\"name\": \"S1\", \"row\": 1, \"N\": 0.0000, \"E\": 0.0000, \"Z\": 0.0000, \"height\": 1.5000, "
-            "\"position\": {\"from\": \"given\"}, \"orientation\": {\"from\": \"backsights\", \"degrees\": 0.000000, \"dms\": \"0.0000\", \"backsights\": "
+            "\"position\": {\"from\": \"given\"}, \"orientation\": {\"from\": \"backsights\", \"degrees\": 0.000000, "
+            "\"dms\": \"0.0000\", \"backsights\": "
             "[{\"name\": \"B\\\"1\", \"row\": 5, \"distance\": 100.0000, \"degrees\": 0.000000, "
             "\"residual_seconds\": 0.0, \"residual_metres\": 0.0000, \"check_distance\": 0.0020, "
             "\"check_height\": 0.0000}], \"checks\": []}, \"points\": 2}\n"
@@ -387,7 +389,100 @@ TEST(ReportJson, WritesEveryKeyScriptsRelyOn) {
             " \"warnings\": [\n"
             "  {\"row\": 11, \"text\": \"Q: angles only, no distance\"}\n"
             " ]}\n");
-  EXPECT_EQ(ReportJson(Reduction{}, Lang::English), "{\"stations\": [],\n \"points\": 0,\n \"repeated\": [],\n \"warnings\": []}\n");
+  EXPECT_EQ(ReportJson(Reduction{}, Lang::English),
+            "{\"units\": {\"lengths\": \"m\", \"output\": \"m\"},\n \"stations\": [],\n \"points\": 0,\n "
+            "\"repeated\": [],\n \"warnings\": []}\n");
+  // Coordinates written in feet leave the report in metres, and it says so.
+  EXPECT_TRUE(ReportJson(Reduction{}, Lang::English, {}, LengthUnit::UsFeet)
+                  .starts_with("{\"units\": {\"lengths\": \"m\", \"output\": \"usft\"},\n"));
+}
+
+// A control list in feet holds the same points as one in metres: 1000 ft is 304.8 m, 1000 US survey
+// feet 304.8006096... m.
+TEST(ControlPoints, ConvertsTheListsUnitToMetres) {
+  constexpr double kUsFoot = 1200.0 / 3937;
+  const Table table = MeasureTable({{"K1", "1000", "-250", "10", ""}, {"K2", "3937", "0", "", ""}});
+  const struct {
+    LengthUnit unit;
+    double k1n, k1e, k1z, k2n;
+  } cases[] = {
+      {LengthUnit::Metres, 1000, -250, 10, 3937},
+      {LengthUnit::Feet, 304.8, -76.2, 3.048, 1199.9976},
+      {LengthUnit::UsFeet, 1000 * kUsFoot, -250 * kUsFoot, 10 * kUsFoot, 1200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.unit));
+    const ControlList list = ControlPoints(table, c.unit);
+    ASSERT_EQ(list.points.size(), 2u);
+    EXPECT_NEAR(list.points[0].n, c.k1n, 1e-9);
+    EXPECT_NEAR(list.points[0].e, c.k1e, 1e-9);
+    EXPECT_NEAR(list.points[0].z, c.k1z, 1e-9);
+    EXPECT_NEAR(list.points[1].n, c.k2n, 1e-9);
+    EXPECT_FALSE(list.points[1].hasZ);
+  }
+}
+
+// Coordinates computed in metres are written in the unit asked for, rounded once.
+TEST(CoordinateTable, WritesTheUnitAskedFor) {
+  Job job;
+  job.Station("S", "0", "100", "-30.48", "0.3048006096");
+  const Reduction reduction = ReduceJob(job);
+  const struct {
+    LengthUnit unit;
+    Row row;
+  } cases[] = {
+      {LengthUnit::Metres, {"S", "100.0000", "-30.4800", "0.3048", ""}},
+      {LengthUnit::Feet, {"S", "328.0840", "-100.0000", "1.0000", ""}},
+      {LengthUnit::UsFeet, {"S", "328.0833", "-99.9998", "1.0000", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.unit));
+    EXPECT_EQ(test_rows::DataRows(CoordinateTable(reduction, Lang::English, "", c.unit)), std::vector<Row>{c.row});
+  }
+}
+
+// Level shots from S1 (Z 100, circle to north) and S2 (no height): P three times, 10, 12 and 14 m
+// north, the last without height; Q once.
+TEST(PointsToWrite, ARepeatedNameAsEveryComputationTheMeanTheFirstOrTheLast) {
+  Job job;
+  job.Station("S1", "0", "0", "0", "100");
+  job.Shot("P", "0", "0.0000", "90.0000", "10").Shot("Q", "0", "90.0000", "90.0000", "5");
+  job.Shot("P", "0", "0.0000", "90.0000", "12");
+  job.Station("S2", "0", "0", "0", "").Shot("P", "0", "0.0000", "90.0000", "14");
+  const Reduction reduction = ReduceJob(job);
+  ASSERT_EQ(reduction.repeated.size(), 1u);
+  const struct {
+    RepeatedRule rule;
+    std::vector<Row> rows;
+  } cases[] = {
+      {RepeatedRule::All,
+       {{"S1", "0.0000", "0.0000", "100.0000", ""},
+        {"P", "10.0000", "0.0000", "100.0000", ""},
+        {"Q", "0.0000", "5.0000", "100.0000", ""},
+        {"P", "12.0000", "0.0000", "100.0000", ""},
+        {"S2", "0.0000", "0.0000", "", ""},
+        {"P", "14.0000", "0.0000", "", ""}}},
+      // N and E of all three, the height of the two that have one.
+      {RepeatedRule::Mean,
+       {{"S1", "0.0000", "0.0000", "100.0000", ""},
+        {"P", "12.0000", "0.0000", "100.0000", ""},
+        {"Q", "0.0000", "5.0000", "100.0000", ""},
+        {"S2", "0.0000", "0.0000", "", ""}}},
+      {RepeatedRule::First,
+       {{"S1", "0.0000", "0.0000", "100.0000", ""},
+        {"P", "10.0000", "0.0000", "100.0000", ""},
+        {"Q", "0.0000", "5.0000", "100.0000", ""},
+        {"S2", "0.0000", "0.0000", "", ""}}},
+      {RepeatedRule::Last,
+       {{"S1", "0.0000", "0.0000", "100.0000", ""},
+        {"Q", "0.0000", "5.0000", "100.0000", ""},
+        {"S2", "0.0000", "0.0000", "", ""},
+        {"P", "14.0000", "0.0000", "", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.rule));
+    EXPECT_EQ(test_rows::DataRows(CoordinateTable(PointsToWrite(reduction, c.rule), Lang::English)), c.rows);
+  }
 }
 
 // The field jobs below are ours, worked by hand: a station A at N 1000, E 1000, Z 100, a backsight

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane {
@@ -88,8 +89,19 @@ TEST(FormatFixed, MatchesPrintfEverywhere) {
     std::snprintf(expected, sizeof expected, "%.4f", value);
     ASSERT_EQ(FormatFixed4(value), expected) << std::hexfloat << value;
     std::snprintf(expected, sizeof expected, "%.3f", value);
-    ASSERT_EQ(FormatFixed3(value), expected) << std::hexfloat << value;
+    // Three decimals are lengths: a text of zeros loses printf's sign.
+    const std::string_view printed = std::string_view(expected) == "-0.000" ? "0.000" : expected;
+    ASSERT_EQ(FormatFixed3(value), printed) << std::hexfloat << value;
   }
+}
+
+// A length of less than half a millimetre either way is 0.000 in a message or a dialog, never -0.000.
+TEST(FormatFixed3, ALengthThatRoundsToNothingHasNoSign) {
+  const std::pair<double, const char*> cases[] = {
+      {-0.0, "0.000"},     {-0.0004, "0.000"},    {-0.0005, "-0.001"}, {0.0004, "0.000"},
+      {-0.0049, "-0.005"}, {-12.0004, "-12.000"}, {-1e-300, "0.000"},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(FormatFixed3(value), expected) << value;
 }
 
 TEST(FieldTexts, StopAtNulAndNeverPassTheField) {

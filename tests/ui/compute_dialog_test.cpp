@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -60,9 +61,29 @@ TEST_F(ComputeTest, ShowsOrientationResidualsAndWarningsAndFindsTheRow) {
   Compute(w, [&](ComputeDlg& d) {
     EXPECT_FALSE(d.ExportBtn->isEnabled()) << "nothing computed yet";
     // Every control can be reached by the keyboard and is named for screen readers.
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             d.KnownEdit, d.KnownBtn, d.KnownLayoutBox, d.KnownSepBox, d.RefractionCheck, d.ComputeBtn, d.SetupTree,
-             d.WarningTable, d.ExportLayoutBox, d.ExportSepBox, d.ExportBtn, d.ToTableBtn, d.CloseBtn}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{d.KnownEdit,
+                                                            d.KnownBtn,
+                                                            d.KnownLayoutBox,
+                                                            d.KnownSepBox,
+                                                            d.KnownUnitBox,
+                                                            d.RefractionCheck,
+                                                            d.ToleranceSecondsEdit,
+                                                            d.ToleranceMetresEdit,
+                                                            d.OrientKnownCheck,
+                                                            d.OriginNEdit,
+                                                            d.OriginEEdit,
+                                                            d.OriginZEdit,
+                                                            d.ComputeBtn,
+                                                            d.SetupTree,
+                                                            d.WarningTable,
+                                                            d.RepeatedTable,
+                                                            d.ExportLayoutBox,
+                                                            d.ExportSepBox,
+                                                            d.ExportUnitBox,
+                                                            d.RepeatedRuleBox,
+                                                            d.ExportBtn,
+                                                            d.ToTableBtn,
+                                                            d.CloseBtn}) {
       EXPECT_NE(control->focusPolicy() & Qt::TabFocus, 0) << control->objectName().toStdString();
       EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
     }
@@ -151,6 +172,168 @@ TEST_F(ComputeTest, RefusesWhatCannotBeComputed) {
   w.ComputeAction->trigger();
   EXPECT_EQ(dialogs.messages.last(), QStringLiteral("Coordinates are computed from measurement data only!"));
   EXPECT_EQ(dialogs.dialogsRun, 1);
+}
+
+// The options are those of reduce, with its defaults: 30" and 2 cm, backsights first, the origin at
+// 0, 0, 0. Point 4 is a check 0.2" off (see the command-line tests): it orients the set-up once every
+// known point does, and is beyond tolerances of nothing.
+TEST_F(ComputeTest, TheOptionsSteerTheComputation) {
+  TForm1& w = StartWithJob();
+  Compute(w, [&](ComputeDlg& d) {
+    EXPECT_EQ(d.ToleranceSecondsEdit->text(), QStringLiteral("30"));
+    EXPECT_EQ(d.ToleranceMetresEdit->text(), QStringLiteral("0.02"));
+    EXPECT_FALSE(d.OrientKnownCheck->isChecked());
+    EXPECT_EQ(d.OrientKnownCheck->text(), QStringLiteral("Orient on every &known point"));
+    for (QLineEdit* origin : {d.OriginNEdit, d.OriginEEdit, d.OriginZEdit})
+      EXPECT_EQ(origin->text(), QStringLiteral("0"));
+    EXPECT_EQ(d.KnownUnitBox->currentText(), QStringLiteral("metres (m)"));
+    EXPECT_EQ(d.ExportUnitBox->currentText(), QStringLiteral("metres (m)"));
+    EXPECT_EQ(d.RepeatedRuleBox->currentText(), QStringLiteral("every computation"));
+
+    const struct {
+      const char* what;
+      std::function<void()> set;
+      QString backsights;  // of set-up 1
+      int warnings;
+    } cases[] = {
+        {"defaults", [] {}, QStringLiteral("2"), 1},
+        {"every known point orients", [&] { d.OrientKnownCheck->setChecked(true); }, QStringLiteral("2, 4"), 1},
+        {"no tolerance at all",
+         [&] {
+           d.ToleranceSecondsEdit->setText(QStringLiteral("0"));
+           d.ToleranceMetresEdit->setText(QStringLiteral("0"));
+         },
+         QStringLiteral("2"), 2},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      d.OrientKnownCheck->setChecked(false);
+      d.ToleranceSecondsEdit->setText(QStringLiteral("30"));
+      d.ToleranceMetresEdit->setText(QStringLiteral("0.02"));
+      c.set();
+      QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
+      ASSERT_NE(d.Reduction(), nullptr);
+      EXPECT_EQ(d.SetupTree->topLevelItem(0)->text(1), c.backsights);
+      EXPECT_EQ(d.WarningTable->rowCount(), c.warnings);
+    }
+    EXPECT_EQ(d.WarningTable->item(0, 0)->text(), QStringLiteral("9"));
+
+    // Values that are no numbers are refused, and the last result stays.
+    const struct {
+      QLineEdit* edit;
+      const char* text;
+    } refused[] = {{d.ToleranceSecondsEdit, "-1"}, {d.ToleranceMetresEdit, "2 cm"}, {d.OriginEEdit, "x"}};
+    for (const auto& r : refused) {
+      r.edit->setText(QString::fromLatin1(r.text));
+      QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
+      r.edit->setText(r.edit == d.OriginEEdit ? QStringLiteral("0") : QStringLiteral("30"));
+    }
+    EXPECT_EQ(d.WarningTable->rowCount(), 2);
+  });
+  EXPECT_EQ(dialogs.messages, QStringList({QStringLiteral("'-1' is no tolerance (a number, 0 or more)"),
+                                           QStringLiteral("'2 cm' is no tolerance (a number, 0 or more)"),
+                                           QStringLiteral("'x' is no coordinate of the origin")}));
+}
+
+// A job of shots only stands at the origin the dialog gives: P 10 m due north of N 100, E 200, Z 5.
+TEST_F(ComputeTest, AJobWithoutAGivenStationStandsAtTheOrigin) {
+  WriteIni("[Form]\nEnglish=1\n");
+  TForm1& w = StartWithFile(QStringLiteral("shots.txt"), "SD      ,P,0.000,\r\nHVD     ,0.0000,90.0000,10.0000\r\n");
+  w.OpenBtnClick();
+  WaitForFileWork(w);
+  Compute(w, [&](ComputeDlg& d) {
+    d.OriginNEdit->setText(QStringLiteral("100"));
+    d.OriginEEdit->setText(QStringLiteral("200"));
+    d.OriginZEdit->setText(QStringLiteral("5"));
+    QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
+    ASSERT_NE(d.Reduction(), nullptr);
+    const survey::ReducedPoint& p = d.Reduction()->points.back();
+    EXPECT_EQ(p.name, "P");
+    EXPECT_NEAR(p.n, 110, 1e-9);
+    EXPECT_NEAR(p.e, 200, 1e-9);
+    EXPECT_NEAR(p.z, 5, 1e-9);
+  });
+}
+
+// The control list of the command-line tests in feet (E 328.1004, N 328.0840, Z 164.0420 ft: 5 mm east
+// of station 1), and the coordinates written in feet: the drawing says so in its header.
+TEST_F(ComputeTest, TheControlListAndTheExportInFeet) {
+  TForm1& w = StartWithJob();
+  const QString control = PathOf(QStringLiteral("control.txt"));
+  WriteFile(control, "1,328.1004,328.0840,164.0420,CP\r\n");
+  const QString points = PathOf(QStringLiteral("feet.txt"));
+  const QString drawing = PathOf(QStringLiteral("feet.dxf"));
+  dialogs.saveNames = {points, drawing};
+  Compute(w, [&](ComputeDlg& d) {
+    d.KnownEdit->setText(control);
+    d.KnownUnitBox->setCurrentIndex(1);
+    EXPECT_EQ(d.KnownUnitBox->currentText(), QStringLiteral("international feet (ft, 0.3048 m)"));
+    QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
+    ASSERT_NE(d.Reduction(), nullptr);
+    EXPECT_EQ(d.WarningTable->item(0, 1)->text(),
+              QStringLiteral("station 1 differs from the control list by 0.005 m; the control list's coordinates are "
+                             "used"));
+
+    d.KnownEdit->clear();
+    QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
+    d.ExportUnitBox->setCurrentIndex(1);
+    QTest::mouseClick(d.ExportBtn, Qt::LeftButton);
+    // Point 1 at N 100, E 100, Z 50 m.
+    EXPECT_NE(ReadFile(points).find("1,328.0840,328.0840,164.0420,\r\n"), std::string::npos) << ReadFile(points);
+    d.ExportLayoutBox->setCurrentIndex(6);
+    QTest::mouseClick(d.ExportBtn, Qt::LeftButton);
+    EXPECT_TRUE(ReadFile(drawing).starts_with("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$INSUNITS\r\n 70\r\n2\r\n"));
+  });
+}
+
+// Point 6 is measured twice, 3 mm apart: the dialog lists it, finds its first computation in the table,
+// and writes it as the chooser says, into a file or into the table.
+TEST_F(ComputeTest, RepeatedNamesAreListedAndWrittenAsChosen) {
+  TForm1& w = StartWithJob();
+  const QString points = PathOf(QStringLiteral("mean.txt"));
+  dialogs.saveNames = {points};
+  dialogs.answers = {true};
+  Compute(w, [&](ComputeDlg& d) {
+    QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
+    ASSERT_EQ(d.RepeatedTable->rowCount(), 1);
+    const QStringList row = {d.RepeatedTable->item(0, 0)->text(), d.RepeatedTable->item(0, 1)->text(),
+                             d.RepeatedTable->item(0, 2)->text(), d.RepeatedTable->item(0, 3)->text()};
+    EXPECT_EQ(
+        row, QStringList({QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("0.003"), QStringLiteral("0.000")}));
+    d.RepeatedTable->setCurrentCell(0, 0);
+    QTest::keyClick(d.RepeatedTable, Qt::Key_Return);
+    EXPECT_EQ(w.Grid().Row(), 15);
+
+    d.RepeatedRuleBox->setCurrentIndex(1);
+    EXPECT_EQ(d.RepeatedRuleBox->currentText(), QStringLiteral("their mean"));
+    QTest::mouseClick(d.ExportBtn, Qt::LeftButton);
+    const std::string written = ReadFile(points);
+    EXPECT_TRUE(written.ends_with("4,200.0000,300.0000,50.0000,\r\n6,250.0015,300.0000,50.0000,\r\n")) << written;
+    QTest::mouseClick(d.ToTableBtn, Qt::LeftButton);
+  });
+  ASSERT_EQ(w.Grid().RowCount(), 7);
+  EXPECT_EQ(w.Grid().Cell(3, 6), "250.0015");
+}
+
+// At its first size the set-ups' columns are not cut and several warnings are in view.
+TEST_F(ComputeTest, ItsFirstSizeShowsTheColumnsUncut) {
+  TForm1& w = StartWithJob();
+  Compute(w, [&](ComputeDlg& d) {
+    d.OrientKnownCheck->setChecked(true);
+    QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
+    d.show();
+    QCoreApplication::processEvents();
+    const QHeaderView* header = d.SetupTree->header();
+    for (int c = 0; c < header->count(); ++c) {
+      SCOPED_TRACE(c);
+      // The hint is public only on the base class.
+      EXPECT_GE(header->sectionSize(c), static_cast<QAbstractItemView*>(d.SetupTree)->sizeHintForColumn(c));
+      EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c));
+    }
+    EXPECT_LE(header->length(), d.SetupTree->viewport()->width());
+    EXPECT_GE(d.WarningTable->viewport()->height(), 4 * d.WarningTable->verticalHeader()->defaultSectionSize());
+    EXPECT_GE(d.WarningTable->columnWidth(1), static_cast<QAbstractItemView*>(d.WarningTable)->sizeHintForColumn(1));
+  });
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include <QAction>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "ui/compute_dialog.h"
+#include "ui/length_unit_dlg.h"
 #include "window_fixture.h"
 
 // The fixtures are our own, written from each format's public description (see
@@ -136,6 +141,93 @@ TEST_F(OpenInstrumentTest, OfferedForMeasurementDataOnly) {
   w.OpenInstrumentClick();
   EXPECT_TRUE(dialogs.filters.isEmpty());
   EXPECT_EQ(w.DataKind(), dkCoordinate);
+}
+
+// formats/no_units.rw5 states no length unit: the window asks, reads it again in the unit named, and
+// says in the status bar that the unit was not stated; cancelling leaves the table as it was. A file
+// that states its unit is not asked about.
+TEST_F(OpenInstrumentTest, AFileWithoutALengthUnitIsReadInTheUnitTheUserNames) {
+  const struct {
+    const char* what;
+    std::optional<LengthUnit> answer;
+    std::string height;  // of the station, 5 in the file's unit
+    QString units;       // the end of the status
+  } cases[] = {
+      {"metres", LengthUnit::Metres, "5.0000",
+       QStringLiteral("units: metres (not stated in the file), degrees (D.MMSS); the table holds metres and D.MMSS")},
+      {"feet", LengthUnit::Feet, "1.5240",
+       QStringLiteral("units: feet (not stated in the file), degrees (D.MMSS); the table holds metres and D.MMSS")},
+      {"US survey feet", LengthUnit::UsFeet, "1.52400305",
+       QStringLiteral(
+           "units: US survey feet (not stated in the file), degrees (D.MMSS); the table holds metres and D.MMSS")},
+      {"cancelled", std::nullopt, "", QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.unitQuestions.clear();
+    TForm1& w = StartWithFile(QStringLiteral("job.rw5"), Fixture("no_units.rw5"));
+    const QString panel2 = w.PanelText(2);
+    dialogs.lengthUnits = {c.answer};
+    OpenInstrument(w);
+    EXPECT_EQ(dialogs.unitQuestions, QStringList{QStringLiteral("job.rw5")});
+    EXPECT_FALSE(w.FileWorkRunning());
+    EXPECT_TRUE(w.OpenBtn->isEnabled()) << "the window is unlocked";
+    if (!c.answer) {
+      EXPECT_EQ(w.Grid().RowCount(), 2);
+      EXPECT_EQ(w.PanelText(2), panel2);
+      continue;
+    }
+    EXPECT_EQ(w.Grid().Cell(3, 1), c.height);
+    EXPECT_TRUE(w.PanelText(2).endsWith(c.units)) << w.PanelText(2).toStdString();
+  }
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+
+  dialogs.unitQuestions.clear();
+  TForm1& w = StartWithFile(QStringLiteral("site.rw5"), Fixture("site.rw5"));
+  OpenInstrument(w);
+  EXPECT_TRUE(dialogs.unitQuestions.isEmpty());
+}
+
+// The question itself: metres chosen at first, each unit a radio button reached by the keyboard and
+// named for screen readers, in both languages.
+TEST(LengthUnitDlg, OffersTheThreeUnitsMetresFirst) {
+  LengthUnitDlg en(QStringLiteral("job.rw5"), Lang::English);
+  EXPECT_EQ(en.objectName(), QStringLiteral("LengthUnitDlg"));
+  EXPECT_EQ(en.windowTitle(), QStringLiteral("Length unit"));
+  EXPECT_EQ(en.QuestionLabel->text(), QStringLiteral("job.rw5 does not state its length unit. Its lengths are in:"));
+  EXPECT_TRUE(en.MetresRadio->isChecked());
+  EXPECT_EQ(en.Chosen(), LengthUnit::Metres);
+  const struct {
+    QRadioButton* radio;
+    const char* name;
+    QString text;
+    LengthUnit unit;
+  } radios[] = {
+      {en.MetresRadio, "MetresRadio", QStringLiteral("&metres (m)"), LengthUnit::Metres},
+      {en.FeetRadio, "FeetRadio", QStringLiteral("&international feet (ft, 0.3048 m)"), LengthUnit::Feet},
+      {en.UsFeetRadio, "UsFeetRadio", QStringLiteral("&US survey feet (usft, 1200/3937 m)"), LengthUnit::UsFeet},
+  };
+  for (const auto& r : radios) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.radio->objectName(), QLatin1String(r.name));
+    EXPECT_EQ(r.radio->text(), r.text);
+    EXPECT_EQ(r.radio->accessibleName(), QString(r.text).remove(QLatin1Char('&')));
+    EXPECT_NE(r.radio->focusPolicy() & Qt::TabFocus, 0);
+    r.radio->setChecked(true);
+    EXPECT_EQ(en.Chosen(), r.unit);
+  }
+  en.open();
+  en.Buttons->button(QDialogButtonBox::Ok)->click();
+  EXPECT_EQ(en.result(), QDialog::Accepted);
+
+  LengthUnitDlg zh(QStringLiteral("job.rw5"), Lang::Chinese);
+  EXPECT_EQ(zh.windowTitle(), QStringLiteral("长度单位"));
+  EXPECT_EQ(zh.QuestionLabel->text(), QStringLiteral("job.rw5 未注明长度单位。其长度单位为："));
+  EXPECT_EQ(zh.FeetRadio->text(), QStringLiteral("国际英尺 (ft, 0.3048 m)(&I)"));
+  EXPECT_EQ(zh.Buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+  zh.open();
+  zh.Buttons->button(QDialogButtonBox::Cancel)->click();
+  EXPECT_EQ(zh.result(), QDialog::Rejected);
 }
 
 }  // namespace

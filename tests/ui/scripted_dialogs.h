@@ -43,6 +43,11 @@ class ScriptedDialogs : public Dialogs {
     historyShown.push_back(transfers);
     return Next(transferChoices, std::optional<int>());
   }
+  // Unscripted, the unit question is answered as a user pressing Enter: metres, preselected.
+  std::optional<LengthUnit> AskLengthUnit(const QString& fileName, Lang) override {
+    unitQuestions << fileName;
+    return Next(lengthUnits, std::optional<LengthUnit>(LengthUnit::Metres));
+  }
 
   // Each of the window's own dialogs is handed to the next script, which plays the user; without
   // one the dialog is closed at once.
@@ -59,10 +64,11 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::uint32_t>> masks;
   std::deque<std::optional<Framing>> framings;
   std::deque<std::optional<int>> transferChoices;
+  std::deque<std::optional<LengthUnit>> lengthUnits;
   std::vector<Framing> framingsShown;
   std::vector<std::vector<RecordedTransfer>> historyShown;
 
-  QStringList messages, errors, questions, filters, suffixes;
+  QStringList messages, errors, questions, filters, suffixes, unitQuestions;
   int maskQuestions = 0;
 
  private:

@@ -549,6 +549,23 @@ enum class TextId {
   AdjustKindDistance,
   AdjustKindHeight,
   AdjustFixedMark,
+  PlanUndrawn,
+  PlanStatusUndrawn,
+  PlanToleranceMetres,
+  PlanLegend,
+  PlanOverlay,
+  PlanEllipseScale,
+  PlanLegendStation,
+  PlanLegendBacksight,
+  PlanLegendShot,
+  PlanLegendPoint,
+  PlanLegendWarning,
+  PlanLegendAdjusted,
+  PlanLegendTraverse,
+  PlanLegendEllipse,
+  PlanSizeTitle,
+  PlanSizeWidth,
+  PlanSizeHeight,
 
   Count_
 };

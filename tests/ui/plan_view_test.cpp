@@ -357,6 +357,9 @@ TEST_F(PlanViewTest, AJobWithACoordinateTooFarToDrawShowsTheRest) {
   for (const plan::PlanPoint& point : canvas->Plan().points) names.push_back(point.name);
   EXPECT_EQ(names, (std::vector<std::string>{"B1", "S1", "P1", "P2"}));
   EXPECT_GT(canvas->View().scale, 0.1) << "fitted to the points that are drawn";
+  EXPECT_EQ(w.PlanDock->StatusLabel->text(),
+            QStringLiteral("Plan of 4 points, 1 set-ups, 0 warnings; 1 point(s) could not be drawn (a coordinate "
+                           "beyond 1e8 m)"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "cli/cli_common.h"
 #include "exchange/coordinate_layouts.h"
+#include "formats/instrument_job.h"
 #include "model/table.h"
 #include "model/text_formats.h"
 #include "plan/plan.h"
@@ -28,13 +29,9 @@ namespace {
 constexpr std::string_view kWithValue[] = {
     "--lang",   "--from",   "--in-layout",    "--in-sep",    "--code-page",  "--labels",
     "--size",   "--known",  "--known-layout", "--known-sep", "--refraction", "--tolerance",
-    "--orient", "--origin", "--scale",        "--units",     "--known-units"};
+    "--orient", "--origin", "--scale",        "--units",     "--known-units", "--to-units"};
 constexpr std::string_view kFlags[] = {"--shots"};
-// The picture's side in pixels: small enough for any image, large enough to be seen.
-constexpr int kMinSide = 16;
-constexpr int kMaxSide = 20000;
 constexpr double kMarginPx = 30;
-constexpr double kDefaultToleranceSeconds = 10;
 
 // What the options ask for, checked before anything is read.
 struct Request {
@@ -48,14 +45,23 @@ struct Request {
   int knownLayout = 0;
   char knownSeparator = ',';
   std::optional<double> refraction;
-  double toleranceSeconds = kDefaultToleranceSeconds;
   survey::ReduceOptions reduce;
   formats::ReadOptions read;  // --units
   LengthUnit knownUnit = LengthUnit::Metres;
+  plan::ScaleUnit unit;       // --to-units
   plan::Labels labels = plan::Labels::Names;
   int width = 800;
   int height = 600;
 };
+
+plan::ScaleUnit ScaleUnitOf(LengthUnit unit) {
+  switch (unit) {
+    case LengthUnit::Metres: break;
+    case LengthUnit::Feet: return {MetresPer(unit), "ft"};
+    case LengthUnit::UsFeet: return {MetresPer(unit), "US ft"};
+  }
+  return {};
+}
 
 // "WxH" with both sides within the limits.
 bool ParseSize(std::string_view value, Request& request) {
@@ -65,7 +71,7 @@ bool ParseSize(std::string_view value, Request& request) {
   const auto height = ParseInt32(value.substr(x + 1));
   if (!width || !height) return false;
   for (const int side : {width.Value(), height.Value()}) {
-    if (side < kMinSide || side > kMaxSide) return false;
+    if (side < plan::kMinPictureSide || side > plan::kMaxPictureSide) return false;
   }
   request.width = width.Value();
   request.height = height.Value();
@@ -107,12 +113,12 @@ std::optional<std::string_view> ApplyValues(const CommandOptions& options, Reque
       if (unit) request.read.assumedLength = *unit;
     } else if (name == "--known-units") {
       valid = LengthUnitOption(options, name, request.knownUnit);
-    } else if (name == "--tolerance") {
-      // SECONDS, as before, or SECONDS,METRES as reduce takes it.
-      const auto seconds = ParseDouble(std::string_view(value).substr(0, value.find(',')));
-      valid = seconds && seconds.Value() >= 0 && ReduceOptionsFrom(options, request.reduce) != name;
-      if (valid) request.toleranceSeconds = seconds.Value();
-    } else if (name == "--orient" || name == "--origin" || name == "--scale") {
+    } else if (name == "--to-units") {
+      // Only the scale bar's: the drawing is the same in any unit.
+      const auto unit = LengthUnitNamed(value);
+      valid = unit.has_value();
+      if (unit) request.unit = ScaleUnitOf(*unit);
+    } else if (name == "--orient" || name == "--origin" || name == "--scale" || name == "--tolerance") {
       valid = ReduceOptionsFrom(options, request.reduce) != name;
     }
     if (!valid) return name;
@@ -205,18 +211,23 @@ Stop Plot(const CommandOptions& options, std::ostream& err) {
     survey::ReduceOptions reduce = request.reduce;
     reduce.refraction = request.refraction;
     const survey::Job job = read ? std::move(*read) : survey::JobFromTable(table);
-    plan =
-        plan::PlanFromReduction(survey::Reduce(job, control, reduce), control, request.toleranceSeconds, lang, decode);
+    plan = plan::PlanFromReduction(survey::Reduce(job, control, reduce), control, lang, decode);
+  }
+  if (plan.undrawn > 0) {
+    err << kProgram << FormatText(TextId::PlanUndrawn, lang, {request.input, std::to_string(plan.undrawn)}) << '\n';
   }
   if (plan.points.empty()) return Stop{kExitFailed, FormatText(TextId::CliPlotNothing, lang, {request.input})};
 
   const plan::PlanIndex index(plan);
+  const std::vector<plan::LegendEntry> legend = plan::LegendFor(plan, nullptr, 0, lang);
   plan::DrawOptions draw;
   draw.labels = request.labels;
   draw.shotLinks = options.flags.contains("--shots");
   draw.everyPoint = true;  // a file keeps every point, each its own element
-  const plan::Drawing drawing =
-      plan::Draw(plan, index, plan::FitView(index.Extent(), request.width, request.height, kMarginPx), draw);
+  draw.legend = legend;
+  draw.unit = request.unit;
+  const plan::View view = plan::FitPicture(index, request.width, request.height, kMarginPx, draw);
+  const plan::Drawing drawing = plan::Draw(plan, index, view, draw);
   const std::string bytes = request.png ? PngBytes(drawing) : plan::SvgOf(drawing, plan);
   if (auto failure = WriteFileAtomically(request.output, bytes)) return Stop{kExitFailed, failure->Message(lang)};
   return {kExitOk, {}};

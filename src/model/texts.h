@@ -576,6 +576,23 @@ enum class TextId {
   RepeatedMean,
   RepeatedFirst,
   RepeatedLast,
+  PlanUndrawn,
+  PlanStatusUndrawn,
+  PlanToleranceMetres,
+  PlanLegend,
+  PlanOverlay,
+  PlanEllipseScale,
+  PlanLegendStation,
+  PlanLegendBacksight,
+  PlanLegendShot,
+  PlanLegendPoint,
+  PlanLegendWarning,
+  PlanLegendAdjusted,
+  PlanLegendTraverse,
+  PlanLegendEllipse,
+  PlanSizeTitle,
+  PlanSizeWidth,
+  PlanSizeHeight,
 
   Count_
 };

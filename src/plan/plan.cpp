@@ -29,7 +29,31 @@ Plan PlanFromCoordinates(const Table& table, const DecodeCells& decode) {
     plan.points.push_back(
         PlanPoint{decode(cells[1]), decode(cells[5]), n.Value(), e.Value(), PlanKind::Point, r, std::string()});
   }
+  LeaveOutUndrawable(plan);
   return plan;
+}
+
+void LeaveOutUndrawable(Plan& plan) {
+  std::vector<int> kept(plan.points.size(), -1);  // each point's new index, -1 when left out
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < plan.points.size(); ++i) {
+    if (!Drawable(plan.points[i].n, plan.points[i].e)) {
+      ++plan.undrawn;
+      // Its warning is still a warning.
+      if (!plan.points[i].warning.empty()) ++plan.otherWarnings;
+      continue;
+    }
+    kept[i] = static_cast<int>(next);
+    if (next != i) plan.points[next] = std::move(plan.points[i]);
+    ++next;
+  }
+  if (next == plan.points.size()) return;
+  plan.points.resize(next);
+  std::erase_if(plan.links, [&](PlanLink& link) {
+    link.from = kept[static_cast<std::size_t>(link.from)];
+    link.to = kept[static_cast<std::size_t>(link.to)];
+    return link.from < 0 || link.to < 0;
+  });
 }
 
 RowLookup::RowLookup(const Plan& plan) {
@@ -53,7 +77,7 @@ std::vector<int> RowLookup::PointsAt(int row, bool twoRowRecords) const {
 PlanCounts CountPlan(const Plan& plan) {
   PlanCounts counts;
   counts.points = static_cast<int>(plan.points.size());
-  counts.warnings = plan.warningsWithoutPoint;
+  counts.warnings = plan.otherWarnings;
   for (const PlanPoint& point : plan.points) {
     if (point.kind == PlanKind::Station) ++counts.setups;
     if (!point.warning.empty()) ++counts.warnings;

@@ -37,8 +37,21 @@ struct PlanLink {
 struct Plan {
   std::vector<PlanPoint> points;
   std::vector<PlanLink> links;
-  int warningsWithoutPoint = 0;  // rows whose computation gave no point to draw
+  int otherWarnings = 0;  // warnings that colour no point: rows that gave none, a station off its control
+  int undrawn = 0;        // points left out: coordinates no picture can hold (see Drawable)
 };
+
+// Beyond this many metres from the origin a coordinate is taken for a fault of the file: no
+// survey's coordinates come near it (the Earth is 4e7 m round), and a plan that held it beside
+// ordinary points would shrink them to one pixel.
+constexpr double kMaxCoordinate = 1e8;
+inline bool Drawable(double n, double e) {
+  // Written so that NaN fails too.
+  return n >= -kMaxCoordinate && n <= kMaxCoordinate && e >= -kMaxCoordinate && e <= kMaxCoordinate;
+}
+
+// Removes the points that are not Drawable, and the links to them, counting them in `undrawn`.
+void LeaveOutUndrawable(Plan& plan);
 
 // Cells are bytes in the table's code page; the plan keeps UTF-8.
 using DecodeCells = std::function<std::string(std::string_view)>;

@@ -21,30 +21,40 @@ unsigned char RankOf(const PlanPoint& point) {
 }
 
 PlanIndex::PlanIndex(const Plan& plan) {
-  for (const PlanPoint& point : plan.points) extent_.Add(point.n, point.e);
+  // A point without finite coordinates has no cell; the plan's builders leave out far ones before this.
+  auto placed = [](const PlanPoint& point) { return std::isfinite(point.n) && std::isfinite(point.e); };
+  std::size_t count = 0;
+  for (const PlanPoint& point : plan.points) {
+    if (!placed(point)) continue;
+    extent_.Add(point.n, point.e);
+    ++count;
+  }
   if (extent_.empty) return;
+  // Spans of points near the ends of the double range overflow: the cell counts are clamped as doubles.
   const double spanE = extent_.maxE - extent_.minE;
   const double spanN = extent_.maxN - extent_.minN;
-  const double cells = std::max(1.0, static_cast<double>(plan.points.size()) / kPointsPerCell);
+  const double cells = std::max(1.0, static_cast<double>(count) / kPointsPerCell);
   const double longer = std::max(spanE, spanN);
-  double size = spanE > 0 && spanN > 0 ? std::sqrt(spanE * spanN / cells) : longer / cells;
+  double size = spanE > 0 && spanN > 0 ? std::sqrt(spanE / cells * spanN) : longer / cells;
   size = std::max(size, longer / (kMaxCellsPerSide - 1));
   cellSize_ = size > 0 && std::isfinite(size) ? size : 1;
-  cols_ = std::min(kMaxCellsPerSide, static_cast<int>(spanE / cellSize_) + 1);
-  rows_ = std::min(kMaxCellsPerSide, static_cast<int>(spanN / cellSize_) + 1);
+  cols_ = CellIndex(spanE, kMaxCellsPerSide) + 1;
+  rows_ = CellIndex(spanN, kMaxCellsPerSide) + 1;
 
   // A counting sort by cell, then by rank within each cell.
   const std::size_t cellCount = static_cast<std::size_t>(cols_) * rows_;
-  std::vector<int> cellOf(plan.points.size());
+  std::vector<int> cellOf(plan.points.size(), -1);
   start_.assign(cellCount + 1, 0);
   for (std::size_t i = 0; i < plan.points.size(); ++i) {
+    if (!placed(plan.points[i])) continue;
     cellOf[i] = CellOf(plan.points[i].n, plan.points[i].e);
     ++start_[static_cast<std::size_t>(cellOf[i]) + 1];
   }
   for (std::size_t c = 0; c < cellCount; ++c) start_[c + 1] += start_[c];
-  entries_.resize(plan.points.size());
+  entries_.resize(count);
   std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
   for (std::size_t i = 0; i < plan.points.size(); ++i) {
+    if (cellOf[i] < 0) continue;
     const PlanPoint& point = plan.points[i];
     entries_[next[static_cast<std::size_t>(cellOf[i])]++] = Entry{point.n, point.e, static_cast<int>(i), RankOf(point)};
   }
@@ -57,10 +67,14 @@ PlanIndex::PlanIndex(const Plan& plan) {
   }
 }
 
+int PlanIndex::CellIndex(double offset, int count) const {
+  // As doubles first: no int holds every quotient, and NaN compares false.
+  const double cell = std::floor(offset / cellSize_);
+  return cell >= 0 ? static_cast<int>(std::min(cell, count - 1.0)) : 0;
+}
+
 int PlanIndex::CellOf(double n, double e) const {
-  const int c = std::clamp(static_cast<int>((e - extent_.minE) / cellSize_), 0, cols_ - 1);
-  const int r = std::clamp(static_cast<int>((n - extent_.minN) / cellSize_), 0, rows_ - 1);
-  return r * cols_ + c;
+  return CellIndex(n - extent_.minN, rows_) * cols_ + CellIndex(e - extent_.minE, cols_);
 }
 
 bool PlanIndex::CellRange(const Bounds& area, int& c0, int& c1, int& r0, int& r1) const {
@@ -68,14 +82,10 @@ bool PlanIndex::CellRange(const Bounds& area, int& c0, int& c1, int& r0, int& r1
   if (area.maxE < extent_.minE || area.minE > extent_.maxE || area.maxN < extent_.minN || area.minN > extent_.maxN) {
     return false;
   }
-  // Clamped as doubles first: a far zoom-out gives areas no int can hold.
-  auto cell = [&](double offset, int count) {
-    return static_cast<int>(std::clamp(std::floor(offset / cellSize_), 0.0, count - 1.0));
-  };
-  c0 = cell(area.minE - extent_.minE, cols_);
-  c1 = cell(area.maxE - extent_.minE, cols_);
-  r0 = cell(area.minN - extent_.minN, rows_);
-  r1 = cell(area.maxN - extent_.minN, rows_);
+  c0 = CellIndex(area.minE - extent_.minE, cols_);
+  c1 = CellIndex(area.maxE - extent_.minE, cols_);
+  r0 = CellIndex(area.minN - extent_.minN, rows_);
+  r1 = CellIndex(area.maxN - extent_.minN, rows_);
   return true;
 }
 

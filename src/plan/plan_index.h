@@ -22,6 +22,8 @@ class PlanIndex {
     unsigned char rank;  // 0 station, 1 warning, 2 backsight, 3 the rest
   };
 
+  // Safe for any coordinates: points that are not finite are left out, and
+  // the grid never grows past 4096 cells a side.
   explicit PlanIndex(const Plan& plan);
 
   const Bounds& Extent() const { return extent_; }
@@ -58,6 +60,8 @@ class PlanIndex {
  private:
   bool CellRange(const Bounds& area, int& c0, int& c1, int& r0, int& r1) const;
   int CellOf(double n, double e) const;
+  // The cell `offset` metres from the extent's edge falls in, of `count`.
+  int CellIndex(double offset, int count) const;
 
   Bounds extent_;
   double cellSize_ = 1;

@@ -76,23 +76,86 @@ class MarkerStamps {
   std::array<QImage, 8> stamps_;
 };
 
-void PaintScaleAndNorth(QPainter& painter, const Drawing& drawing, const QFont& font) {
-  const plan::ScaleBar& bar = drawing.scaleBar;
-  painter.setPen(QPen(Qt::black, 2));
-  painter.drawLine(QPointF(bar.x, bar.y), QPointF(bar.x + bar.length, bar.y));
-  painter.setFont(font);
-  painter.drawText(QPointF(bar.x, bar.y - 5), QString::fromStdString(bar.text));
+void PaintSymbol(QPainter& painter, plan::Symbol symbol, QPointF at) {
+  const QColor purple = Rgb(plan::kAdjustedColour);
+  switch (symbol) {
+    case plan::Symbol::Station: PaintMarker(painter, Marker{0, 0, 0, PlanKind::Station, false}, at); break;
+    case plan::Symbol::Backsight: PaintMarker(painter, Marker{0, 0, 0, PlanKind::Backsight, false}, at); break;
+    case plan::Symbol::Shot: PaintMarker(painter, Marker{0, 0, 0, PlanKind::Shot, false}, at); break;
+    case plan::Symbol::Point: PaintMarker(painter, Marker{0, 0, 0, PlanKind::Point, false}, at); break;
+    case plan::Symbol::Warning: PaintMarker(painter, Marker{0, 0, 0, PlanKind::Point, true}, at); break;
+    case plan::Symbol::Adjusted:
+      painter.setPen(QPen(purple, 1.5));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRectF(at.x() - plan::kAdjustedSize, at.y() - plan::kAdjustedSize, 2 * plan::kAdjustedSize,
+                              2 * plan::kAdjustedSize));
+      break;
+    case plan::Symbol::TraverseLine:
+      painter.setPen(QPen(purple, 1.5));
+      painter.drawLine(at - QPointF(7, 0), at + QPointF(7, 0));
+      break;
+    case plan::Symbol::Ellipse:
+      painter.setPen(QPen(purple, 1));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(at, 7, 4);
+      break;
+  }
+}
 
-  const plan::NorthArrow& north = drawing.north;
-  const QPointF tip(north.x, north.y);
+void PaintOverlay(QPainter& painter, const Drawing& drawing) {
+  painter.setPen(QPen(Rgb(plan::kAdjustedColour), 1.5));
+  painter.setBrush(Qt::NoBrush);
+  for (const plan::Line& line : drawing.traverse)
+    painter.drawLine(QPointF(line.x1, line.y1), QPointF(line.x2, line.y2));
+  painter.setPen(QPen(Rgb(plan::kAdjustedColour), 1));
+  for (const plan::EllipseMark& e : drawing.ellipses) {
+    painter.save();
+    painter.translate(e.x, e.y);
+    painter.rotate(e.rotationDegrees);
+    painter.drawEllipse(QPointF(0, 0), e.rx, e.ry);
+    painter.restore();
+  }
+  for (const plan::AdjustedMarker& m : drawing.adjusted)
+    PaintSymbol(painter, plan::Symbol::Adjusted, QPointF(m.x, m.y));
+}
+
+void PaintCorners(QPainter& painter, const Drawing& drawing, const QFont& font) {
   painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::black);
-  painter.drawPolygon(QPolygonF({tip, tip + QPointF(north.size / 4, north.size), tip + QPointF(0, north.size * 0.75),
-                                 tip + QPointF(-north.size / 4, north.size)}));
-  painter.setPen(Qt::black);
-  const QString n = QStringLiteral("N");
-  const double width = painter.fontMetrics().horizontalAdvance(n);
-  painter.drawText(QPointF(north.x - width / 2, north.y + north.size + drawing.fontPx + 2), n);
+  painter.setBrush(Qt::white);
+  for (const plan::Box& box : drawing.reserved) {
+    painter.drawRect(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top));
+  }
+  painter.setFont(font);
+  const plan::ScaleBar& bar = drawing.scaleBar;
+  if (bar.length > 0) {
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawLine(QPointF(bar.x, bar.y), QPointF(bar.x + bar.length, bar.y));
+    painter.drawText(QPointF(bar.x, bar.y - 5), QString::fromStdString(bar.text));
+  }
+  const plan::NorthArrow& north = drawing.north;
+  if (north.size > 0) {
+    const QPointF tip(north.x, north.y);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(QPolygonF({tip, tip + QPointF(north.size / 4, north.size), tip + QPointF(0, north.size * 0.75),
+                                   tip + QPointF(-north.size / 4, north.size)}));
+    painter.setPen(Qt::black);
+    const QString n = QStringLiteral("N");
+    const double width = painter.fontMetrics().horizontalAdvance(n);
+    painter.drawText(QPointF(north.x - width / 2, north.y + north.size + drawing.fontPx + 2), n);
+  }
+  const plan::Legend& legend = drawing.legend;
+  if (legend.entries.empty()) return;
+  painter.setPen(QPen(Rgb(plan::kLinkColour), 1));
+  painter.setBrush(Qt::white);
+  painter.drawRect(
+      QRectF(legend.box.left, legend.box.top, legend.box.right - legend.box.left, legend.box.bottom - legend.box.top));
+  for (std::size_t i = 0; i < legend.entries.size(); ++i) {
+    const plan::LegendRow row = plan::LegendRowAt(legend, i, drawing.fontPx);
+    PaintSymbol(painter, legend.entries[i].symbol, QPointF(row.symbolX, row.symbolY));
+    painter.setPen(Rgb(plan::kLabelColour));
+    painter.drawText(QPointF(row.textX, row.baseline), QString::fromStdString(legend.entries[i].text));
+  }
 }
 
 }  // namespace
@@ -116,6 +179,7 @@ void PaintPlan(QPainter& painter, const Drawing& drawing) {
     painter.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
   }
   for (const Marker& marker : drawing.markers) stamps.Stamp(painter, marker);
+  PaintOverlay(painter, drawing);
   painter.setPen(QPen(Rgb(plan::kHighlightColour), 2));
   painter.setBrush(Qt::NoBrush);
   for (const Marker& marker : drawing.highlights) {
@@ -128,7 +192,7 @@ void PaintPlan(QPainter& painter, const Drawing& drawing) {
   for (const plan::Label& label : drawing.labels) {
     painter.drawText(QPointF(label.x, label.y), QString::fromStdString(label.text));
   }
-  PaintScaleAndNorth(painter, drawing, font);
+  PaintCorners(painter, drawing, font);
   painter.restore();
 }
 

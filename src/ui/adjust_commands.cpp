@@ -1,6 +1,11 @@
+#include <QCheckBox>
+
+#include "plan/overlay.h"
 #include "ui/adjust_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/plan_panel.h"
+#include "ui/plan_state.h"
 #include "ui/traverse_dialog.h"
 #include "ui/window_util.h"
 
@@ -14,6 +19,7 @@ void TForm1::TraverseClick() {
   TraverseDlg dialog(CurrentJob(), Language(), codePage_, *deps_.dialogs, this);
   connect(&dialog, &TraverseDlg::RowChosen, this, &TForm1::SelectTableRow);
   deps_.dialogs->RunDialog(dialog);
+  if (dialog.Traverse()) ShowAdjustedOnPlan(plan::OverlayOf(*dialog.Traverse(), PlanDecoder()));
 }
 
 void TForm1::AdjustClick() {
@@ -24,6 +30,13 @@ void TForm1::AdjustClick() {
   AdjustDlg dialog(CurrentJob(), Language(), codePage_, *deps_.dialogs, this);
   connect(&dialog, &AdjustDlg::RowChosen, this, &TForm1::SelectTableRow);
   deps_.dialogs->RunDialog(dialog);
+  if (dialog.Adjustment()) ShowAdjustedOnPlan(plan::OverlayOf(*dialog.Adjustment(), PlanDecoder()));
+}
+
+void TForm1::ShowAdjustedOnPlan(plan::Overlay overlay) {
+  plan_->KeepOverlay(std::move(overlay));
+  PlanDock->OverlayBox->setChecked(true);
+  if (PlanDock->isVisible()) RefreshPlan();
 }
 
 }  // namespace quorvane

@@ -16,6 +16,7 @@
 #include "model/table_edit.h"
 #include "model/table_ops.h"
 #include "model/texts.h"
+#include "plan/overlay.h"
 #include "platform/code_page.h"
 #include "survey/reduce.h"
 
@@ -145,8 +146,12 @@ class TForm1 : public QMainWindow {
  private:
   void BuildWidgets();
   void BuildPlanView();
-  void ShowPlanSelection();
+  // The plan's selection follows the table's; with `reveal` a point out of sight is brought into it.
+  void ShowPlanSelection(bool reveal);
   void ChoosePlanPoint(int point);
+  plan::DecodeCells PlanDecoder() const;
+  // A traverse's or adjustment's results, drawn over the plan.
+  void ShowAdjustedOnPlan(plan::Overlay overlay);
   void ConnectSignals();
   void FormCreate();
   void FitToScreen();

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "model/text_formats.h"
@@ -35,6 +36,7 @@ void PlanCanvas::SetPlan(plan::Plan plan, bool fit) {
   plan_ = std::move(plan);
   index_ = std::make_unique<plan::PlanIndex>(plan_);
   selected_.clear();
+  UpdateLegend();
   if (fit || first || fitted_) {
     FitAll();
   } else {
@@ -42,10 +44,32 @@ void PlanCanvas::SetPlan(plan::Plan plan, bool fit) {
   }
 }
 
-void PlanCanvas::SetSelected(std::vector<int> points) {
+void PlanCanvas::SetSelected(std::vector<int> points, bool reveal) {
   selected_ = std::move(points);
   if (selected_.size() == 1) setAccessibleName(Describe(selected_.front()));
+  if (reveal && !selected_.empty() &&
+      std::none_of(selected_.begin(), selected_.end(), [this](int p) { return Shows(p); })) {
+    CentreOn(selected_.front());
+  }
   update();
+}
+
+bool PlanCanvas::Shows(int point) const {
+  if (point < 0 || static_cast<std::size_t>(point) >= plan_.points.size()) return false;
+  const plan::PlanPoint& p = plan_.points[static_cast<std::size_t>(point)];
+  const plan::ScreenPoint at = view_.ToScreen(p.n, p.e);
+  if (at.x < 0 || at.y < 0 || at.x > width() || at.y > height()) return false;
+  const std::vector<plan::Box> corners = plan::ReservedCorners(width(), height(), Options(false));
+  return std::none_of(corners.begin(), corners.end(),
+                      [&](const plan::Box& box) { return box.Grown(plan::kStationSize).Contains(at.x, at.y); });
+}
+
+void PlanCanvas::CentreOn(int point) {
+  const plan::PlanPoint& p = plan_.points.at(static_cast<std::size_t>(point));
+  plan::View centred = view_;
+  centred.centreN = p.n;
+  centred.centreE = p.e;
+  Navigate(centred);
 }
 
 void PlanCanvas::SetLabels(plan::Labels labels) {
@@ -58,6 +82,44 @@ void PlanCanvas::SetShotLines(bool on) {
   update();
 }
 
+void PlanCanvas::SetLegend(bool on) {
+  legendShown_ = on;
+  UpdateLegend();
+  Redraw();
+}
+
+void PlanCanvas::SetOverlay(plan::Overlay overlay) {
+  overlay_ = std::move(overlay);
+  UpdateLegend();
+  Redraw();
+}
+
+void PlanCanvas::SetOverlayShown(bool on) {
+  overlayShown_ = on;
+  UpdateLegend();
+  Redraw();
+}
+
+void PlanCanvas::Redraw() {
+  // A view that fits everything goes on fitting what is drawn now.
+  if (fitted_) {
+    FitAll();
+  } else {
+    update();
+  }
+}
+
+void PlanCanvas::SetEllipseScale(double scale) {
+  ellipseScale_ = scale;
+  UpdateLegend();
+  update();
+}
+
+void PlanCanvas::UpdateLegend() {
+  legend_.clear();
+  if (legendShown_) legend_ = plan::LegendFor(plan_, overlayShown_ ? &overlay_ : nullptr, ellipseScale_, lang_);
+}
+
 void PlanCanvas::SetView(const plan::View& view) {
   view_ = plan::Resized(view, width(), height());
   fitted_ = false;
@@ -65,7 +127,7 @@ void PlanCanvas::SetView(const plan::View& view) {
 }
 
 void PlanCanvas::FitAll() {
-  view_ = plan::FitView(index_->Extent(), width(), height(), kMarginPx);
+  view_ = plan::FitPicture(*index_, width(), height(), kMarginPx, Options(false));
   fitted_ = true;
   update();
 }
@@ -76,13 +138,35 @@ void PlanCanvas::Navigate(const plan::View& view) {
   update();
 }
 
-plan::Drawing PlanCanvas::CurrentDrawing(bool everyPoint) const {
+plan::DrawOptions PlanCanvas::Options(bool everyPoint) const {
   plan::DrawOptions options;
   options.labels = labels_;
   options.shotLinks = shotLines_;
   options.everyPoint = everyPoint;
   options.selected = selected_;
-  return plan::Draw(plan_, *index_, view_, options);
+  options.overlay = overlayShown_ && !overlay_.Empty() ? &overlay_ : nullptr;
+  options.ellipseScale = ellipseScale_;
+  options.legend = legend_;
+  return options;
+}
+
+plan::Drawing PlanCanvas::CurrentDrawing(bool everyPoint) const {
+  return plan::Draw(plan_, *index_, view_, Options(everyPoint));
+}
+
+plan::Drawing PlanCanvas::DrawingOfSize(int pictureWidth, int pictureHeight) const {
+  const plan::DrawOptions options = Options(true);
+  plan::View view;
+  if (fitted_) {
+    // The whole plan, fitted to the picture as the tool fits it.
+    view = plan::FitPicture(*index_, pictureWidth, pictureHeight, kMarginPx, options);
+  } else {
+    view = plan::Resized(view_, pictureWidth, pictureHeight);
+    view.scale *= std::min(static_cast<double>(view.width) / std::max(1, width()),
+                           static_cast<double>(view.height) / std::max(1, height()));
+    view.scale = std::clamp(view.scale, plan::kMinScale, plan::kMaxScale);
+  }
+  return plan::Draw(plan_, *index_, view, options);
 }
 
 QString PlanCanvas::Describe(int point) const {
@@ -155,14 +239,7 @@ void PlanCanvas::Step(int direction) {
   const int from = selected_.empty() ? (direction > 0 ? -1 : count) : selected_.front();
   const int point = std::clamp(from + direction, 0, count - 1);
   // Bring a point out of sight into the middle; otherwise leave the view alone.
-  const plan::PlanPoint& p = plan_.points[static_cast<std::size_t>(point)];
-  const plan::ScreenPoint at = view_.ToScreen(p.n, p.e);
-  if (at.x < 0 || at.y < 0 || at.x > width() || at.y > height()) {
-    plan::View centred = view_;
-    centred.centreN = p.n;
-    centred.centreE = p.e;
-    Navigate(centred);
-  }
+  if (!Shows(point)) CentreOn(point);
   emit PointChosen(point);
   setAccessibleName(Describe(point));
 }

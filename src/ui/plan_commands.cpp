@@ -36,6 +36,8 @@ void TForm1::BuildPlanView() {
   connect(model_, &QAbstractItemModel::rowsInserted, this, later);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, later);
   connect(model_, &QAbstractItemModel::modelReset, this, later);
+  // Another table: the adjusted results were of the job before it.
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { plan_->KeepOverlay({}); });
   connect(PlanDock, &PlanPanel::ToleranceChanged, this, later);
   connect(PlanDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
     if (visible) RefreshPlan();
@@ -46,19 +48,28 @@ void TForm1::BuildPlanView() {
     grown = true;
     resize(width() + PlanDock->sizeHint().width(), height());
   });
-  connect(StrGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::ShowPlanSelection);
-  connect(StrGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TForm1::ShowPlanSelection);
+  // A row chosen in the table brings its point into sight.
+  auto chosen = [this] { ShowPlanSelection(true); };
+  connect(StrGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this, chosen);
+  connect(StrGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, chosen);
   connect(PlanDock->Canvas, &PlanCanvas::PointChosen, this, &TForm1::ChoosePlanPoint);
 }
 
-void TForm1::RefreshPlan() {
-  const plan::DecodeCells decode = [this](std::string_view cells) { return codePage_.Decode(cells).toStdString(); };
-  const PlanState::JobOfTable job = [this] { return CurrentJob(); };
-  PlanDock->SetPlan(plan_->Make(table_, FDataKind, job, PlanDock->Tolerance(), Language(), decode), false);
-  ShowPlanSelection();
+plan::DecodeCells TForm1::PlanDecoder() const {
+  return [this](std::string_view cells) { return codePage_.Decode(cells).toStdString(); };
 }
 
-void TForm1::ShowPlanSelection() {
+void TForm1::RefreshPlan() {
+  const plan::DecodeCells decode = PlanDecoder();
+  const PlanState::JobOfTable job = [this] { return CurrentJob(); };
+  PlanDock->SetOverlay(plan_->Overlay());
+  PlanDock->SetPlan(plan_->Make(table_, FDataKind, job, PlanDock->ToleranceSeconds(), PlanDock->ToleranceMetres(),
+                                Language(), decode),
+                    false);
+  ShowPlanSelection(false);
+}
+
+void TForm1::ShowPlanSelection(bool reveal) {
   if (!PlanDock->isVisible()) return;
   // The grid selects one cell at a time: its current row, and any selected range as well.
   std::vector<int> rows;
@@ -66,7 +77,9 @@ void TForm1::ShowPlanSelection() {
   for (const QItemSelectionRange& range : StrGrid->selectionModel()->selection()) {
     for (int modelRow = range.top(); modelRow <= range.bottom(); ++modelRow) rows.push_back(modelRow + 1);
   }
-  if (auto points = plan_->PointsAt(rows, FDataKind == dkMeasure)) PlanDock->Canvas->SetSelected(std::move(*points));
+  if (auto points = plan_->PointsAt(rows, FDataKind == dkMeasure)) {
+    PlanDock->Canvas->SetSelected(std::move(*points), reveal);
+  }
 }
 
 void TForm1::ChoosePlanPoint(int point) {

@@ -29,7 +29,7 @@ void PlanState::KeepComputation(std::vector<survey::KnownPoint> control, std::op
 }
 
 plan::Plan PlanState::Make(const Table& table, TDataKind kind, const JobOfTable& job, double toleranceSeconds,
-                           Lang lang, const plan::DecodeCells& decode) {
+                           double toleranceMetres, Lang lang, const plan::DecodeCells& decode) {
   timer_->stop();
   plan::Plan made;
   if (kind == dkCoordinate) {
@@ -37,7 +37,9 @@ plan::Plan PlanState::Make(const Table& table, TDataKind kind, const JobOfTable&
   } else if (kind == dkMeasure) {
     survey::ReduceOptions options;
     options.refraction = refraction_;
-    made = plan::PlanFromReduction(survey::Reduce(*job(), control_, options), control_, toleranceSeconds, lang, decode);
+    options.toleranceSeconds = toleranceSeconds;
+    options.toleranceMetres = toleranceMetres;
+    made = plan::PlanFromReduction(survey::Reduce(*job(), control_, options), control_, lang, decode);
   }
   rows_ = std::make_unique<plan::RowLookup>(made);
   return made;

@@ -9,6 +9,7 @@
 #include "model/data_kind.h"
 #include "model/table.h"
 #include "model/texts.h"
+#include "plan/overlay.h"
 #include "plan/plan.h"
 #include "survey/reduce.h"
 
@@ -17,8 +18,8 @@ class QTimer;
 namespace quorvane {
 
 // What the plan view beside the table is made from: the known points and refraction of the last
-// computation of coordinates, the rows of the plan shown, and the pause that gathers a burst of
-// table changes into one new plan.
+// computation of coordinates, the adjusted results of the last traverse or adjustment, the rows of
+// the plan shown, and the pause that gathers a burst of table changes into one new plan.
 class PlanState : public QObject {
   Q_OBJECT
 
@@ -33,10 +34,14 @@ class PlanState : public QObject {
   void RefreshLater();
   // The plan reduces the job as the last computation did.
   void KeepComputation(std::vector<survey::KnownPoint> control, std::optional<double> refraction);
+  // What a traverse or an adjustment computed, to draw over the plan; an empty one forgets it.
+  void KeepOverlay(plan::Overlay overlay) { overlay_ = std::move(overlay); }
+  const plan::Overlay& Overlay() const { return overlay_; }
 
-  // The plan of the table as it is now; its rows are kept for the selection.
-  plan::Plan Make(const Table& table, TDataKind kind, const JobOfTable& job, double toleranceSeconds, Lang lang,
-                  const plan::DecodeCells& decode);
+  // The plan of the table as it is now; its rows are kept for the selection. A backsight or
+  // check beyond both limits is a warning.
+  plan::Plan Make(const Table& table, TDataKind kind, const JobOfTable& job, double toleranceSeconds,
+                  double toleranceMetres, Lang lang, const plan::DecodeCells& decode);
   // The points of the plan made last that stand on the given table rows, sorted, each once;
   // nothing before a plan has been made.
   std::optional<std::vector<int>> PointsAt(const std::vector<int>& rows, bool measure) const;
@@ -49,6 +54,7 @@ class PlanState : public QObject {
   std::unique_ptr<plan::RowLookup> rows_;
   std::vector<survey::KnownPoint> control_;
   std::optional<double> refraction_;
+  plan::Overlay overlay_;
 };
 
 }  // namespace quorvane

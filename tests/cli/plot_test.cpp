@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,144 @@ TEST_F(PlotTest, ACoordinateFileAndAPicture) {
   EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   // The header's width and height, big-endian.
   EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\x01\x40\0\0\0\xc8", 8));
+}
+
+TEST_F(PlotTest, OnlyTheReductionsToleranceWarningsAreRed) {
+  // B1 and B2 are 15" (7 mm at 100 m) off: within reduce's 30" and 0.02 m, beyond 10" and 0.005 m.
+  struct Case {
+    std::vector<std::string> options;
+    std::size_t warned;
+  };
+  const Case cases[] = {{{}, 0}, {{"--tolerance", "10"}, 0}, {{"--tolerance", "10,0.005"}, 2}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"plot", "--force"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(DataFile("plan_job.txt"));
+    args.push_back("job.svg");
+    const RunResult result = Run(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string svg = Written("job.svg");
+    EXPECT_EQ(Count(svg, "class=\"warning\""), c.warned) << (c.options.empty() ? "" : c.options[1]);
+    if (c.warned) {
+      EXPECT_NE(svg.find("data-name=\"B2\" data-kind=\"backsight\" class=\"warning\"><title>B2: backsight residual "),
+                std::string::npos);
+    }
+  }
+}
+
+TEST_F(PlotTest, ALegendNamesTheSymbolsInTheLanguageAsked) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {{"plot", "--force", DataFile("plan_job.txt"), "legend.svg"},
+       {">station</text>", ">backsight, known point</text>", ">shot</text>"},
+       {">point</text>", ">beyond tolerance</text>"}},
+      {{"plot", "--force", "--tolerance", "10,0.005", DataFile("plan_job.txt"), "legend.svg"},
+       {">beyond tolerance</text>"},
+       {}},
+      {{"--lang", "zh", "plot", "--force", DataFile("plan_job.txt"), "legend.svg"},
+       {">测站</text>", ">碎部点</text>"},
+       {}},
+      {{"plot", "--force", "--in-layout", "1", DataFile("points_layout1_comma.txt"), "legend.svg"},
+       {">point</text>"},
+       {">station</text>"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = Run(c.args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string svg = Written("legend.svg");
+    const std::size_t legend = svg.find("<g class=\"legend\"");
+    ASSERT_NE(legend, std::string::npos);
+    const std::string inside = svg.substr(legend, svg.find("</g>", legend) - legend);
+    for (const std::string& text : c.present) EXPECT_NE(inside.find(text), std::string::npos) << text;
+    for (const std::string& text : c.absent) EXPECT_EQ(inside.find(text), std::string::npos) << text;
+  }
+}
+
+double NumberAt(const std::string& text, std::size_t at) {
+  double value = 0;
+  std::from_chars(text.data() + at, text.data() + text.size(), value);
+  return value;
+}
+
+// The scale bar's length in pixels and its text.
+std::pair<double, std::string> ScaleBarOf(const std::string& svg) {
+  const std::size_t group = svg.find("<g class=\"scale\"");
+  if (group == std::string::npos) return {0, ""};
+  auto attribute = [&](const std::string& name) {
+    return NumberAt(svg, svg.find(name + "=\"", group) + name.size() + 2);
+  };
+  const std::size_t text = svg.find('>', svg.find("<text", group)) + 1;
+  return {attribute("x2") - attribute("x1"), svg.substr(text, svg.find('<', text) - text)};
+}
+
+TEST_F(PlotTest, TheScaleBarInTheUnitAsked) {
+  struct Case {
+    std::string unit;
+    double metres;
+    std::string symbol;
+  };
+  const Case cases[] = {{"m", 1, " m"}, {"ft", 0.3048, " ft"}, {"usft", 1200.0 / 3937, " US ft"}};
+  std::optional<double> pixelsPerMetre;
+  std::string points;
+  for (const Case& c : cases) {
+    const RunResult result = Run({"plot", "--force", "--to-units", c.unit, DataFile("plan_job.txt"), "unit.svg"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string svg = Written("unit.svg");
+    const auto [length, text] = ScaleBarOf(svg);
+    ASSERT_GT(text.size(), c.symbol.size()) << c.unit;
+    EXPECT_EQ(text.substr(text.size() - c.symbol.size()), c.symbol) << text;
+    // A round number of the unit, drawn at the picture's one scale.
+    const double units = NumberAt(text, 0);
+    const double leading = units / std::pow(10.0, std::floor(std::log10(units)));
+    EXPECT_TRUE(leading == 1 || leading == 2 || leading == 5) << text;
+    if (!pixelsPerMetre) pixelsPerMetre = length / units;
+    // The file gives pixels to a hundredth.
+    EXPECT_NEAR(length / (units * c.metres), *pixelsPerMetre, *pixelsPerMetre * 1e-4) << text;
+    // Only the scale bar changes.
+    const std::size_t from = svg.find("<g class=\"points\">");
+    const std::string drawn = svg.substr(from, svg.find("<g class=\"labels\"") - from);
+    if (points.empty()) points = drawn;
+    EXPECT_EQ(drawn, points) << c.unit;
+  }
+  const RunResult bad = Run({"plot", "--force", "--to-units", "yd", DataFile("plan_job.txt"), "unit.svg"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "quorvane-cli: --to-units: invalid value 'yd'\n");
+}
+
+// plan_huge_job.txt and plan_huge_points.txt, written for these tests: a small job (a backsight B1,
+// station S1, shots P1 and P2) and three coordinates A, B, C, each with one more point, FAR, at N, E
+// (1e200, 1e200). The rest is drawn; FAR is left out and counted.
+TEST_F(PlotTest, APointTooFarToDrawIsLeftOutAndCounted) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string input;
+    std::size_t drawn;
+  };
+  const Case cases[] = {
+      {{}, "plan_huge_job.txt", 4},
+      {{"--in-layout", "1"}, "plan_huge_points.txt", 3},
+      {{"--size", "64x48", "--in-layout", "1"}, "plan_huge_points.txt", 3},
+  };
+  for (const Case& c : cases) {
+    for (const std::string output : {"huge.svg", "huge.png"}) {
+      std::vector<std::string> args = {"plot", "--force"};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      args.push_back(DataFile(c.input));
+      args.push_back(output);
+      const RunResult result = Run(args);
+      ASSERT_EQ(result.status, 0) << c.input << ' ' << output << result.err;
+      EXPECT_NE(result.err.find("1 point(s) could not be drawn"), std::string::npos) << result.err;
+      if (output == "huge.svg") {
+        const std::string svg = Written(output);
+        EXPECT_EQ(Count(svg, "data-name="), c.drawn) << c.input;
+        EXPECT_EQ(svg.find("data-name=\"FAR\""), std::string::npos) << c.input;
+      }
+    }
+  }
 }
 
 TEST_F(PlotTest, RefusalsSayWhy) {

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/table_ops.h"
+#include "plan/overlay.h"
 #include "plan/plan.h"
 #include "plan/plan_drawing.h"
 #include "plan/plan_index.h"
@@ -24,6 +27,12 @@ PlanPoint At(double n, double e, PlanKind kind = PlanKind::Point, std::string na
   point.e = e;
   point.kind = kind;
   return point;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
 }
 
 Bounds BoundsOf(std::initializer_list<std::pair<double, double>> corners) {
@@ -268,6 +277,7 @@ TEST(PlanDrawing, ZoomedOutTheStationsAndWarningsStayAndTheRestThinsOut) {
 }
 
 TEST(PlanDrawing, EveryPointDrawsEachPointInTheViewportOnceAndOnlyThose) {
+  // Those under the north arrow, the scale bar and the legend excepted.
   const Plan plan = DenseJob();
   const PlanIndex index(plan);
   View view = FitView(index.Extent(), 300, 300, 0);
@@ -280,9 +290,12 @@ TEST(PlanDrawing, EveryPointDrawsEachPointInTheViewportOnceAndOnlyThose) {
     drawn.push_back(m.point);
     EXPECT_TRUE(m.x >= 0 && m.y >= 0 && m.x <= 300 && m.y <= 300);
   }
+  ASSERT_EQ(drawing.reserved.size(), 2u);
   for (std::size_t i = 0; i < plan.points.size(); ++i) {
     const ScreenPoint p = view.ToScreen(plan.points[i].n, plan.points[i].e);
-    if (p.x >= 0 && p.y >= 0 && p.x <= 300 && p.y <= 300) expected.push_back(static_cast<int>(i));
+    const bool underCorner = std::any_of(drawing.reserved.begin(), drawing.reserved.end(),
+                                         [&](const Box& box) { return box.Grown(kStationSize).Contains(p.x, p.y); });
+    if (p.x >= 0 && p.y >= 0 && p.x <= 300 && p.y <= 300 && !underCorner) expected.push_back(static_cast<int>(i));
   }
   std::sort(drawn.begin(), drawn.end());
   EXPECT_EQ(drawn, expected);
@@ -304,18 +317,60 @@ TEST(PlanDrawing, SelectedPointsAreRingedAndLabelledFirst) {
   EXPECT_EQ(drawing.labels[0].text, "RIGHT");
 }
 
-TEST(PlanDrawing, ScaleBarIsARoundLengthInMetres) {
+// The north arrow with its N, and the scale bar with its text, as the screen and the files paint them.
+std::vector<LabelBox> ArrowAndScaleBar(const Drawing& d) {
+  const NorthArrow& n = d.north;
+  const ScaleBar& b = d.scaleBar;
+  return {{n.x - n.size / 4 - 4, n.y - 2, n.x + n.size / 4 + 4, n.y + n.size + d.fontPx + 4},
+          {b.x - 2, b.y - 7 - d.fontPx, b.x + std::max(b.length, LabelWidth(b.text, d.fontPx)) + 2, b.y + 2}};
+}
+
+TEST(PlanDrawing, NoMarkerOrLabelCoversTheNorthArrowOrTheScaleBar) {
+  // Labelled points over the whole picture, corners included.
+  Plan plan;
+  for (int i = 0; i < 40; ++i) {
+    for (int j = 0; j < 30; ++j)
+      plan.points.push_back(At(j * 10.0, i * 10.0, PlanKind::Point, "P" + std::to_string(i)));
+  }
+  const PlanIndex index(plan);
+  for (const bool everyPoint : {false, true}) {
+    DrawOptions options;
+    options.everyPoint = everyPoint;
+    const Drawing d = Draw(plan, index, FitView(index.Extent(), 400, 300, 0), options);
+    ASSERT_FALSE(d.markers.empty());
+    ASSERT_FALSE(d.labels.empty());
+    for (const LabelBox& corner : ArrowAndScaleBar(d)) {
+      for (const Marker& m : d.markers) {
+        const LabelBox dot{m.x - kStationSize, m.y - kStationSize, m.x + kStationSize, m.y + kStationSize};
+        EXPECT_FALSE(dot.left < corner.right && corner.left < dot.right && dot.top < corner.bottom &&
+                     corner.top < dot.bottom)
+            << "marker at " << m.x << "," << m.y << (everyPoint ? " (every point)" : "");
+      }
+      for (const Label& label : d.labels) {
+        const LabelBox box{label.x, label.y - d.fontPx, label.x + LabelWidth(label.text, d.fontPx), label.y + 3};
+        EXPECT_FALSE(box.left < corner.right && corner.left < box.right && box.top < corner.bottom &&
+                     corner.top < box.bottom)
+            << label.text << " at " << label.x << "," << label.y;
+      }
+    }
+  }
+}
+
+TEST(PlanDrawing, ScaleBarIsARoundLengthInItsUnit) {
+  const ScaleUnit feet{0.3048, "ft"};
   struct Case {
     double scale, maxPx;
+    ScaleUnit unit;
     std::string text;
     double length;
   };
   const Case cases[] = {
-      {1, 160, "100 m", 100}, {0.5, 160, "200 m", 100}, {0.01, 160, "10000 m", 100},
-      {3, 160, "50 m", 150},  {800, 160, "0.2 m", 160}, {1000, 100, "0.1 m", 100},
+      {1, 160, {}, "100 m", 100},      {0.5, 160, {}, "200 m", 100},    {0.01, 160, {}, "10000 m", 100},
+      {3, 160, {}, "50 m", 150},       {800, 160, {}, "0.2 m", 160},    {1000, 100, {}, "0.1 m", 100},
+      {1, 160, feet, "500 ft", 152.4}, {1, 100, feet, "200 ft", 60.96},
   };
   for (const Case& c : cases) {
-    const ScaleBar bar = ScaleBarFor(c.scale, c.maxPx);
+    const ScaleBar bar = ScaleBarFor(c.scale, c.maxPx, c.unit);
     EXPECT_EQ(bar.text, c.text) << c.scale;
     EXPECT_NEAR(bar.length, c.length, 1e-9) << c.scale;
   }
@@ -368,6 +423,228 @@ TEST(PlanSvg, EachPointIsOneElementWithItsNameKindAndCentreInsideTheViewBox) {
   EXPECT_NE(svg.find("data-name=\"&quot;Q&quot;\" data-kind=\"shot\""), std::string::npos);
   // The backsight's line is in the warning colour.
   EXPECT_NE(svg.find("stroke=\"#d0201c\"/>"), std::string::npos);
+}
+
+TEST(PlanIndex, AnyCoordinatesBuildASmallGridAndAnswerAsAFullSearch) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double huge = std::numeric_limits<double>::max();
+  struct Case {
+    const char* what;
+    std::vector<PlanPoint> points;
+  };
+  const Case cases[] = {
+      {"one far point", {At(0, 0), At(10, 10), At(1e200, 1e200), At(5, 3)}},
+      {"the ends of the doubles", {At(-huge, -huge), At(huge, huge), At(0, 0), At(1, 1)}},
+      {"far on one axis", {At(1e300, 0), At(0, 0), At(2, 0)}},
+      {"no number", {At(std::nan(""), 0), At(inf, 0), At(0, -inf), At(1, 1), At(2, 2)}},
+  };
+  for (const Case& c : cases) {
+    Plan plan;
+    plan.points = c.points;
+    const PlanIndex index(plan);
+    for (const auto& [n, e, radius] : {std::tuple{0.0, 0.0, 3.0}, std::tuple{1e200, 1e200, 1e190},
+                                       std::tuple{0.0, 0.0, huge}, std::tuple{5.0, 3.0, 0.5}}) {
+      Bounds area;
+      area.Add(n - radius, e - radius);
+      area.Add(n + radius, e + radius);
+      std::vector<int> found, expected;
+      index.ForEachIn(area, [&](const PlanIndex::Entry& entry) { found.push_back(entry.point); });
+      for (std::size_t i = 0; i < plan.points.size(); ++i) {
+        if (area.Contains(plan.points[i].n, plan.points[i].e)) expected.push_back(static_cast<int>(i));
+      }
+      std::sort(found.begin(), found.end());
+      EXPECT_EQ(found, expected) << c.what << " around " << n << ", " << e;
+    }
+  }
+}
+
+TEST(PlanFromTable, CoordinatesTooFarToDrawAreLeftOutAndCounted) {
+  Table table;
+  ApplyTableLayout(table, dkCoordinate, Lang::English);
+  table.SetRowCount(6);
+  const char* rows[][6] = {{"1", "A", "100", "200", "", ""},
+                           {"2", "FAR", "1e200", "1e200", "", ""},
+                           {"3", "EAST", "100", "-100000001", "", ""},  // a metre past the limit
+                           {"4", "EDGE", "-100000000", "0", "", ""},    // on it
+                           {"5", "B", "101", "201", "", ""}};
+  for (int r = 0; r < 5; ++r) {
+    for (int c = 0; c < 6; ++c) table.SetCell(c, r + 1, rows[r][c]);
+  }
+  const Plan plan = PlanFromCoordinates(table, [](std::string_view cells) { return std::string(cells); });
+  std::vector<std::string> names;
+  for (const PlanPoint& point : plan.points) names.push_back(point.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "EDGE", "B"}));
+  EXPECT_EQ(plan.undrawn, 2);
+  EXPECT_EQ(plan.points[2].row, 5) << "each point keeps its row";
+}
+
+TEST(PlanDrawing, TheFitKeepsThePointsOutOfTheCorners) {
+  // A full rectangle of points: a plain fit puts its corners under the arrow and the scale bar.
+  Plan plan;
+  for (int i = 0; i <= 20; ++i) {
+    for (int j = 0; j <= 20; ++j) plan.points.push_back(At(i * 5.0, j * 5.0, PlanKind::Point, "P"));
+  }
+  const PlanIndex index(plan);
+  const std::vector<LegendEntry> legend = LegendFor(plan, nullptr, 1000, Lang::English);
+  // In a tall picture the rectangle leaves the corners free as it is.
+  for (const auto& [width, height, shrinks] :
+       {std::tuple{400, 300, true}, std::tuple{300, 400, false}, std::tuple{160, 160, true}}) {
+    DrawOptions options;
+    options.everyPoint = true;
+    options.legend = legend;
+    const View plain = FitView(index.Extent(), width, height, 10);
+    const View view = FitPicture(index, width, height, 10, options);
+    EXPECT_EQ(view.scale < plain.scale, shrinks) << width << "x" << height;
+    EXPECT_GT(view.scale, plain.scale / 3) << width << "x" << height;
+    const Drawing drawing = Draw(plan, index, view, options);
+    EXPECT_EQ(drawing.markers.size(), plan.points.size()) << width << "x" << height;
+    EXPECT_GE(drawing.reserved.size(), 2u);
+  }
+  // A picture too small for them has neither arrow nor scale bar, and every point.
+  DrawOptions options;
+  options.everyPoint = true;
+  const Drawing tiny = Draw(plan, index, FitPicture(index, 64, 48, 4, options), options);
+  EXPECT_TRUE(tiny.reserved.empty());
+  EXPECT_EQ(tiny.north.size, 0);
+  EXPECT_EQ(tiny.scaleBar.length, 0);
+  EXPECT_EQ(tiny.markers.size(), plan.points.size());
+}
+
+TEST(PlanDrawing, TheLegendNamesWhatIsDrawnAndStaysClearOfTheOtherCorners) {
+  Plan plan;
+  plan.points = {At(0, 0, PlanKind::Station, "S"), At(10, 0, PlanKind::Backsight, "B"), At(5, 5, PlanKind::Shot, "Q")};
+  plan.points[2].warning = "far off";
+  Overlay overlay;
+  overlay.points = {{"S", 0, 0}, {"T", 5, 5}};
+  overlay.lines = {{0, 1}};
+  auto symbols = [](const std::vector<LegendEntry>& entries) {
+    std::vector<Symbol> out;
+    for (const LegendEntry& entry : entries) out.push_back(entry.symbol);
+    return out;
+  };
+  EXPECT_EQ(symbols(LegendFor(plan, nullptr, 1000, Lang::English)),
+            (std::vector<Symbol>{Symbol::Station, Symbol::Backsight, Symbol::Shot, Symbol::Warning}));
+  overlay.ellipses = {{1, 0.004, 0.002, 30}};
+  const std::vector<LegendEntry> all = LegendFor(plan, &overlay, 500, Lang::Chinese);
+  EXPECT_EQ(symbols(all), (std::vector<Symbol>{Symbol::Station, Symbol::Backsight, Symbol::Shot, Symbol::Warning,
+                                               Symbol::Adjusted, Symbol::TraverseLine, Symbol::Ellipse}));
+  EXPECT_EQ(all.front().text, "测站");
+  EXPECT_EQ(all.back().text, "误差椭圆 ×500");
+
+  const PlanIndex index(plan);
+  DrawOptions options;
+  options.legend = all;
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{200, 400}, std::pair{120, 100}}) {
+    const Drawing drawing = Draw(plan, index, FitPicture(index, width, height, 10, options), options);
+    ASSERT_GE(drawing.reserved.size(), 2u);
+    if (drawing.legend.entries.empty()) {
+      EXPECT_LT(width, 250) << "left out only where it does not fit";
+      continue;
+    }
+    ASSERT_EQ(drawing.reserved.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_FALSE(drawing.legend.box.Overlaps(drawing.reserved[i])) << width;
+    EXPECT_LE(drawing.legend.box.right, width);
+    EXPECT_LE(drawing.legend.box.bottom, height);
+  }
+}
+
+TEST(PlanDrawing, LinesToFarPointsAreCutAtTheViewport) {
+  Plan plan;
+  plan.points = {At(0, 0, PlanKind::Station, "S"), At(-9e7, -9e7, PlanKind::Shot, "FAR")};
+  plan.links = {PlanLink{0, 1, PlanKind::Shot}};
+  const PlanIndex index(plan);
+  View view;
+  view.scale = kMaxScale;
+  view.width = 200;
+  view.height = 100;
+  DrawOptions options;
+  options.shotLinks = true;
+  const Drawing drawing = Draw(plan, index, view, options);
+  ASSERT_EQ(drawing.segments.size(), 1u);
+  const Segment& s = drawing.segments[0];
+  EXPECT_DOUBLE_EQ(s.x1, 100);  // the station's end is where it was
+  EXPECT_DOUBLE_EQ(s.y1, 50);
+  // The far end just past the viewport's lower edge, in the shot's direction (south-west: left and down).
+  EXPECT_NEAR(s.x2, 46, 1e-6);
+  EXPECT_NEAR(s.y2, 104, 1e-6);
+}
+
+TEST(PlanDrawing, AdjustedPointsTraverseLegsAndEllipses) {
+  Plan plan;
+  plan.points = {At(0, 0, PlanKind::Station, "A"), At(100, 0, PlanKind::Station, "B")};
+  const PlanIndex index(plan);
+  Overlay overlay;
+  overlay.points = {{"A", 0, 0}, {"B", 100.02, 0}, {"C", 50, 80}};
+  overlay.lines = {{0, 1}, {1, 2}, {2, 0}};
+  // Major axis along north, then along east.
+  overlay.ellipses = {{1, 0.01, 0.004, 0}, {2, 0.01, 0.004, 90}};
+  View view;
+  view.centreN = 40;
+  view.centreE = 40;
+  view.scale = 2;
+  view.width = 400;
+  view.height = 400;
+  DrawOptions options;
+  options.overlay = &overlay;
+  options.ellipseScale = 1000;  // 10 mm drawn as 10 m: 20 px
+  const Drawing drawing = Draw(plan, index, view, options);
+  EXPECT_EQ(drawing.traverse.size(), 3u);
+  ASSERT_EQ(drawing.adjusted.size(), 3u);
+  ASSERT_EQ(drawing.ellipses.size(), 2u);
+  const EllipseMark& north = drawing.ellipses[0];
+  EXPECT_DOUBLE_EQ(north.rx, 20);
+  EXPECT_DOUBLE_EQ(north.ry, 8);
+  // The major axis, turned by the rotation from the x axis (clockwise on screen), points north: up.
+  const double turn = north.rotationDegrees * std::acos(-1.0) / 180;
+  EXPECT_NEAR(std::cos(turn), 0, 1e-12);
+  EXPECT_NEAR(std::sin(turn), -1, 1e-12);
+  EXPECT_NEAR(drawing.ellipses[1].rotationDegrees, 0, 1e-12);
+  // The SVG names each adjusted point and draws the ellipses turned.
+  const std::string svg = SvgOf(drawing, plan, &overlay);
+  EXPECT_NE(svg.find("data-name=\"C\" data-kind=\"adjusted\""), std::string::npos);
+  EXPECT_NE(svg.find("transform=\"rotate(-90.00 "), std::string::npos);
+  EXPECT_EQ(Count(svg, "class=\"traverse\""), 3u);
+}
+
+TEST(PlanOverlay, ATraverseJoinsItsStationsAndAnAdjustmentShowsItsFreePoints) {
+  auto name = [](std::string_view cells) { return "<" + std::string(cells) + ">"; };
+  survey::Traverse loop;
+  loop.kind = survey::TraverseKind::Loop;
+  for (const char* name : {"A", "B", "C", "D"}) {
+    survey::TraverseStation station;
+    station.name = name;
+    loop.stations.push_back(station);
+  }
+  loop.stations[2].n = 1e200;  // no picture holds it
+  survey::TraversePoint shot;
+  shot.name = "T1";
+  shot.n = 3;
+  loop.points.push_back(shot);
+  const Overlay traverse = OverlayOf(loop, name);
+  ASSERT_EQ(traverse.points.size(), 4u);
+  EXPECT_EQ(traverse.points[3].name, "<T1>");
+  EXPECT_EQ(traverse.undrawn, 1);
+  std::vector<std::pair<int, int>> legs;
+  for (const OverlayLine& line : traverse.lines) legs.emplace_back(line.from, line.to);
+  // A-B, then D-A closing the loop; the legs to C are gone with it.
+  EXPECT_EQ(legs, (std::vector<std::pair<int, int>>{{0, 1}, {2, 0}}));
+  loop.kind = survey::TraverseKind::Link;
+  EXPECT_EQ(OverlayOf(loop, name).lines.size(), 1u) << "a link does not close";
+
+  survey::Adjustment adjustment;
+  for (const char* point : {"K", "P", "Q"}) {
+    adjustment.points.emplace_back();
+    adjustment.points.back().name = point;
+  }
+  adjustment.points[0].fixed = true;
+  adjustment.points[1].ellipse = survey::ErrorEllipse{0.003, 0.001, 45};
+  const Overlay adjusted = OverlayOf(adjustment, name);
+  ASSERT_EQ(adjusted.points.size(), 2u);
+  EXPECT_EQ(adjusted.points[0].name, "<P>");
+  ASSERT_EQ(adjusted.ellipses.size(), 1u);
+  EXPECT_EQ(adjusted.ellipses[0].point, 0);
+  EXPECT_DOUBLE_EQ(adjusted.ellipses[0].bearingDegrees, 45);
+  EXPECT_TRUE(adjusted.lines.empty());
 }
 
 }  // namespace

@@ -108,18 +108,18 @@ TEST(PlanStateTest, PointsOnRowsComeFromThePlanMadeLast) {
     ++jobsAsked;
     return std::make_shared<const survey::Job>();
   };
-  const plan::Plan plan = state.Make(table, dkCoordinate, job, 10.0, Lang::English, AsIs);
+  const plan::Plan plan = state.Make(table, dkCoordinate, job, 30.0, 0.02, Lang::English, AsIs);
   ASSERT_EQ(plan.points.size(), 2u);
   EXPECT_EQ(jobsAsked, 0) << "a coordinate table is drawn without reading a job";
   EXPECT_EQ(state.PointsAt({3, 1, 3, 2}, false), (std::vector<int>{0, 1})) << "sorted, each once";
   EXPECT_EQ(state.PointsAt({2}, false), std::vector<int>{});
 
   // A code list draws nothing, and its plan replaces the rows of the one before.
-  EXPECT_TRUE(state.Make(table, dkCode, job, 10.0, Lang::English, AsIs).points.empty());
+  EXPECT_TRUE(state.Make(table, dkCode, job, 30.0, 0.02, Lang::English, AsIs).points.empty());
   EXPECT_EQ(state.PointsAt({1, 3}, false), std::vector<int>{});
   EXPECT_EQ(jobsAsked, 0);
 
-  state.Make(table, dkMeasure, job, 10.0, Lang::English, AsIs);
+  state.Make(table, dkMeasure, job, 30.0, 0.02, Lang::English, AsIs);
   EXPECT_EQ(jobsAsked, 1);
 }
 
@@ -134,7 +134,7 @@ TEST(PlanStateTest, ABurstOfChangesGivesOneRefreshAndMakingThePlanCancelsIt) {
   EXPECT_EQ(due.size(), 1);
 
   state.RefreshLater();
-  state.Make(Table(), dkCoordinate, {}, 10.0, Lang::English, AsIs);
+  state.Make(Table(), dkCoordinate, {}, 30.0, 0.02, Lang::English, AsIs);
   QTest::qWait(400);
   EXPECT_EQ(due.size(), 1) << "the plan was made already";
 }

@@ -203,8 +203,14 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
       return Stop{kExitFailed, failure->Message(lang)};
   }
   if (reduction.points.empty()) return Stop{kExitFailed, std::string(Text(TextId::SurveyNothingComputed, lang))};
-  const Table coordinates = survey::CoordinateTable(survey::PointsToWrite(reduction, request.repeated), Lang::English,
-                                                    request.drawing ? "0.0000" : "", request.toUnit);
+  // Every computation is the reduction's own list: no copy of a million points.
+  const std::vector<survey::ReducedPoint> chosen = request.repeated == survey::RepeatedRule::All
+                                                       ? std::vector<survey::ReducedPoint>()
+                                                       : survey::PointsToWrite(reduction, request.repeated);
+  const std::span<const survey::ReducedPoint> points =
+      request.repeated == survey::RepeatedRule::All ? std::span<const survey::ReducedPoint>(reduction.points) : chosen;
+  const Table coordinates =
+      survey::CoordinateTable(points, Lang::English, request.drawing ? "0.0000" : "", request.toUnit);
   const int layout = request.drawing ? kDxfItemIndex : request.layout;
   const auto failure = WriteFileAtomically(request.output, [&](ByteSink& sink) {
     // The coordinates were computed in the unit asked for, rounded once.

@@ -463,7 +463,6 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::PlanLabelsCodes, "Codes", "编码"},
     TextPair{TextId::PlanLabelsNone, "No labels", "无标注"},
     TextPair{TextId::PlanTolerance, "Backsight tolerance (\"):", "后视限差 (\")："},
-    TextPair{TextId::PlanResidualWarning, "backsight residual %s\" exceeds %s\"", "后视残差 %s\" 超过 %s\""},
     TextPair{TextId::CliSummaryPlot, "draw the plan of a job or a coordinate file",
              "draw the plan of a job or a coordinate file"},
     TextPair{TextId::CliPlotOutputType, "%s: the plan is written as a .svg or .png file",

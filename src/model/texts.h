@@ -412,7 +412,6 @@ enum class TextId {
   PlanLabelsCodes,
   PlanLabelsNone,
   PlanTolerance,
-  PlanResidualWarning,
   CliSummaryPlot,
   CliPlotOutputType,
   CliPlotNothing,

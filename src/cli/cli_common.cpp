@@ -1,10 +1,9 @@
 #include "cli/cli_common.h"
 
-#include <cmath>
-
 #include <QString>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 #include "cli/cli.h"
@@ -64,6 +63,18 @@ std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, c
   }
   if (rowsAreLines) *rowsAreLines = linesAreRows;
   return stop;
+}
+
+std::optional<Stop> LoadControlList(const std::string& path, int layout, char separator, LengthUnit unit, Lang lang,
+                                    std::vector<survey::KnownPoint>& control, std::ostream& err) {
+  if (path.empty()) return std::nullopt;
+  Table table;
+  if (auto stop = LoadInputTable(InputKind::Coordinate, layout, separator, path, table, lang)) return stop;
+  survey::ControlList list = survey::ControlPoints(table, unit);
+  for (const int row : list.skippedRows)
+    err << kProgram << FormatText(TextId::SurveyControlRowSkipped, lang, {path, std::to_string(row)}) << '\n';
+  control = std::move(list.points);
+  return std::nullopt;
 }
 
 std::optional<int> LayoutNumbered(std::string_view value) {

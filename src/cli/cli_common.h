@@ -113,6 +113,11 @@ bool LengthUnitOption(const CommandOptions& options, std::string_view name, Leng
 std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, const std::string& input, Table& table,
                                    Lang lang, InstrumentSource instrument = {}, bool* rowsAreLines = nullptr);
 
+// The control list --known names (none without a path), read as the window's Import reads a
+// coordinate file, in `unit`; rows that are no point are named on `err`.
+std::optional<Stop> LoadControlList(const std::string& path, int layout, char separator, LengthUnit unit, Lang lang,
+                                    std::vector<survey::KnownPoint>& control, std::ostream& err);
+
 // A layout number 1..6 as the window lists them, as its index 0..5.
 std::optional<int> LayoutNumbered(std::string_view value);
 

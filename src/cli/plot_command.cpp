@@ -27,8 +27,8 @@ namespace quorvane::cli {
 namespace {
 
 constexpr std::string_view kWithValue[] = {
-    "--lang",   "--from",   "--in-layout",    "--in-sep",    "--code-page",  "--labels",
-    "--size",   "--known",  "--known-layout", "--known-sep", "--refraction", "--tolerance",
+    "--lang",   "--from",   "--in-layout",    "--in-sep",    "--code-page",   "--labels",
+    "--size",   "--known",  "--known-layout", "--known-sep", "--refraction",  "--tolerance",
     "--orient", "--origin", "--scale",        "--units",     "--known-units", "--to-units"};
 constexpr std::string_view kFlags[] = {"--shots"};
 constexpr double kMarginPx = 30;
@@ -48,7 +48,7 @@ struct Request {
   survey::ReduceOptions reduce;
   formats::ReadOptions read;  // --units
   LengthUnit knownUnit = LengthUnit::Metres;
-  plan::ScaleUnit unit;       // --to-units
+  plan::ScaleUnit unit;  // --to-units
   plan::Labels labels = plan::Labels::Names;
   int width = 800;
   int height = 600;
@@ -146,22 +146,6 @@ std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request
   return std::nullopt;
 }
 
-// The control list, read as Import reads a coordinate file.
-std::optional<Stop> LoadControl(const Request& request, Lang lang, std::vector<survey::KnownPoint>& control,
-                                std::ostream& err) {
-  if (request.known.empty()) return std::nullopt;
-  Table table;
-  if (auto stop = LoadInputTable(InputKind::Coordinate, request.knownLayout, request.knownSeparator, request.known,
-                                 table, lang)) {
-    return stop;
-  }
-  survey::ControlList list = survey::ControlPoints(table, request.knownUnit);
-  for (const int row : list.skippedRows)
-    err << kProgram << FormatText(TextId::SurveyControlRowSkipped, lang, {request.known, std::to_string(row)}) << '\n';
-  control = std::move(list.points);
-  return std::nullopt;
-}
-
 // Text needs fonts, and Qt's fonts need a GUI application; no display is used.
 std::unique_ptr<QGuiApplication> GuiForImages() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
@@ -195,7 +179,9 @@ Stop Plot(const CommandOptions& options, std::ostream& err) {
 
   const plan::DecodeCells decode = [&codePage](std::string_view cells) { return codePage.Decode(cells).toStdString(); };
   std::vector<survey::KnownPoint> control;
-  if (auto stop = LoadControl(request, lang, control, err)) return *stop;
+  if (auto stop = LoadControlList(request.known, request.knownLayout, request.knownSeparator, request.knownUnit, lang,
+                                  control, err))
+    return *stop;
   Table table;
   std::optional<survey::Job> read;
   // As convert reads it: any file but our own by the format its content shows, unless --from names the kind.

@@ -120,26 +120,6 @@ std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request
   return std::nullopt;
 }
 
-// The control list, read as the window's Import reads a coordinate file.
-std::optional<Stop> LoadControl(const Request& request, Lang lang, std::vector<survey::KnownPoint>& control,
-                                std::ostream& err) {
-  if (request.known.empty()) return std::nullopt;
-  const std::string where = request.known + ": ";
-  Table table;
-  ApplyTableLayout(table, dkCoordinate, Lang::English);
-  const CoordinateImport import =
-      ImportCoordinateFile(table, request.known, request.knownLayout, request.knownSeparator);
-  if (import.probe < 0) return Stop{kExitFailed, where + std::string(ProbeErrorText(import.probe, lang))};
-  if (import.readResult != rrOk) return Stop{kExitFailed, where + std::string(LoadErrorText(import.readResult, lang))};
-  if (import.readError) return Stop{kExitFailed, import.readError->Message(lang)};
-  if (import.parseError) return Stop{kExitFailed, where + import.parseError->Message(lang)};
-  survey::ControlList list = survey::ControlPoints(table, request.knownUnit);
-  for (const int row : list.skippedRows)
-    err << kProgram << FormatText(TextId::SurveyControlRowSkipped, lang, {request.known, std::to_string(row)}) << '\n';
-  control = std::move(list.points);
-  return std::nullopt;
-}
-
 // "2 names computed more than once: 4 (2x), 6 (3x)", the first names of a long list only.
 std::string RepeatedSummary(const std::vector<survey::Repeated>& repeated, Lang lang, const survey::ToUtf8& toUtf8) {
   std::string names;
@@ -178,7 +158,9 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
 
   const survey::ToUtf8 toUtf8 = [&codePage](std::string_view cells) { return codePage.Decode(cells).toStdString(); };
   std::vector<survey::KnownPoint> control;
-  if (auto stop = LoadControl(request, lang, control, err)) return *stop;
+  if (auto stop = LoadControlList(request.known, request.knownLayout, request.knownSeparator, request.knownUnit, lang,
+                                  control, err))
+    return *stop;
   Table table;
   std::optional<survey::Job> read;
   // Another instrument's file is read by the format its content shows.

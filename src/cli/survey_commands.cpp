@@ -139,28 +139,23 @@ std::optional<std::vector<std::string>> NameList(std::string_view list, const Co
 class Session {
  public:
   Session(Lang lang, const CodePage& codePage, std::ostream& err)
-      : lang_(lang), toUtf8_([&codePage](std::string_view cells) { return codePage.Decode(cells).toStdString(); }),
+      : lang_(lang),
+        toUtf8_([&codePage](std::string_view cells) { return codePage.Decode(cells).toStdString(); }),
         err_(err) {}
 
   // The control list as Import reads a coordinate file, the job as reduce reads it, as set-ups and known points.
   std::optional<Stop> Load(const Request& request) {
     std::vector<survey::KnownPoint> control;
-    if (!request.known.empty()) {
-      Table table;
-      if (auto stop = LoadInputTable(InputKind::Coordinate, request.knownLayout, request.knownSeparator,
-                                     request.known, table, lang_))
-        return stop;
-      survey::ControlList list = survey::ControlPoints(table, request.knownUnit);
-      for (const int row : list.skippedRows)
-        Say(FormatText(TextId::SurveyControlRowSkipped, lang_, {request.known, std::to_string(row)}));
-      control = std::move(list.points);
-    }
+    if (auto stop = LoadControlList(request.known, request.knownLayout, request.knownSeparator, request.knownUnit,
+                                    lang_, control, err_))
+      return stop;
     Table table;
     std::optional<survey::Job> read;
     // Another instrument's file is read by the format its content shows.
     if (auto stop = LoadMeasureInput(request.input, {{}, true, &read, &err_}, table, lang_)) return stop;
     job_ = read ? std::move(*read) : survey::JobFromTable(table);
-    for (const survey::UnreadRecord& unread : job_.unread) SayRow(unread.line, survey::WarningText(unread, lang_, toUtf8_));
+    for (const survey::UnreadRecord& unread : job_.unread)
+      SayRow(unread.line, survey::WarningText(unread, lang_, toUtf8_));
     sights_ = survey::SightsOfJob(job_, control);
     Warn(sights_.orphans);
     return std::nullopt;
@@ -174,8 +169,7 @@ class Session {
     Say(row > 0 ? FormatText(TextId::SurveyRowWarning, lang_, {std::to_string(row), text}) : text);
   }
   void Warn(const std::vector<survey::Warning>& notices) const {
-    for (const survey::Warning& notice : notices)
-      SayRow(notice.row, survey::WarningText(notice.what, lang_, toUtf8_));
+    for (const survey::Warning& notice : notices) SayRow(notice.row, survey::WarningText(notice.what, lang_, toUtf8_));
   }
 
   // A computation's failure, names in UTF-8, with the row it is about.
@@ -256,9 +250,10 @@ Stop Traverse(const CommandOptions& options, std::ostream& err) {
     if (!named) return session.Failed(named.Error());
     chain = std::move(named.Value());
   }
-  const survey::TraverseKind kind = options.flags.contains("--link")     ? survey::TraverseKind::Link
-                                    : options.flags.contains("--closed") ? survey::TraverseKind::Loop
-                                                                         : survey::LikelyTraverseKind(chain, sights.known);
+  const survey::TraverseKind kind = options.flags.contains("--link") ? survey::TraverseKind::Link
+                                    : options.flags.contains("--closed")
+                                        ? survey::TraverseKind::Loop
+                                        : survey::LikelyTraverseKind(chain, sights.known);
 
   const Result<survey::Traverse> result = survey::ComputeTraverse(chain, sights.known, kind);
   if (!result) return session.Failed(result.Error());
@@ -360,7 +355,8 @@ Stop Adjust(const CommandOptions& options, std::ostream& err) {
           session.Write(request.gama, survey::GamaLocalXml(sights.setups, sights.known, adjust, session.ToUtf8())))
     return *stop;
   std::vector<survey::ReducedPoint> points;
-  for (const survey::AdjustedPoint& point : adjustment.points) points.push_back(PointAt(point.name, point.n, point.e, point.z, 0));
+  for (const survey::AdjustedPoint& point : adjustment.points)
+    points.push_back(PointAt(point.name, point.n, point.e, point.z, 0));
   if (auto stop = session.WriteCoordinates(request, std::move(points))) return *stop;
   return {kExitOk, {}};
 }
@@ -374,10 +370,11 @@ bool IsSurveyCommand(const std::vector<std::string>& args) {
 
 int RunSurveyCommand(const std::vector<std::string>& args, std::ostream& err) {
   if (CommandWord(args) == "traverse") {
-    return RunCommand(args, kTraverseValues, kTraverseFlags, [&](CommandOptions& options) { return Traverse(options, err); },
-                      err);
+    return RunCommand(
+        args, kTraverseValues, kTraverseFlags, [&](CommandOptions& options) { return Traverse(options, err); }, err);
   }
-  return RunCommand(args, kAdjustValues, {}, [&](CommandOptions& options) { return Adjust(options, err); }, err);
+  return RunCommand(
+      args, kAdjustValues, {}, [&](CommandOptions& options) { return Adjust(options, err); }, err);
 }
 
 }  // namespace quorvane::cli

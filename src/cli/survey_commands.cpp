@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string_view>
 
@@ -22,6 +21,7 @@
 #include "survey/adjustment.h"
 #include "survey/job_sights.h"
 #include "survey/reduce.h"
+#include "survey/result_points.h"
 #include "survey/traverse.h"
 
 namespace quorvane::cli {
@@ -139,7 +139,8 @@ std::optional<std::vector<std::string>> NameList(std::string_view list, const Co
 class Session {
  public:
   Session(Lang lang, const CodePage& codePage, std::ostream& err)
-      : lang_(lang), toUtf8_([&codePage](std::string_view cells) { return codePage.Decode(cells).toStdString(); }),
+      : lang_(lang),
+        toUtf8_([&codePage](std::string_view cells) { return codePage.Decode(cells).toStdString(); }),
         err_(err) {}
 
   // The control list as Import reads a coordinate file, the job as reduce reads it, as set-ups and known points.
@@ -147,8 +148,8 @@ class Session {
     std::vector<survey::KnownPoint> control;
     if (!request.known.empty()) {
       Table table;
-      if (auto stop = LoadInputTable(InputKind::Coordinate, request.knownLayout, request.knownSeparator,
-                                     request.known, table, lang_))
+      if (auto stop = LoadInputTable(InputKind::Coordinate, request.knownLayout, request.knownSeparator, request.known,
+                                     table, lang_))
         return stop;
       survey::ControlList list = survey::ControlPoints(table, request.knownUnit);
       for (const int row : list.skippedRows)
@@ -160,7 +161,8 @@ class Session {
     // Another instrument's file is read by the format its content shows.
     if (auto stop = LoadMeasureInput(request.input, {{}, true, &read, &err_}, table, lang_)) return stop;
     job_ = read ? std::move(*read) : survey::JobFromTable(table);
-    for (const survey::UnreadRecord& unread : job_.unread) SayRow(unread.line, survey::WarningText(unread, lang_, toUtf8_));
+    for (const survey::UnreadRecord& unread : job_.unread)
+      SayRow(unread.line, survey::WarningText(unread, lang_, toUtf8_));
     sights_ = survey::SightsOfJob(job_, control);
     Warn(sights_.orphans);
     return std::nullopt;
@@ -174,8 +176,7 @@ class Session {
     Say(row > 0 ? FormatText(TextId::SurveyRowWarning, lang_, {std::to_string(row), text}) : text);
   }
   void Warn(const std::vector<survey::Warning>& notices) const {
-    for (const survey::Warning& notice : notices)
-      SayRow(notice.row, survey::WarningText(notice.what, lang_, toUtf8_));
+    for (const survey::Warning& notice : notices) SayRow(notice.row, survey::WarningText(notice.what, lang_, toUtf8_));
   }
 
   // A computation's failure, names in UTF-8, with the row it is about.
@@ -187,17 +188,9 @@ class Session {
 
   // The points as reduce writes coordinates (or a drawing), each with the code of its first record that has one.
   std::optional<Stop> WriteCoordinates(const Request& request, std::vector<survey::ReducedPoint> points) const {
-    std::map<std::string, std::string, std::less<>> codes;
-    for (const survey::JobRecord& record : job_.records) {
-      if (!record.code.empty()) codes.emplace(record.name, record.code);
-    }
-    survey::Reduction reduction;
-    for (survey::ReducedPoint& point : points) {
-      if (const auto it = codes.find(point.name); it != codes.end()) point.code = it->second;
-    }
-    reduction.points = std::move(points);
+    survey::TakeCodes(points, job_);
     const Table coordinates =
-        survey::CoordinateTable(reduction, Lang::English, request.drawing ? "0.0000" : "", request.toUnit);
+        survey::CoordinateTable(points, Lang::English, request.drawing ? "0.0000" : "", request.toUnit);
     const int layout = request.drawing ? kDxfItemIndex : request.layout;
     const auto failure = WriteFileAtomically(request.output, [&](ByteSink& sink) {
       return WriteExport(coordinates, dkCoordinate, layout, request.separator, sink, {request.toUnit, true});
@@ -219,17 +212,6 @@ class Session {
   survey::Job job_;
   survey::JobSights sights_;
 };
-
-survey::ReducedPoint PointAt(const std::string& name, double n, double e, std::optional<double> z, int row) {
-  survey::ReducedPoint point;
-  point.name = name;
-  point.n = n;
-  point.e = e;
-  point.z = z.value_or(0);
-  point.hasZ = z.has_value();
-  point.row = row;
-  return point;
-}
 
 Stop Traverse(const CommandOptions& options, std::ostream& err) {
   const Lang lang = options.lang;
@@ -256,9 +238,10 @@ Stop Traverse(const CommandOptions& options, std::ostream& err) {
     if (!named) return session.Failed(named.Error());
     chain = std::move(named.Value());
   }
-  const survey::TraverseKind kind = options.flags.contains("--link")     ? survey::TraverseKind::Link
-                                    : options.flags.contains("--closed") ? survey::TraverseKind::Loop
-                                                                         : survey::LikelyTraverseKind(chain, sights.known);
+  const survey::TraverseKind kind = options.flags.contains("--link") ? survey::TraverseKind::Link
+                                    : options.flags.contains("--closed")
+                                        ? survey::TraverseKind::Loop
+                                        : survey::LikelyTraverseKind(chain, sights.known);
 
   const Result<survey::Traverse> result = survey::ComputeTraverse(chain, sights.known, kind);
   if (!result) return session.Failed(result.Error());
@@ -274,12 +257,7 @@ Stop Traverse(const CommandOptions& options, std::ostream& err) {
   if (auto stop =
           session.Write(request.report, survey::TraverseReportJson(traverse, lang, session.ToUtf8(), request.toUnit)))
     return *stop;
-  std::vector<survey::ReducedPoint> points;
-  for (const survey::TraverseStation& station : traverse.stations)
-    points.push_back(PointAt(station.name, station.n, station.e, station.z, station.row));
-  for (const survey::TraversePoint& point : traverse.points)
-    points.push_back(PointAt(point.name, point.n, point.e, point.z, point.row));
-  if (auto stop = session.WriteCoordinates(request, std::move(points))) return *stop;
+  if (auto stop = session.WriteCoordinates(request, survey::PointsOf(traverse))) return *stop;
   return {kExitOk, {}};
 }
 
@@ -359,9 +337,7 @@ Stop Adjust(const CommandOptions& options, std::ostream& err) {
   if (auto stop =
           session.Write(request.gama, survey::GamaLocalXml(sights.setups, sights.known, adjust, session.ToUtf8())))
     return *stop;
-  std::vector<survey::ReducedPoint> points;
-  for (const survey::AdjustedPoint& point : adjustment.points) points.push_back(PointAt(point.name, point.n, point.e, point.z, 0));
-  if (auto stop = session.WriteCoordinates(request, std::move(points))) return *stop;
+  if (auto stop = session.WriteCoordinates(request, survey::PointsOf(adjustment))) return *stop;
   return {kExitOk, {}};
 }
 
@@ -374,10 +350,11 @@ bool IsSurveyCommand(const std::vector<std::string>& args) {
 
 int RunSurveyCommand(const std::vector<std::string>& args, std::ostream& err) {
   if (CommandWord(args) == "traverse") {
-    return RunCommand(args, kTraverseValues, kTraverseFlags, [&](CommandOptions& options) { return Traverse(options, err); },
-                      err);
+    return RunCommand(
+        args, kTraverseValues, kTraverseFlags, [&](CommandOptions& options) { return Traverse(options, err); }, err);
   }
-  return RunCommand(args, kAdjustValues, {}, [&](CommandOptions& options) { return Adjust(options, err); }, err);
+  return RunCommand(
+      args, kAdjustValues, {}, [&](CommandOptions& options) { return Adjust(options, err); }, err);
 }
 
 }  // namespace quorvane::cli

@@ -13,6 +13,7 @@ void TForm1::TraverseClick() {
   }
   TraverseDlg dialog(CurrentJob(), Language(), codePage_, *deps_.dialogs, this);
   connect(&dialog, &TraverseDlg::RowChosen, this, &TForm1::SelectTableRow);
+  OfferCoordinates(dialog);
   deps_.dialogs->RunDialog(dialog);
 }
 
@@ -23,6 +24,7 @@ void TForm1::AdjustClick() {
   }
   AdjustDlg dialog(CurrentJob(), Language(), codePage_, *deps_.dialogs, this);
   connect(&dialog, &AdjustDlg::RowChosen, this, &TForm1::SelectTableRow);
+  OfferCoordinates(dialog);
   deps_.dialogs->RunDialog(dialog);
 }
 

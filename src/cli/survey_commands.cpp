@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string_view>
 
@@ -22,6 +21,7 @@
 #include "survey/adjustment.h"
 #include "survey/job_sights.h"
 #include "survey/reduce.h"
+#include "survey/result_points.h"
 #include "survey/traverse.h"
 
 namespace quorvane::cli {
@@ -181,17 +181,9 @@ class Session {
 
   // The points as reduce writes coordinates (or a drawing), each with the code of its first record that has one.
   std::optional<Stop> WriteCoordinates(const Request& request, std::vector<survey::ReducedPoint> points) const {
-    std::map<std::string, std::string, std::less<>> codes;
-    for (const survey::JobRecord& record : job_.records) {
-      if (!record.code.empty()) codes.emplace(record.name, record.code);
-    }
-    survey::Reduction reduction;
-    for (survey::ReducedPoint& point : points) {
-      if (const auto it = codes.find(point.name); it != codes.end()) point.code = it->second;
-    }
-    reduction.points = std::move(points);
+    survey::TakeCodes(points, job_);
     const Table coordinates =
-        survey::CoordinateTable(reduction, Lang::English, request.drawing ? "0.0000" : "", request.toUnit);
+        survey::CoordinateTable(points, Lang::English, request.drawing ? "0.0000" : "", request.toUnit);
     const int layout = request.drawing ? kDxfItemIndex : request.layout;
     const auto failure = WriteFileAtomically(request.output, [&](ByteSink& sink) {
       return WriteExport(coordinates, dkCoordinate, layout, request.separator, sink, {request.toUnit, true});
@@ -213,17 +205,6 @@ class Session {
   survey::Job job_;
   survey::JobSights sights_;
 };
-
-survey::ReducedPoint PointAt(const std::string& name, double n, double e, std::optional<double> z, int row) {
-  survey::ReducedPoint point;
-  point.name = name;
-  point.n = n;
-  point.e = e;
-  point.z = z.value_or(0);
-  point.hasZ = z.has_value();
-  point.row = row;
-  return point;
-}
 
 Stop Traverse(const CommandOptions& options, std::ostream& err) {
   const Lang lang = options.lang;
@@ -269,12 +250,7 @@ Stop Traverse(const CommandOptions& options, std::ostream& err) {
   if (auto stop =
           session.Write(request.report, survey::TraverseReportJson(traverse, lang, session.ToUtf8(), request.toUnit)))
     return *stop;
-  std::vector<survey::ReducedPoint> points;
-  for (const survey::TraverseStation& station : traverse.stations)
-    points.push_back(PointAt(station.name, station.n, station.e, station.z, station.row));
-  for (const survey::TraversePoint& point : traverse.points)
-    points.push_back(PointAt(point.name, point.n, point.e, point.z, point.row));
-  if (auto stop = session.WriteCoordinates(request, std::move(points))) return *stop;
+  if (auto stop = session.WriteCoordinates(request, survey::PointsOf(traverse))) return *stop;
   return {kExitOk, {}};
 }
 
@@ -354,10 +330,7 @@ Stop Adjust(const CommandOptions& options, std::ostream& err) {
   if (auto stop =
           session.Write(request.gama, survey::GamaLocalXml(sights.setups, sights.known, adjust, session.ToUtf8())))
     return *stop;
-  std::vector<survey::ReducedPoint> points;
-  for (const survey::AdjustedPoint& point : adjustment.points)
-    points.push_back(PointAt(point.name, point.n, point.e, point.z, 0));
-  if (auto stop = session.WriteCoordinates(request, std::move(points))) return *stop;
+  if (auto stop = session.WriteCoordinates(request, survey::PointsOf(adjustment))) return *stop;
   return {kExitOk, {}};
 }
 

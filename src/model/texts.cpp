@@ -411,7 +411,7 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::ComputeSetups, "Set-&ups", "测站(&U)"},
     TextPair{TextId::ComputeWarnings, "&Warnings (double-click shows the row)", "警告(&W)（双击显示该行）"},
     TextPair{TextId::ComputeExportGroup, "Coordinates", "坐标"},
-    TextPair{TextId::ComputeToTable, "Put into the &table", "放入表格(&T)"},
+    TextPair{TextId::ComputeToTable, "Put into t&he table", "放入表格(&H)"},
 
     TextPair{TextId::MenuFile, "&File", "文件(&F)"},
     TextPair{TextId::ActionOpenInstrument, "Open &instrument file...", "打开仪器文件(&I)..."},
@@ -652,7 +652,7 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::ComputeColTimes, "Times", "次数"},
     TextPair{TextId::ComputeColSpread, "Spread (m)", "平面较差 (m)"},
     TextPair{TextId::ComputeColHeightSpread, "Height spread (m)", "高程较差 (m)"},
-    TextPair{TextId::ComputeExportUnit, "Wr&itten in", "写出单位(&I)"},
+    TextPair{TextId::ComputeExportUnit, "&Coordinates in", "写出单位(&C)"},
     TextPair{TextId::ComputeRepeatedRule, "Repeated names &as", "重复点名取(&A)"},
     TextPair{TextId::RepeatedAll, "every computation", "全部计算结果"},
     TextPair{TextId::RepeatedMean, "their mean", "平均值"},

@@ -18,6 +18,7 @@ void TForm1::TraverseClick() {
   }
   TraverseDlg dialog(CurrentJob(), Language(), codePage_, *deps_.dialogs, this);
   connect(&dialog, &TraverseDlg::RowChosen, this, &TForm1::SelectTableRow);
+  OfferCoordinates(dialog);
   deps_.dialogs->RunDialog(dialog);
   if (dialog.Traverse()) ShowAdjustedOnPlan(plan::OverlayOf(*dialog.Traverse(), PlanDecoder()));
 }
@@ -29,6 +30,7 @@ void TForm1::AdjustClick() {
   }
   AdjustDlg dialog(CurrentJob(), Language(), codePage_, *deps_.dialogs, this);
   connect(&dialog, &AdjustDlg::RowChosen, this, &TForm1::SelectTableRow);
+  OfferCoordinates(dialog);
   deps_.dialogs->RunDialog(dialog);
   if (dialog.Adjustment()) ShowAdjustedOnPlan(plan::OverlayOf(*dialog.Adjustment(), PlanDecoder()));
 }

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,35 +15,15 @@
 #include "platform/code_page.h"
 #include "survey/angles.h"
 #include "survey/job_sights.h"
+#include "survey/result_points.h"
 #include "ui/control_list_box.h"
+#include "ui/coordinate_export_box.h"
 #include "ui/dialogs.h"
+#include "ui/result_tables.h"
 #include "ui/window_util.h"
 
 namespace quorvane {
 namespace {
-
-QTableWidget* ResultTable(const char* name, const QStringList& headers) {
-  auto* table = Named(new QTableWidget(0, static_cast<int>(headers.size())), name);
-  table->setHorizontalHeaderLabels(headers);
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setTabKeyNavigation(false);
-  table->verticalHeader()->hide();
-  table->horizontalHeader()->setStretchLastSection(true);
-  return table;
-}
-
-QTableWidgetItem* NumberItem(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return item;
-}
-
-QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
-QString Fixed(const std::optional<double>& value, int decimals) {
-  return value ? Fixed(*value, decimals) : QString();
-}
 
 // A standard deviation the user typed: a number, not negative; zero is left to the adjustment, which names it.
 std::optional<double> Sigma(const QString& text) {
@@ -63,13 +42,9 @@ QLineEdit* ShortEdit(const char* name, const char* text) {
 
 AdjustDlg::AdjustDlg(std::shared_ptr<const survey::Job> job, Lang lang, const CodePage& codePage, Dialogs& dialogs,
                      QWidget* parent)
-    : QDialog(parent), job_(std::move(job)), lang_(lang), codePage_(codePage), dialogs_(dialogs) {
-  setObjectName(QStringLiteral("AdjustDlg"));
-  setWindowTitle(Tr(TextId::AdjustTitle));
-  resize(860, 680);
-  auto* box = new QVBoxLayout(this);
-  ControlBox = new ControlListBox(lang, dialogs, this);
-  box->addWidget(ControlBox);
+    : ComputationDlg("AdjustDlg", TextId::AdjustTitle, std::move(job), lang, codePage, dialogs, parent) {
+  resize(860, 720);
+  QVBoxLayout* box = Rows();
 
   auto* form = new QFormLayout;
   FixedEdit = Named(new QLineEdit, "FixedEdit");
@@ -85,10 +60,6 @@ AdjustDlg::AdjustDlg(std::shared_ptr<const survey::Job> job, Lang lang, const Co
     sigmas->addWidget(edit);
   }
   sigmas->addStretch(1);
-  ComputeBtn = Button("ComputeBtn");
-  ComputeBtn->setText(Tr(TextId::ComputeRun));
-  ComputeBtn->setAccessibleName(Tr(TextId::ComputeRun).remove(QLatin1Char('&')));
-  ComputeBtn->setDefault(true);
   sigmas->addWidget(ComputeBtn);
   form->addRow(sigmas);
   box->addLayout(form);
@@ -97,46 +68,30 @@ AdjustDlg::AdjustDlg(std::shared_ptr<const survey::Job> job, Lang lang, const Co
   ResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   box->addWidget(ResultLabel);
 
-  PointTable = ResultTable("PointTable", {Tr(TextId::TraverseColumnPoint), QStringLiteral("N"), QStringLiteral("E"),
-                                          QStringLiteral("Z"), Tr(TextId::AdjustColSigma), Tr(TextId::AdjustColEllipse)});
+  PointTable =
+      ResultTable("PointTable", {Tr(TextId::TraverseColumnPoint), QStringLiteral("N"), QStringLiteral("E"),
+                                 QStringLiteral("Z"), Tr(TextId::AdjustColSigma), Tr(TextId::AdjustColEllipse)});
   box->addWidget(LabelFor(Tr(TextId::AdjustPointsGroup), PointTable));
   box->addWidget(PointTable, 2);
-  ResidualTable = ResultTable("ResidualTable", {Tr(TextId::ComputeColRow), Tr(TextId::AdjustColFrom),
-                                                Tr(TextId::AdjustColTo), Tr(TextId::AdjustColKind),
-                                                Tr(TextId::AdjustColResidual), Tr(TextId::AdjustColStandardised)});
+  ResidualTable = ResultTable(
+      "ResidualTable", {Tr(TextId::ComputeColRow), Tr(TextId::AdjustColFrom), Tr(TextId::AdjustColTo),
+                        Tr(TextId::AdjustColKind), Tr(TextId::AdjustColResidual), Tr(TextId::AdjustColStandardised)});
   box->addWidget(LabelFor(Tr(TextId::AdjustResidualsGroup), ResidualTable));
   box->addWidget(ResidualTable, 2);
-  WarningTable = ResultTable("WarningTable", {Tr(TextId::ComputeColRow), Tr(TextId::ComputeColWarning)});
   box->addWidget(LabelFor(Tr(TextId::ComputeWarnings), WarningTable));
   box->addWidget(WarningTable, 1);
-  SummaryLabel = Named(new QLabel, "SummaryLabel");
-  SummaryLabel->setWordWrap(true);
-  box->addWidget(SummaryLabel);
+  AddClosingRows();
 
-  auto* buttons = new QHBoxLayout;
-  CloseBtn = Button("CloseBtn");
-  CloseBtn->setText(Tr(TextId::HistoryClose));
-  CloseBtn->setAccessibleName(Tr(TextId::HistoryClose));
-  buttons->addStretch(1);
-  buttons->addWidget(CloseBtn);
-  box->addLayout(buttons);
-
-  connect(ComputeBtn, &QPushButton::clicked, this, &AdjustDlg::Compute);
-  connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(ResidualTable, &QTableWidget::activated, this, [this](const QModelIndex& index) {
     if (adjustment_ && index.row() >= 0 && index.row() < static_cast<int>(adjustment_->observations.size()))
       emit RowChosen(adjustment_->observations[static_cast<std::size_t>(index.row())].row);
   });
-  connect(WarningTable, &QTableWidget::activated, this, [this](const QModelIndex& index) {
-    if (adjustment_ && index.row() >= 0 && index.row() < static_cast<int>(adjustment_->warnings.size()))
-      emit RowChosen(adjustment_->warnings[static_cast<std::size_t>(index.row())].row);
-  });
   ShowResult();
 }
 
-QString AdjustDlg::Tr(TextId id) const { return FromUtf8(Text(id, lang_)); }
-
-QString AdjustDlg::Names(std::string_view cells) const { return codePage_.Decode(cells); }
+std::vector<survey::ReducedPoint> AdjustDlg::PointsToWrite() const {
+  return adjustment_ ? WithCodes(survey::PointsOf(*adjustment_)) : std::vector<survey::ReducedPoint>();
+}
 
 std::optional<survey::AdjustOptions> AdjustDlg::ReadOptions(const std::vector<survey::KnownPoint>& known) {
   survey::AdjustOptions options;
@@ -185,11 +140,7 @@ void AdjustDlg::Compute() {
   setups_ = std::move(sights.setups);
   Result<survey::Adjustment> result = survey::AdjustNetwork(setups_, sights.known, *options);
   if (!result) {
-    const auto toUtf8 = [this](std::string_view cells) { return Names(cells).toStdString(); };
-    QString text = FromUtf8(survey::WarningText(result.Error(), lang_, toUtf8));
-    if (result.Error().line > 0)
-      text += FromUtf8(FormatText(TextId::AtRow, lang_, {std::to_string(result.Error().line)}));
-    SummaryLabel->setText(text);
+    ShowFailure(result.Error());
   } else {
     adjustment_ = std::move(result.Value());
     SummaryLabel->clear();
@@ -202,12 +153,15 @@ void AdjustDlg::ShowResult() {
   ResidualTable->setRowCount(0);
   WarningTable->setRowCount(0);
   ResultLabel->clear();
+  ExportBox->SetReady(adjustment_.has_value());
   if (!adjustment_) return;
   const survey::Adjustment& a = *adjustment_;
-  const auto testLine = [this](const std::optional<double>& m0, int dof, const std::optional<survey::ChiSquareTest>& test) {
-    const std::string bounds = test ? FormatText(test->passed ? TextId::AdjustPassed : TextId::AdjustFailed, lang_,
-                                                 {Fixed(test->lower, 2).toStdString(), Fixed(test->upper, 2).toStdString()})
-                                    : std::string("-");
+  const auto testLine = [this](const std::optional<double>& m0, int dof,
+                               const std::optional<survey::ChiSquareTest>& test) {
+    const std::string bounds =
+        test ? FormatText(test->passed ? TextId::AdjustPassed : TextId::AdjustFailed, lang_,
+                          {Fixed(test->lower, 2).toStdString(), Fixed(test->upper, 2).toStdString()})
+             : std::string("-");
     return FromUtf8(FormatText(TextId::AdjustResult, lang_,
                                {m0 ? Fixed(*m0, 3).toStdString() : std::string(Text(TextId::AdjustNoRedundancy, lang_)),
                                 std::to_string(dof), bounds}));
@@ -223,14 +177,15 @@ void AdjustDlg::ShowResult() {
     PointTable->setItem(r, 1, NumberItem(Fixed(p.n, 4)));
     PointTable->setItem(r, 2, NumberItem(Fixed(p.e, 4)));
     PointTable->setItem(r, 3, NumberItem(Fixed(p.z, 4)));
-    QString sigma = p.fixed ? Tr(TextId::AdjustFixedMark)
-                            : Fixed(p.sigmaN, 4) + QStringLiteral(", ") + Fixed(p.sigmaE, 4);
+    QString sigma =
+        p.fixed ? Tr(TextId::AdjustFixedMark) : Fixed(p.sigmaN, 4) + QStringLiteral(", ") + Fixed(p.sigmaE, 4);
     if (p.sigmaZ) sigma += QStringLiteral(", ") + Fixed(p.sigmaZ, 4);
     PointTable->setItem(r, 4, NumberItem(sigma));
-    PointTable->setItem(r, 5, NumberItem(p.ellipse ? Fixed(p.ellipse->major, 4) + QStringLiteral(", ") +
-                                                         Fixed(p.ellipse->minor, 4) + QStringLiteral(", ") +
-                                                         FromUtf8(survey::FormatAzimuth(p.ellipse->bearingDegrees, 0))
-                                                   : QString()));
+    PointTable->setItem(
+        r, 5,
+        NumberItem(p.ellipse ? Fixed(p.ellipse->major, 4) + QStringLiteral(", ") + Fixed(p.ellipse->minor, 4) +
+                                   QStringLiteral(", ") + FromUtf8(survey::FormatAzimuth(p.ellipse->bearingDegrees, 0))
+                             : QString()));
   }
   PointTable->resizeColumnsToContents();
 
@@ -238,16 +193,17 @@ void AdjustDlg::ShowResult() {
   for (int r = 0; r < ResidualTable->rowCount(); ++r) {
     const survey::AdjustedObservation& o = a.observations[static_cast<std::size_t>(r)];
     const bool direction = o.kind == survey::ObservationKind::Direction;
-    const TextId kind = direction                                          ? TextId::AdjustKindDirection
+    const TextId kind = direction                                     ? TextId::AdjustKindDirection
                         : o.kind == survey::ObservationKind::Distance ? TextId::AdjustKindDistance
-                                                                           : TextId::AdjustKindHeight;
+                                                                      : TextId::AdjustKindHeight;
     const std::string& from = setups_[static_cast<std::size_t>(o.setup)].station;
     ResidualTable->setItem(r, 0, NumberItem(QString::number(o.row)));
     ResidualTable->setItem(r, 1, new QTableWidgetItem(Names(from)));
     ResidualTable->setItem(r, 2, new QTableWidgetItem(Names(o.target)));
     ResidualTable->setItem(r, 3, new QTableWidgetItem(Tr(kind)));
-    ResidualTable->setItem(r, 4, NumberItem(direction ? Fixed(o.residual, 1) + QStringLiteral("\"")
-                                                      : Fixed(o.residual, 4) + QStringLiteral(" m")));
+    ResidualTable->setItem(r, 4,
+                           NumberItem(direction ? Fixed(o.residual, 1) + QStringLiteral("\"")
+                                                : Fixed(o.residual, 4) + QStringLiteral(" m")));
     ResidualTable->setItem(r, 5, NumberItem(Fixed(o.standardised, 2)));
   }
   ResidualTable->resizeColumnsToContents();
@@ -259,15 +215,7 @@ void AdjustDlg::ShowResult() {
     ResidualTable->scrollToItem(ResidualTable->item(r, 0));
   }
 
-  const auto toUtf8 = [this](std::string_view cells) { return Names(cells).toStdString(); };
-  WarningTable->setRowCount(static_cast<int>(a.warnings.size()));
-  for (int r = 0; r < WarningTable->rowCount(); ++r) {
-    const survey::Warning& notice = a.warnings[static_cast<std::size_t>(r)];
-    WarningTable->setItem(r, 0, NumberItem(notice.row > 0 ? QString::number(notice.row) : QString()));
-    WarningTable->setItem(
-        r, 1, new QTableWidgetItem(FromUtf8(survey::WarningText(notice.what, lang_, toUtf8))));
-  }
-  WarningTable->resizeColumnToContents(0);
+  ShowWarnings(a.warnings);
 }
 
 }  // namespace quorvane

@@ -20,14 +20,7 @@ void TForm1::ComputeCoordinatesClick() {
   }
   ComputeDlg dialog(CurrentJob(), Language(), codePage_, *deps_.dialogs, this);
   connect(&dialog, &ComputeDlg::RowChosen, this, &TForm1::SelectTableRow);
-  connect(&dialog, &ComputeDlg::PutIntoTable, this, [this, &dialog] {
-    // The job leaves the table, so the dialog that shows it closes. Repeated names go in as they would be
-    // exported.
-    if (!dialog.Reduction()) return;
-    survey::Reduction chosen;
-    chosen.points = dialog.PointsToWrite();
-    if (PutCoordinatesIntoTable(chosen)) dialog.accept();
-  });
+  OfferCoordinates(dialog);
   deps_.dialogs->RunDialog(dialog);
   if (dialog.Reduction()) {
     plan_->KeepComputation(dialog.LastControl(), dialog.LastRefraction());
@@ -53,6 +46,16 @@ void TForm1::SelectTableRow(int row) {
   table_.SetRow(row);
   table_.SetCol(1);
   ShowCurrentRow();
+}
+
+void TForm1::OfferCoordinates(ComputationDlg& dialog) {
+  connect(&dialog, &ComputationDlg::PutIntoTable, this, [this, &dialog] {
+    // The job leaves the table, so the dialog that shows it closes. The points go in as they would be exported.
+    survey::Reduction chosen;
+    chosen.points = dialog.PointsToWrite();
+    if (chosen.points.empty()) return;
+    if (PutCoordinatesIntoTable(chosen)) dialog.accept();
+  });
 }
 
 bool TForm1::PutCoordinatesIntoTable(const survey::Reduction& reduction) {

@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,14 +13,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "exchange/coordinate_export.h"
-#include "exchange/coordinate_layouts.h"
-#include "model/data_kind.h"
 #include "model/text_formats.h"
-#include "platform/atomic_file.h"
-#include "platform/code_page.h"
 #include "ui/control_list_box.h"
+#include "ui/coordinate_export_box.h"
 #include "ui/dialogs.h"
+#include "ui/result_tables.h"
 #include "ui/window_util.h"
 
 namespace quorvane {
@@ -32,30 +27,6 @@ namespace {
 constexpr int kWidth = 1000;
 constexpr int kHeight = 780;
 
-QComboBox* LayoutChooser(const char* name, bool withDrawing) {
-  auto* box = Named(new QComboBox, name);
-  for (const CoordinateLayout& layout : CoordinateLayouts()) box->addItem(FromUtf8(layout.item));
-  if (withDrawing) box->addItem(FromUtf8(kDxfItemText));
-  return box;
-}
-
-QComboBox* SeparatorChooser(const char* name, Lang lang) {
-  auto* box = Named(new QComboBox, name);
-  for (const SeparatorInfo& separator : Separators()) box->addItem(FromUtf8(Text(separator.caption, lang)));
-  return box;
-}
-
-char SeparatorAt(const QComboBox* box) {
-  return Separators()[static_cast<std::size_t>(std::max(0, box->currentIndex()))].character;
-}
-
-// Fixed decimals; a value that rounds to nothing has no sign.
-QString Number(double value, int decimals) {
-  const QString text = QString::number(value, 'f', decimals);
-  const QString zero = QString::number(0.0, 'f', decimals);
-  return text == QLatin1Char('-') + zero ? zero : text;
-}
-
 QLineEdit* NumberEdit(const char* name, const char* text, const QString& accessibleName) {
   auto* edit = Named(new QLineEdit(QString::fromLatin1(text)), name);
   edit->setAccessibleName(accessibleName);
@@ -63,24 +34,11 @@ QLineEdit* NumberEdit(const char* name, const char* text, const QString& accessi
   return edit;
 }
 
-QTableWidget* ListTable(const char* name, const QStringList& headers) {
-  auto* table = Named(new QTableWidget(0, static_cast<int>(headers.size())), name);
-  table->setHorizontalHeaderLabels(headers);
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setTabKeyNavigation(false);
-  table->verticalHeader()->hide();
-  // Every column as wide as its text; the last takes what is left.
+// Every column as wide as its text; the last takes what is left.
+QTableWidget* FittedTable(QTableWidget* table) {
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table->horizontalHeader()->setStretchLastSection(true);
   return table;
-}
-
-QTableWidgetItem* NumberItem(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return item;
 }
 
 // The rules of --repeated, in the chooser's order.
@@ -94,19 +52,14 @@ constexpr std::pair<survey::RepeatedRule, TextId> kRepeatedRules[] = {
 
 ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang, const CodePage& codePage, Dialogs& dialogs,
                        QWidget* parent)
-    : QDialog(parent), job_(std::move(job)), lang_(lang), codePage_(codePage), dialogs_(dialogs) {
-  setObjectName(QStringLiteral("ComputeDlg"));
-  setWindowTitle(Tr(TextId::ComputeTitle));
+    : ComputationDlg("ComputeDlg", TextId::ComputeTitle, std::move(job), lang, codePage, dialogs, parent) {
   resize(kWidth, kHeight);
-  auto* box = new QVBoxLayout(this);
-
-  ControlBox = new ControlListBox(lang, dialogs, this);
+  QVBoxLayout* box = Rows();
   KnownEdit = ControlBox->KnownEdit;
   KnownBtn = ControlBox->KnownBtn;
   KnownLayoutBox = ControlBox->KnownLayoutBox;
   KnownSepBox = ControlBox->KnownSepBox;
   KnownUnitBox = ControlBox->KnownUnitBox;
-  box->addWidget(ControlBox);
 
   // As the command line's defaults: 30" and 2 cm, backsights first, the origin at 0, 0, 0.
   auto* limits = new QHBoxLayout;
@@ -133,10 +86,6 @@ ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang, const 
   OriginNEdit = NumberEdit("OriginNEdit", "0", QString());
   OriginEEdit = NumberEdit("OriginEEdit", "0", origin + QStringLiteral(": E"));
   OriginZEdit = NumberEdit("OriginZEdit", "0", origin + QStringLiteral(": Z"));
-  ComputeBtn = Button("ComputeBtn");
-  ComputeBtn->setText(Tr(TextId::ComputeRun));
-  ComputeBtn->setAccessibleName(Tr(TextId::ComputeRun).remove(QLatin1Char('&')));
-  ComputeBtn->setDefault(true);
   rules->addWidget(OrientKnownCheck);
   rules->addSpacing(24);
   rules->addWidget(LabelFor(Tr(TextId::ComputeOrigin), OriginNEdit));
@@ -158,9 +107,10 @@ ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang, const 
   box->addWidget(LabelFor(Tr(TextId::ComputeSetups), SetupTree));
   box->addWidget(SetupTree, 3);
 
-  WarningTable = ListTable("WarningTable", {Tr(TextId::ComputeColRow), Tr(TextId::ComputeColWarning)});
-  RepeatedTable = ListTable("RepeatedTable", {Tr(TextId::ComputeColName), Tr(TextId::ComputeColTimes),
-                                              Tr(TextId::ComputeColSpread), Tr(TextId::ComputeColHeightSpread)});
+  FittedTable(WarningTable);
+  RepeatedTable =
+      FittedTable(ResultTable("RepeatedTable", {Tr(TextId::ComputeColName), Tr(TextId::ComputeColTimes),
+                                                Tr(TextId::ComputeColSpread), Tr(TextId::ComputeColHeightSpread)}));
   auto* lists = new QHBoxLayout;
   auto* warnings = new QVBoxLayout;
   warnings->addWidget(LabelFor(Tr(TextId::ComputeWarnings), WarningTable));
@@ -172,54 +122,13 @@ ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang, const 
   lists->addLayout(repeated, 2);
   box->addLayout(lists, 2);
 
-  SummaryLabel = Named(new QLabel, "SummaryLabel");
-  box->addWidget(SummaryLabel);
-
-  auto* output = Named(new QGroupBox(Tr(TextId::ComputeExportGroup)), "ExportGroup");
-  auto* outputRow = new QHBoxLayout(output);
-  ExportLayoutBox = LayoutChooser("ExportLayoutBox", true);
-  ExportLayoutBox->setAccessibleName(Tr(TextId::ComputeLayout).remove(QLatin1Char('&')));
-  ExportSepBox = SeparatorChooser("ExportSepBox", lang);
-  ExportSepBox->setAccessibleName(Tr(TextId::ComputeSeparator).remove(QLatin1Char('&')));
-  ExportUnitBox = UnitChooser("ExportUnitBox", lang);
   RepeatedRuleBox = Named(new QComboBox, "RepeatedRuleBox");
   for (const auto& [rule, id] : kRepeatedRules) RepeatedRuleBox->addItem(Tr(id));
-  ExportBtn = Button("ExportBtn");
-  ExportBtn->setText(Tr(TextId::BtnExport));
-  ExportBtn->setAccessibleName(Tr(TextId::BtnExport));
-  ToTableBtn = Button("ToTableBtn");
-  ToTableBtn->setText(Tr(TextId::ComputeToTable));
-  ToTableBtn->setAccessibleName(Tr(TextId::ComputeToTable).remove(QLatin1Char('&')));
-  outputRow->addWidget(ExportLayoutBox);
-  outputRow->addWidget(ExportSepBox);
-  outputRow->addWidget(LabelFor(Tr(TextId::ComputeExportUnit), ExportUnitBox));
-  outputRow->addWidget(ExportUnitBox);
-  outputRow->addWidget(LabelFor(Tr(TextId::ComputeRepeatedRule), RepeatedRuleBox));
-  outputRow->addWidget(RepeatedRuleBox);
-  outputRow->addWidget(ExportBtn);
-  outputRow->addStretch(1);
-  outputRow->addWidget(ToTableBtn);
-  box->addWidget(output);
-
-  auto* buttons = new QHBoxLayout;
-  CloseBtn = Button("CloseBtn");
-  CloseBtn->setText(Tr(TextId::HistoryClose));
-  CloseBtn->setAccessibleName(Tr(TextId::HistoryClose));
-  buttons->addStretch(1);
-  buttons->addWidget(CloseBtn);
-  box->addLayout(buttons);
+  ExportBox->AddOption(LabelFor(Tr(TextId::ComputeRepeatedRule), RepeatedRuleBox), RepeatedRuleBox);
+  AddClosingRows();
 
   connect(RefractionCheck, &QCheckBox::toggled, RefractionEdit, &QWidget::setEnabled);
-  connect(ComputeBtn, &QPushButton::clicked, this, &ComputeDlg::Compute);
-  connect(ExportBtn, &QPushButton::clicked, this, &ComputeDlg::Export);
-  connect(ToTableBtn, &QPushButton::clicked, this, &ComputeDlg::PutIntoTable);
-  connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
-  // A double click or Enter on a warning shows its row in the table, on a repeated name its first computation.
-  connect(WarningTable, &QTableWidget::activated, this, [this](const QModelIndex& index) {
-    const auto& warnings = reduction_->warnings;
-    if (index.row() >= 0 && index.row() < static_cast<int>(warnings.size()))
-      emit RowChosen(warnings[static_cast<std::size_t>(index.row())].row);
-  });
+  // A double click or Enter on a repeated name shows its first computation in the table.
   connect(RepeatedTable, &QTableWidget::activated, this, [this](const QModelIndex& index) {
     const auto& repeated = reduction_->repeated;
     if (index.row() < 0 || index.row() >= static_cast<int>(repeated.size())) return;
@@ -232,10 +141,6 @@ ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang, const 
   });
   ShowResult();
 }
-
-QString ComputeDlg::Tr(TextId id) const { return FromUtf8(Text(id, lang_)); }
-
-QString ComputeDlg::Names(std::string_view cells) const { return codePage_.Decode(cells); }
 
 std::optional<survey::ReduceOptions> ComputeDlg::ReadOptions() {
   survey::ReduceOptions options;
@@ -296,8 +201,7 @@ void ComputeDlg::ShowResult() {
   WarningTable->setRowCount(0);
   RepeatedTable->setRowCount(0);
   const bool computed = reduction_ && !reduction_->points.empty();
-  ExportBtn->setEnabled(computed);
-  ToTableBtn->setEnabled(computed);
+  ExportBox->SetReady(computed);
   if (!reduction_) return;
 
   for (const survey::Setup& setup : reduction_->setups) {
@@ -347,14 +251,7 @@ void ComputeDlg::ShowResult() {
   SetupTree->expandAll();
 
   const auto& warnings = reduction_->warnings;
-  WarningTable->setRowCount(static_cast<int>(warnings.size()));
-  for (int r = 0; r < static_cast<int>(warnings.size()); ++r) {
-    const survey::Warning& warning = warnings[static_cast<std::size_t>(r)];
-    WarningTable->setItem(r, 0, NumberItem(QString::number(warning.row)));
-    WarningTable->setItem(r, 1, new QTableWidgetItem(FromUtf8(survey::WarningText(
-                                      warning.what, lang_,
-                                      [this](std::string_view cells) { return Names(cells).toStdString(); }))));
-  }
+  ShowWarnings(warnings);
   QString summary = FromUtf8(FormatText(TextId::SurveySummary, lang_,
                                         {std::to_string(reduction_->setups.size()),
                                          std::to_string(reduction_->points.size()), std::to_string(warnings.size())}));
@@ -373,27 +270,6 @@ void ComputeDlg::ShowRepeated() {
     RepeatedTable->setItem(r, 2, NumberItem(FromUtf8(FormatFixed3(name.spreadHorizontal))));
     RepeatedTable->setItem(r, 3, NumberItem(FromUtf8(FormatFixed3(name.spreadVertical))));
   }
-}
-
-void ComputeDlg::Export() {
-  if (!reduction_) return;
-  const int layout = ExportLayoutBox->currentIndex();
-  const auto path = dialogs_.SaveFileName(Tr(ExportFilterId(layout)), FromUtf8(ExportExtension(layout)));
-  if (!path) return;
-  if (QFileInfo::exists(*path) && !dialogs_.Ask(Tr(TextId::ExportReplaceCaption), Tr(TextId::ExportReplaceQuestion)))
-    return;
-  const bool drawing = layout == kDxfItemIndex;
-  const LengthUnit unit = UnitAt(ExportUnitBox);
-  // A drawing needs a number for every coordinate; the coordinates are made in the unit asked for.
-  const Table coordinates = survey::CoordinateTable(PointsToWrite(), lang_, drawing ? "0.0000" : "", unit);
-  const char separator = SeparatorAt(ExportSepBox);
-  if (auto failure = WriteFileAtomically(LocalPath(*path), [&](ByteSink& sink) {
-        return WriteExport(coordinates, dkCoordinate, layout, separator, sink, {unit, true});
-      })) {
-    dialogs_.Error(FromUtf8(failure->Message(lang_)));
-    return;
-  }
-  SummaryLabel->setText(Tr(TextId::ExportOk));
 }
 
 }  // namespace quorvane

@@ -1,31 +1,21 @@
 #pragma once
 
-#include <QDialog>
 #include <optional>
 
 #include "model/table.h"
-#include "model/texts.h"
-#include "survey/reduce.h"
+#include "ui/computation_dialog.h"
 
 class QCheckBox;
-class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTableWidget;
 class QTreeWidget;
 
 namespace quorvane {
-
-class CodePage;
-class ControlListBox;
-class Dialogs;
 
 // Coordinates from the observations of the job in the table: the control
 // list, refraction, tolerances, orientation rule and origin to use, each
 // set-up's orientation with its backsights' residuals, the warnings, the
 // names computed more than once, and what to do with the coordinates.
-class ComputeDlg : public QDialog {
+class ComputeDlg : public ComputationDlg {
   Q_OBJECT
 
  public:
@@ -39,14 +29,10 @@ class ComputeDlg : public QDialog {
   std::optional<double> LastRefraction() const { return lastRefraction_; }
   // The points of the last computation as the export and the table get them: a name computed more
   // than once as RepeatedRuleBox says.
-  std::vector<survey::ReducedPoint> PointsToWrite() const;
+  std::vector<survey::ReducedPoint> PointsToWrite() const override;
 
-  // Reads the options, computes and shows the result.
-  void Compute();
-  // Writes the coordinates in the chosen layout, separator and unit, or as a drawing.
-  void Export();
+  void Compute() override;
 
-  ControlListBox* ControlBox;
   // The control list's controls, inside ControlBox.
   QLineEdit* KnownEdit;
   QPushButton* KnownBtn;
@@ -61,36 +47,15 @@ class ComputeDlg : public QDialog {
   QLineEdit* OriginNEdit;
   QLineEdit* OriginEEdit;
   QLineEdit* OriginZEdit;
-  QPushButton* ComputeBtn;
   QTreeWidget* SetupTree;
-  QTableWidget* WarningTable;
   QTableWidget* RepeatedTable;
-  QLabel* SummaryLabel;
-  QComboBox* ExportLayoutBox;
-  QComboBox* ExportSepBox;
-  QComboBox* ExportUnitBox;
   QComboBox* RepeatedRuleBox;
-  QPushButton* ExportBtn;
-  QPushButton* ToTableBtn;
-  QPushButton* CloseBtn;
-
- signals:
-  // A warning's table row was chosen (double click or Enter).
-  void RowChosen(int row);
-  // The user asks for the coordinates as the table's coordinate data.
-  void PutIntoTable();
 
  private:
-  QString Tr(TextId id) const;
-  QString Names(std::string_view cells) const;
   std::optional<survey::ReduceOptions> ReadOptions();
   void ShowResult();
   void ShowRepeated();
 
-  std::shared_ptr<const survey::Job> job_;
-  Lang lang_;
-  const CodePage& codePage_;
-  Dialogs& dialogs_;
   std::optional<survey::Reduction> reduction_;
   std::vector<survey::KnownPoint> lastControl_;
   std::optional<double> lastRefraction_;

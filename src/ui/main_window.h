@@ -37,6 +37,7 @@ class QWidget;
 
 namespace quorvane {
 
+class ComputationDlg;
 class FileJobs;
 class PlanPanel;
 class PlanState;
@@ -123,6 +124,8 @@ class TForm1 : public QMainWindow {
   // The computed points become the table's coordinate data, after the question
   // that the table will be cleared; false when the user said no.
   bool PutCoordinatesIntoTable(const survey::Reduction& reduction);
+  // Wires a computation dialog's Put into the table: its points, and the dialog closes once they are in.
+  void OfferCoordinates(ComputationDlg& dialog);
   // Fills the table from a reception's capture as the live reception did.
   void ReplayTransfer(const QString& rawPath, const std::string& startText);
   // Follows adapters plugged in and pulled while no transfer runs.

@@ -2,8 +2,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,34 +12,17 @@
 #include "model/text_formats.h"
 #include "platform/code_page.h"
 #include "survey/job_sights.h"
+#include "survey/result_points.h"
 #include "ui/control_list_box.h"
+#include "ui/coordinate_export_box.h"
 #include "ui/dialogs.h"
+#include "ui/result_tables.h"
 #include "ui/window_util.h"
 
 namespace quorvane {
 namespace {
 
 constexpr const char* kOutsideStyle = "color: #b00000; font-weight: bold;";
-
-QTableWidget* ResultTable(const char* name, const QStringList& headers) {
-  auto* table = Named(new QTableWidget(0, static_cast<int>(headers.size())), name);
-  table->setHorizontalHeaderLabels(headers);
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setTabKeyNavigation(false);
-  table->verticalHeader()->hide();
-  table->horizontalHeader()->setStretchLastSection(true);
-  return table;
-}
-
-QTableWidgetItem* NumberItem(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return item;
-}
-
-QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
 // A positive limit the user typed, or none.
 std::optional<double> Limit(const QLineEdit* edit) {
@@ -57,15 +38,11 @@ void MarkOutside(QLabel* label, bool outside) {
 
 }  // namespace
 
-TraverseDlg::TraverseDlg(std::shared_ptr<const survey::Job> job, Lang lang, const CodePage& codePage,
-                         Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), job_(std::move(job)), lang_(lang), codePage_(codePage), dialogs_(dialogs) {
-  setObjectName(QStringLiteral("TraverseDlg"));
-  setWindowTitle(Tr(TextId::TraverseTitle));
-  resize(760, 680);
-  auto* box = new QVBoxLayout(this);
-  ControlBox = new ControlListBox(lang, dialogs, this);
-  box->addWidget(ControlBox);
+TraverseDlg::TraverseDlg(std::shared_ptr<const survey::Job> job, Lang lang, const CodePage& codePage, Dialogs& dialogs,
+                         QWidget* parent)
+    : ComputationDlg("TraverseDlg", TextId::TraverseTitle, std::move(job), lang, codePage, dialogs, parent) {
+  resize(760, 720);
+  QVBoxLayout* box = Rows();
 
   auto* form = new QFormLayout;
   KindBox = Named(new QComboBox, "KindBox");
@@ -80,10 +57,6 @@ TraverseDlg::TraverseDlg(std::shared_ptr<const survey::Job> job, Lang lang, cons
   RatioLimitEdit = Named(new QLineEdit(QStringLiteral("5000")), "RatioLimitEdit");
   RatioLimitEdit->setMaximumWidth(100);
   form->addRow(LabelFor(Tr(TextId::TraverseRatioLimit), RatioLimitEdit), RatioLimitEdit);
-  ComputeBtn = Button("ComputeBtn");
-  ComputeBtn->setText(Tr(TextId::ComputeRun));
-  ComputeBtn->setAccessibleName(Tr(TextId::ComputeRun).remove(QLatin1Char('&')));
-  ComputeBtn->setDefault(true);
   form->addRow(QString(), ComputeBtn);
   box->addLayout(form);
 
@@ -91,8 +64,9 @@ TraverseDlg::TraverseDlg(std::shared_ptr<const survey::Job> job, Lang lang, cons
   AngularValue = Named(new QLabel, "AngularValue");
   LinearValue = Named(new QLabel, "LinearValue");
   PrecisionValue = Named(new QLabel, "PrecisionValue");
-  for (auto [label, id] : {std::pair{AngularValue, TextId::TraverseAngular}, std::pair{LinearValue, TextId::TraverseLinear},
-                           std::pair{PrecisionValue, TextId::TraversePrecision}}) {
+  for (auto [label, id] :
+       {std::pair{AngularValue, TextId::TraverseAngular}, std::pair{LinearValue, TextId::TraverseLinear},
+        std::pair{PrecisionValue, TextId::TraversePrecision}}) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setAccessibleName(Tr(id));
     closure->addRow(new QLabel(Tr(id)), label);
@@ -103,39 +77,22 @@ TraverseDlg::TraverseDlg(std::shared_ptr<const survey::Job> job, Lang lang, cons
                                               QStringLiteral("Z"), Tr(TextId::TraverseColumnCorrection)});
   box->addWidget(LabelFor(Tr(TextId::TraverseStationsGroup), StationTable));
   box->addWidget(StationTable, 2);
-  WarningTable = ResultTable("WarningTable", {Tr(TextId::ComputeColRow), Tr(TextId::ComputeColWarning)});
   box->addWidget(LabelFor(Tr(TextId::ComputeWarnings), WarningTable));
   box->addWidget(WarningTable, 1);
-  SummaryLabel = Named(new QLabel, "SummaryLabel");
-  SummaryLabel->setWordWrap(true);
-  box->addWidget(SummaryLabel);
+  AddClosingRows();
 
-  auto* buttons = new QHBoxLayout;
-  CloseBtn = Button("CloseBtn");
-  CloseBtn->setText(Tr(TextId::HistoryClose));
-  CloseBtn->setAccessibleName(Tr(TextId::HistoryClose));
-  buttons->addStretch(1);
-  buttons->addWidget(CloseBtn);
-  box->addLayout(buttons);
-
-  connect(ComputeBtn, &QPushButton::clicked, this, &TraverseDlg::Compute);
-  connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(AngleLimitEdit, &QLineEdit::textChanged, this, &TraverseDlg::ShowClosure);
   connect(RatioLimitEdit, &QLineEdit::textChanged, this, &TraverseDlg::ShowClosure);
   connect(StationTable, &QTableWidget::activated, this, [this](const QModelIndex& index) {
     if (index.row() >= 0 && index.row() < static_cast<int>(stationRows_.size()))
       emit RowChosen(stationRows_[static_cast<std::size_t>(index.row())]);
   });
-  connect(WarningTable, &QTableWidget::activated, this, [this](const QModelIndex& index) {
-    if (traverse_ && index.row() >= 0 && index.row() < static_cast<int>(traverse_->warnings.size()))
-      emit RowChosen(traverse_->warnings[static_cast<std::size_t>(index.row())].row);
-  });
   ShowResult();
 }
 
-QString TraverseDlg::Tr(TextId id) const { return FromUtf8(Text(id, lang_)); }
-
-QString TraverseDlg::Names(std::string_view cells) const { return codePage_.Decode(cells); }
+std::vector<survey::ReducedPoint> TraverseDlg::PointsToWrite() const {
+  return traverse_ ? WithCodes(survey::PointsOf(*traverse_)) : std::vector<survey::ReducedPoint>();
+}
 
 void TraverseDlg::Compute() {
   const auto control = ControlBox->Read();
@@ -143,7 +100,6 @@ void TraverseDlg::Compute() {
   traverse_.reset();
   const survey::JobSights sights = survey::SightsOfJob(*job_, *control);
   std::vector<survey::SetupInput> chain = sights.setups;
-  const auto toUtf8 = [this](std::string_view cells) { return Names(cells).toStdString(); };
   const QString stations = StationsEdit->text().trimmed();
   if (!stations.isEmpty()) {
     std::vector<std::string> names;
@@ -153,7 +109,7 @@ void TraverseDlg::Compute() {
     }
     auto named = survey::ChainOfStations(sights.setups, names);
     if (!named) {
-      SummaryLabel->setText(FromUtf8(survey::WarningText(named.Error(), lang_, toUtf8)));
+      ShowFailure(named.Error());
       ShowResult();
       return;
     }
@@ -162,10 +118,7 @@ void TraverseDlg::Compute() {
   const auto kind = KindBox->currentIndex() == 1 ? survey::TraverseKind::Link : survey::TraverseKind::Loop;
   Result<survey::Traverse> result = survey::ComputeTraverse(chain, sights.known, kind);
   if (!result) {
-    QString text = FromUtf8(survey::WarningText(result.Error(), lang_, toUtf8));
-    if (result.Error().line > 0)
-      text += FromUtf8(FormatText(TextId::AtRow, lang_, {std::to_string(result.Error().line)}));
-    SummaryLabel->setText(text);
+    ShowFailure(result.Error());
   } else {
     traverse_ = std::move(result.Value());
   }
@@ -177,6 +130,7 @@ void TraverseDlg::ShowResult() {
   WarningTable->setRowCount(0);
   stationRows_.clear();
   ShowClosure();
+  ExportBox->SetReady(traverse_.has_value());
   if (!traverse_) return;
   const auto addRow = [this](const std::string& name, int row, double n, double e, std::optional<double> z,
                              const QString& correction) {
@@ -194,15 +148,7 @@ void TraverseDlg::ShowResult() {
   for (const survey::TraversePoint& p : traverse_->points) addRow(p.name, p.row, p.n, p.e, p.z, QString());
   StationTable->resizeColumnsToContents();
 
-  const auto toUtf8 = [this](std::string_view cells) { return Names(cells).toStdString(); };
-  WarningTable->setRowCount(static_cast<int>(traverse_->warnings.size()));
-  for (int r = 0; r < WarningTable->rowCount(); ++r) {
-    const survey::Warning& notice = traverse_->warnings[static_cast<std::size_t>(r)];
-    WarningTable->setItem(r, 0, NumberItem(QString::number(notice.row)));
-    WarningTable->setItem(
-        r, 1, new QTableWidgetItem(FromUtf8(survey::WarningText(notice.what, lang_, toUtf8))));
-  }
-  WarningTable->resizeColumnToContents(0);
+  ShowWarnings(traverse_->warnings);
 }
 
 void TraverseDlg::ShowClosure() {
@@ -212,9 +158,9 @@ void TraverseDlg::ShowClosure() {
   }
   if (!traverse_) return;
   const survey::Traverse& t = *traverse_;
-  LinearValue->setText(FromUtf8(FormatText(TextId::TraverseLinearValue, lang_,
-                                           {FormatFixed4(t.misclosureN), FormatFixed4(t.misclosureE),
-                                            FormatFixed4(t.misclosure), FormatFixed4(t.length)})));
+  LinearValue->setText(FromUtf8(FormatText(
+      TextId::TraverseLinearValue, lang_,
+      {FormatFixed4(t.misclosureN), FormatFixed4(t.misclosureE), FormatFixed4(t.misclosure), FormatFixed4(t.length)})));
   const std::optional<double> perAngle = Limit(AngleLimitEdit);
   const std::optional<double> ratio = Limit(RatioLimitEdit);
   // With a traverse shown the summary has nothing else to say.
@@ -226,19 +172,22 @@ void TraverseDlg::ShowClosure() {
   // Angle errors add up as independent ones: the loop's misclosure grows with the root of their number.
   const double angleLimit = perAngle.value_or(0) * std::sqrt(static_cast<double>(t.angles));
   const QString angular = Fixed(t.angularMisclosureSeconds, 1);
-  const QString angularText = FromUtf8(FormatText(TextId::TraverseAngularValue, lang_,
-                                                  {angular.toStdString(), perAngle ? Fixed(angleLimit, 1).toStdString() : "?"}));
+  const QString angularText =
+      FromUtf8(FormatText(TextId::TraverseAngularValue, lang_,
+                          {angular.toStdString(), perAngle ? Fixed(angleLimit, 1).toStdString() : "?"}));
   const bool angleOutside = perAngle && std::fabs(t.angularMisclosureSeconds) > angleLimit;
-  AngularValue->setText(angleOutside ? FromUtf8(FormatText(TextId::TraverseOutsideLimit, lang_, angularText.toStdString()))
-                                     : angularText);
+  AngularValue->setText(angleOutside
+                            ? FromUtf8(FormatText(TextId::TraverseOutsideLimit, lang_, angularText.toStdString()))
+                            : angularText);
   MarkOutside(AngularValue, angleOutside);
 
   const QString achieved = t.precisionRatio ? Fixed(*t.precisionRatio, 0) : Tr(TextId::TraverseExact);
-  const QString precisionText = FromUtf8(FormatText(TextId::TraversePrecisionValue, lang_,
-                                                    {achieved.toStdString(), ratio ? Fixed(*ratio, 0).toStdString() : "?"}));
+  const QString precisionText = FromUtf8(FormatText(
+      TextId::TraversePrecisionValue, lang_, {achieved.toStdString(), ratio ? Fixed(*ratio, 0).toStdString() : "?"}));
   const bool ratioOutside = ratio && t.precisionRatio && *t.precisionRatio < *ratio;
-  PrecisionValue->setText(ratioOutside ? FromUtf8(FormatText(TextId::TraverseOutsideLimit, lang_, precisionText.toStdString()))
-                                       : precisionText);
+  PrecisionValue->setText(ratioOutside
+                              ? FromUtf8(FormatText(TextId::TraverseOutsideLimit, lang_, precisionText.toStdString()))
+                              : precisionText);
   MarkOutside(PrecisionValue, ratioOutside);
 }
 

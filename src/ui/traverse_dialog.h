@@ -1,29 +1,20 @@
 #pragma once
 
-#include <QDialog>
-#include <memory>
 #include <optional>
 
-#include "model/texts.h"
-#include "survey/observations.h"
 #include "survey/traverse.h"
+#include "ui/computation_dialog.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTableWidget;
 
 namespace quorvane {
 
-class CodePage;
-class ControlListBox;
-class Dialogs;
-
 // The traverse through the job's set-ups: its type, its stations and the
 // control list; the closure beside the limits the user sets, coloured when
-// outside them; the adjusted stations and side shots; the warnings.
-class TraverseDlg : public QDialog {
+// outside them; the adjusted stations and side shots, which it writes or
+// puts into the table; the warnings.
+class TraverseDlg : public ComputationDlg {
   Q_OBJECT
 
  public:
@@ -32,39 +23,25 @@ class TraverseDlg : public QDialog {
 
   // The last traverse computed; null before the first and after a failure.
   const survey::Traverse* Traverse() const { return traverse_ ? &*traverse_ : nullptr; }
+  // Its stations, then its side shots, each with the job's code of its name.
+  std::vector<survey::ReducedPoint> PointsToWrite() const override;
 
-  // Reads the options, computes and shows the result, or why there is none.
-  void Compute();
+  void Compute() override;
 
-  ControlListBox* ControlBox;
   QComboBox* KindBox;
   QLineEdit* StationsEdit;
   QLineEdit* AngleLimitEdit;
   QLineEdit* RatioLimitEdit;
-  QPushButton* ComputeBtn;
   QLabel* AngularValue;
   QLabel* LinearValue;
   QLabel* PrecisionValue;
   QTableWidget* StationTable;
-  QTableWidget* WarningTable;
-  QLabel* SummaryLabel;
-  QPushButton* CloseBtn;
-
- signals:
-  // A station's, shot's or warning's table row was chosen (double click or Enter).
-  void RowChosen(int row);
 
  private:
-  QString Tr(TextId id) const;
-  QString Names(std::string_view cells) const;
   void ShowResult();
   // The closure against the limits, coloured when outside them.
   void ShowClosure();
 
-  std::shared_ptr<const survey::Job> job_;
-  Lang lang_;
-  const CodePage& codePage_;
-  Dialogs& dialogs_;
   std::optional<survey::Traverse> traverse_;
   std::vector<int> stationRows_;  // the source row of each line of StationTable
 };

@@ -145,6 +145,22 @@ class TransferTest : public ::testing::Test {
     return false;
   }
 
+  // Until the tool has set the terminal to mark errors in the stream (PARMRK): bytes written
+  // before that pass unmarked, and a 0xFF pair would read as one 0xFF. A busy machine can open
+  // the port well before it sets it.
+  static bool WaitForMarkedErrors(const std::string& device) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < giveUp) {
+      const int fd = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+      termios settings{};
+      const bool marked = fd >= 0 && tcgetattr(fd, &settings) == 0 && (settings.c_iflag & PARMRK) != 0;
+      if (fd >= 0) close(fd);
+      if (marked) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
   // A pseudo-terminal whose master side the test holds; nobody holds its slave yet.
   static quorvane::PseudoTerminal Instrument() {
     auto opened = quorvane::PseudoTerminal::Open();
@@ -619,6 +635,7 @@ TEST_F(TransferTest, SevenBitFramingWithHighBytesKeepsThemAndWarns) {
   auto pty = Instrument();
   const pid_t tool = Spawn({"download", "--port", pty.SlavePath(), "--framing", "7E1", "--idle", "1", "raw.bin"});
   ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+  ASSERT_TRUE(WaitForMarkedErrors(pty.SlavePath()));
   const std::string stream = "*110001+0000000000Caf\xE9 \r\n\xFF\xFF\x80 \r\n";
   ASSERT_TRUE(Export(pty, tool, stream));
   const RunResult run = Finish(tool);

@@ -1,12 +1,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <tuple>
+#include <vector>
 
 #include "ui/adjust_dialog.h"
 #include "ui/control_list_box.h"
@@ -118,6 +121,8 @@ TEST_F(SurveyDialogsTest, TraverseShowsTheClosureAgainstTheLimitsAndFindsTheRow)
     EXPECT_EQ(d.SummaryLabel->text(), QStringLiteral("Traverse: no set-up on station X"));
     EXPECT_EQ(d.StationTable->rowCount(), 0);
     EXPECT_EQ(d.AngularValue->text(), QString());
+    EXPECT_FALSE(d.ExportBtn->isEnabled()) << "nothing to write after a failure";
+    EXPECT_FALSE(d.ToTableBtn->isEnabled());
   });
   EXPECT_EQ(dialogs.dialogsRun, 1);
 }
@@ -155,6 +160,80 @@ TEST_F(SurveyDialogsTest, AdjustShowsTheTestThePointsAndSelectsTheBlunder) {
     EXPECT_EQ(dialogs.messages.last(), QStringLiteral("'3 mm' is no standard deviation"));
     EXPECT_NE(d.Adjustment(), nullptr) << "the last result stays";
   });
+}
+
+// Both dialogs write their adjusted coordinates as the tool's traverse and adjust do (the tool's
+// golden files), then in international feet, and put them into the table with the job's codes.
+// Feet by hand: the loop's A at 10000 m is 32808.3990 ft, B at E 10125.6628, N 10255.9630 m is
+// 33220.6786, 33648.1725 ft; the resection's A, held at E 430.659, N 143.556 m, is 1412.9232,
+// 470.9843 ft.
+TEST_F(SurveyDialogsTest, TraverseAndAdjustWriteTheirCoordinatesAndPutThemIntoTheTable) {
+  const struct {
+    const char* what;
+    QAction* TForm1::*action;
+    const char* job;
+    const char* metres;  // the tool's output for the job
+    std::string feet;    // how the file in feet begins
+    int points;
+    std::vector<std::tuple<int, int, std::string>> cells;  // column, row, text in the table afterwards
+  } cases[] = {
+      {"traverse",
+       &TForm1::TraverseAction,
+       "traverse_loop.txt",
+       "traverse_loop_points.txt",
+       "A,32808.3990,32808.3990,,CP\r\nB,33220.6786,33648.1725,,\r\n",
+       6,
+       {{1, 1, "A"},
+        {5, 1, "CP"},
+        {1, 2, "B"},
+        {2, 2, "10255.9630"},
+        {3, 2, "10125.6628"},
+        {1, 6, "T1"},
+        {5, 6, "TREE"}}},
+      {"adjustment",
+       &TForm1::AdjustAction,
+       "network_resection.txt",
+       "network_resection_points.txt",
+       "A,1412.9232,470.9843,,\r\n",
+       4,
+       {{1, 4, "L"}, {2, 4, "310.6778"}, {3, 4, "303.9131"}, {4, 4, ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm1& w = StartWithJob(c.job);
+    const QString metres = PathOf(QStringLiteral("metres.txt"));
+    const QString feet = PathOf(QStringLiteral("feet.txt"));
+    QFile::remove(metres);
+    QFile::remove(feet);
+    dialogs.saveNames = {metres, feet};
+    dialogs.answers = {true};
+    Run<ComputationDlg>(w.*c.action, [&](ComputationDlg& d) {
+      ExpectReachableAndNamed({d.ExportLayoutBox, d.ExportSepBox, d.ExportUnitBox, d.ExportBtn, d.ToTableBtn});
+      EXPECT_FALSE(d.ExportBtn->isEnabled()) << "nothing computed yet";
+      EXPECT_FALSE(d.ToTableBtn->isEnabled());
+      auto* compute = d.findChild<QPushButton*>(QStringLiteral("ComputeBtn"));
+      ASSERT_NE(compute, nullptr);
+      QTest::mouseClick(compute, Qt::LeftButton);
+      ASSERT_TRUE(d.ExportBtn->isEnabled()) << d.SummaryLabel->text().toStdString();
+
+      QTest::mouseClick(d.ExportBtn, Qt::LeftButton);
+      EXPECT_EQ(ReadFile(metres), ReadFile(QStringLiteral(QUORVANE_TEST_DATA "/") + QString::fromLatin1(c.metres)));
+      EXPECT_EQ(d.SummaryLabel->text(), QStringLiteral("Successfully exported!"));
+      d.ExportUnitBox->setCurrentIndex(1);
+      EXPECT_EQ(d.ExportUnitBox->currentText(), QStringLiteral("international feet (ft, 0.3048 m)"));
+      QTest::mouseClick(d.ExportBtn, Qt::LeftButton);
+      EXPECT_TRUE(ReadFile(feet).starts_with(c.feet)) << ReadFile(feet);
+
+      QTest::mouseClick(d.ToTableBtn, Qt::LeftButton);
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(dialogs.questions.last(), QStringLiteral("Clear: Are you sure you want to clear all data?"));
+    EXPECT_EQ(w.DataKind(), dkCoordinate);
+    ASSERT_EQ(w.Grid().RowCount(), c.points + 1);
+    for (const auto& [column, row, text] : c.cells)
+      EXPECT_EQ(w.Grid().Cell(column, row), text) << column << ", " << row;
+    EXPECT_EQ(w.PanelText(1), QStringLiteral("Total: ") + QString::number(c.points));
+  }
 }
 
 TEST_F(SurveyDialogsTest, AnUndeterminedNetworkSaysWhichPoint) {

@@ -1,6 +1,7 @@
 #include "cli/format_commands.h"
 
 #include "cli/cli.h"
+#include "files/file_probe.h"
 #include "files/measure_file.h"
 #include "formats/instrument_file.h"
 
@@ -59,6 +60,25 @@ std::optional<Stop> LoadMeasureInput(const std::string& path, const InstrumentSo
   if (auto stop = LoadInstrumentTable(path, instrument, table, lang, read)) return stop;
   if (read) return std::nullopt;
   return LoadFailure(path, LoadMeasureJob(path, table, dkMeasure, Lang::English), lang);
+}
+
+std::optional<Stop> LoadJobInput(const std::string& path, const InstrumentSource& instrument, Lang lang,
+                                 survey::Job& job) {
+  std::optional<survey::Job> read;
+  InstrumentSource source = instrument;
+  source.job = &read;
+  Table table;
+  bool matched = false;
+  if (auto stop = LoadInstrumentTable(path, source, table, lang, matched)) return stop;
+  if (matched) {
+    job = std::move(*read);
+    return std::nullopt;
+  }
+  std::string text;
+  const MeasureJobLoad load = LoadMeasureSource(path, table, text);
+  if (auto stop = LoadFailure(path, load, lang)) return stop;
+  job = load.probe == pkText ? survey::JobFromMeasureText(text) : survey::JobFromTable(table);
+  return std::nullopt;
 }
 
 }  // namespace quorvane::cli

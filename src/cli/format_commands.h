@@ -31,4 +31,10 @@ std::optional<Stop> LoadInstrumentTable(const std::string& path, const Instrumen
 std::optional<Stop> LoadMeasureInput(const std::string& path, const InstrumentSource& instrument, Table& table,
                                      Lang lang);
 
+// The job of measurement data for a computation: another instrument's file
+// as its reader gives it, our own text read straight into numbers, a record
+// file through its rows. `instrument.job` is not used.
+std::optional<Stop> LoadJobInput(const std::string& path, const InstrumentSource& instrument, Lang lang,
+                                 survey::Job& job);
+
 }  // namespace quorvane::cli

@@ -70,6 +70,15 @@ int LoadRecordRows(const std::string& path, Table& table, TDataKind kind, Lang l
   return rrOk;
 }
 
+// A text file's bytes, refused when it has more lines than a table can number.
+std::optional<Failure> ReadMeasureText(const std::string& path, std::string& bytes) {
+  if (auto failure = ReadTextBytes(path, bytes)) return failure;
+  // Only a file of about 2 GB of empty lines comes near that; a smaller one need not be counted.
+  if (bytes.size() > kMaxTextLines && CountTextLines(bytes) > kMaxTextLines)
+    return Failure{TextId::FileTooLarge, {path}};
+  return std::nullopt;
+}
+
 }  // namespace
 
 MeasureFileLoad LoadMeasureFile(const std::string& path) {
@@ -95,19 +104,28 @@ MeasureJobLoad LoadMeasureJob(const std::string& path, Table& table, TDataKind k
     job.readResult = LoadRecordRows(path, table, kind, lang, encode);
   } else {
     std::string bytes;
-    job.textError = ReadTextBytes(path, bytes);
+    job.textError = ReadMeasureText(path, bytes);
     if (job.textError) return job;
     const std::size_t lines = CountTextLines(bytes);
-    // Only a file of about 2 GB of empty lines comes near the rows a table can number.
-    if (lines > kMaxTextLines) {
-      job.textError = Failure{TextId::FileTooLarge, {path}};
-      return job;
-    }
     StartMeasureRows(table, kind, static_cast<int>(lines), lang, encode);
     int row = 0;
     ForEachTextLine(bytes, [&](std::string_view line) { SetMeasureRow(table, ++row, line); });
   }
   job.lines = table.RowCount() - 1;
+  return job;
+}
+
+MeasureJobLoad LoadMeasureSource(const std::string& path, Table& table, std::string& text) {
+  text.clear();
+  MeasureJobLoad job;
+  job.probe = ProbeFileKind(path);
+  if (job.probe < 0) return job;
+  if (job.probe == pkBinary) {
+    job.readResult = LoadRecordRows(path, table, dkMeasure, Lang::English, Utf8Cells);
+    job.lines = table.RowCount() - 1;
+  } else {
+    job.textError = ReadMeasureText(path, text);
+  }
   return job;
 }
 

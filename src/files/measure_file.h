@@ -36,6 +36,11 @@ struct MeasureJobLoad {
 MeasureJobLoad LoadMeasureJob(const std::string& path, Table& table, TDataKind kind, Lang lang,
                               const CellEncoder& encode = Utf8Cells);
 
+// A measurement file for a computation that reads its job straight from the
+// text: a text file's bytes in `text` (probe pkText; `lines` is not counted),
+// a record file's rows in `table` as LoadMeasureJob loads them.
+MeasureJobLoad LoadMeasureSource(const std::string& path, Table& table, std::string& text);
+
 // The loaders fill `lines` anew. The binary ones give the reader's result and
 // leave `lines` empty after a failure, so a damaged file loads nothing; the
 // text ones give the failure of a file that cannot be read.

@@ -6,16 +6,6 @@
 
 namespace quorvane {
 
-namespace {
-
-std::string_view WithoutBom(std::string_view bytes) {
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
-  return bytes;
-}
-
-}  // namespace
-
 TextLineCursor::TextLineCursor(std::string_view bytes) : lines_(WithoutBom(bytes)) {}
 
 bool TextLineCursor::Next(std::string_view& line) { return lines_.Next(line); }

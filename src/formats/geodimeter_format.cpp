@@ -99,7 +99,7 @@ class Reader {
   JobBuilder rows_{job_};
   Units units_;
   std::optional<Failure> bad_;  // the first value of the record that cannot be read
-  std::map<std::string, std::array<double, 3>, std::less<>> known_;
+  PointsByName known_;
   std::optional<std::array<double, 3>> station_;
   double instrumentHeight_ = 0.0;
   std::optional<double> targetHeight_;
@@ -141,10 +141,7 @@ std::optional<std::array<double, 3>> Reader::Coordinates(const Block& block) {
   return std::array<double, 3>{*north, *east, height.value_or(0.0)};
 }
 
-std::optional<std::array<double, 3>> Reader::Known(std::string_view name) const {
-  const auto at = known_.find(name);
-  return at == known_.end() ? std::nullopt : std::optional(at->second);
-}
+std::optional<std::array<double, 3>> Reader::Known(std::string_view name) const { return known_.Find(name); }
 
 void Reader::Station(const Block& block) {
   const std::string_view name = block.Text("2");
@@ -154,7 +151,7 @@ void Reader::Station(const Block& block) {
   if (bad_) return;
   bearing_ = bearing;
   station_ = given ? given : Known(name);
-  if (given) known_[std::string(name)] = *given;
+  if (given) known_.Set(name, *given);
   instrumentHeight_ = height.value_or(0.0);
   // Without a reading on a reference object the instrument set its circle to the bearing.
   orientation_ = 0.0;
@@ -169,7 +166,7 @@ void Reader::Reference(const Block& block) {
   const auto height = Length(block, "6");
   if (bad_) return;
   const auto target = given ? given : Known(name);
-  if (given) known_[std::string(name)] = *given;
+  if (given) known_.Set(name, *given);
   auto azimuth = bearing_;
   if (!azimuth && station_ && target) azimuth = AzimuthBetween(*station_, *target);
   if (azimuth && circle) orientation_ = *azimuth - *circle;
@@ -194,7 +191,7 @@ void Reader::Point(const Block& block) {
     job_.skipped.push_back(Failure{TextId::FormatExpectedFields, {"5="}, {}, block.line});
     return;
   }
-  known_[std::string(block.Text("5"))] = *nez;
+  known_.Set(block.Text("5"), *nez);
   rows_.Coordinates(block.Text("5"), std::nullopt, block.Text("4"), *nez);
 }
 
@@ -216,7 +213,7 @@ void Reader::Shot(const Block& block, std::optional<double> height) {
                     ResolvesTenths(block.Text(hzLabel), units_.angle));
   ToFirstFace(azimuth, z);
   if (station_ && slope) {
-    known_[std::string(name)] = PolarPoint(*station_, instrumentHeight_, height.value_or(0.0), azimuth, z, *slope);
+    known_.Set(name, PolarPoint(*station_, instrumentHeight_, height.value_or(0.0), azimuth, z, *slope));
   }
 }
 

@@ -200,6 +200,27 @@ std::string LengthText(double metres) {
   return result;
 }
 
+std::optional<std::array<double, 3>> PointsByName::Find(std::string_view name) const {
+  std::optional<std::array<double, 3>> found;
+  std::size_t at = list_.size();
+  for (; at > hashed_; --at) {
+    if (list_[at - 1].name == name) {
+      found = list_[at - 1].nez;
+      break;
+    }
+  }
+  scanned_ += list_.size() - at + (found ? 1 : 0);
+  if (!found) {
+    const auto it = index_.find(name);
+    if (it != index_.end()) found = list_[it->second].nez;
+  }
+  if (scanned_ >= list_.size() - hashed_) {
+    for (; hashed_ < list_.size(); ++hashed_) index_.insert_or_assign(list_[hashed_].name, hashed_);
+    scanned_ = 0;
+  }
+  return found;
+}
+
 std::array<double, 3> PolarPoint(const std::array<double, 3>& station, double instrumentHeight, double targetHeight,
                                  double azimuth, double zenith, double slope) {
   const double toRadians = std::numbers::pi / 180.0;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/length_units.h"
@@ -159,6 +160,34 @@ class JobBuilder {
   survey::JobRecord& Push(survey::RecordKind kind, std::string_view name, std::optional<double> height,
                           std::string_view code);
   InstrumentJob& job_;
+};
+
+// The points a data collector knows while it reads a file, by name: given
+// ones and those it computed from shots, the last of a name counting. Most
+// names are never asked for again, so they are only listed: a lookup scans
+// the newest entries back to the last hashed one, and the entries are hashed
+// once the scans have cost as much as hashing them would.
+class PointsByName {
+ public:
+  void Reserve(std::size_t points) { list_.reserve(points); }
+  void Set(std::string_view name, const std::array<double, 3>& nez) { list_.push_back({std::string(name), nez}); }
+  // Hashing is a cache of the list, so looking up stays a const act.
+  std::optional<std::array<double, 3>> Find(std::string_view name) const;
+
+ private:
+  struct Entry {
+    std::string name;
+    std::array<double, 3> nez;
+  };
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  std::vector<Entry> list_;
+  // Where the last entry of each hashed name is: entries before `hashed_` only.
+  mutable std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
+  mutable std::size_t hashed_ = 0;
+  mutable std::size_t scanned_ = 0;  // entries compared since the last hashing
 };
 
 // Where a point observed from a station lies (oriented azimuth and zenith

@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <numbers>
 
 #include "formats/format_units.h"
@@ -308,7 +307,7 @@ class Reader {
   std::optional<LengthUnit> firstLength_;
   std::optional<AngleUnit> firstAngle_;
   Layout layout_;
-  std::map<std::string, std::array<double, 3>, std::less<>> known_;
+  PointsByName known_;
   std::optional<std::array<double, 3>> station_;
   std::size_t stationRow_ = 0;
   std::optional<double> instrumentHeight_;
@@ -383,17 +382,16 @@ void Reader::Station(const PointId& id, const std::optional<double>& north, cons
   std::optional<std::array<double, 3>> nez;
   if (north && east) {
     nez = std::array{*north, *east, height.value_or(0.0)};
-  } else if (const auto at = known_.find(id.name); at != known_.end()) {
-    nez = at->second;
+  } else if ((nez = known_.Find(id.name))) {
     if (height) (*nez)[2] = *height;
   }
-  if (nez) known_[id.name] = *nez;
+  if (nez) known_.Set(id.name, *nez);
   station_ = nez;
   stationRow_ = rows_.Station(id.name, instrumentHeight_, id.code, nez);
 }
 
 void Reader::Backsight(const std::string& name) {
-  if (const auto at = known_.find(name); at != known_.end()) rows_.Backsight(name, std::nullopt, "", at->second);
+  if (const auto nez = known_.Find(name)) rows_.Backsight(name, std::nullopt, "", *nez);
 }
 
 void Reader::Point(int number) {
@@ -458,14 +456,14 @@ void Reader::Point(int number) {
     if (om) rows_.BacksightForLast();
     ToFirstFace(direction, z);
     if (station_ && distance) {
-      known_[id.name] =
-          PolarPoint(*station_, instrumentHeight_.value_or(0.0), targetHeight_.value_or(0.0), direction, z, *distance);
+      known_.Set(id.name, PolarPoint(*station_, instrumentHeight_.value_or(0.0), targetHeight_.value_or(0.0), direction,
+                                     z, *distance));
     }
     return;
   }
   if (plan) {
     const std::array<double, 3> nez = {*north, *east, height.value_or(0.0)};
-    known_[id.name] = nez;
+    known_.Set(id.name, nez);
     rows_.Coordinates(id.name, std::nullopt, id.code, nez);
     return;
   }

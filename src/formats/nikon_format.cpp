@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 
 #include "formats/format_units.h"
 
@@ -69,7 +68,7 @@ class Reader {
   bool zenithZero_ = true;
   bool eastFirst_ = false;
   bool azimuthReadings_ = false;
-  std::map<std::string, std::array<double, 3>, std::less<>> known_;
+  PointsByName known_;
   std::optional<std::array<double, 3>> station_;
   double instrumentHeight_ = 0.0;
   double orientation_ = 0.0;
@@ -114,7 +113,7 @@ void Reader::Point(std::string_view key) {
   if (values_.Failed()) return;
   const std::array<double, 3> nez =
       eastFirst_ ? std::array{*second, *first, third.value_or(0.0)} : std::array{*first, *second, third.value_or(0.0)};
-  known_[std::string(Field(1))] = nez;
+  known_.Set(Field(1), nez);
   rows_.Coordinates(Field(1), std::nullopt, Field(6), nez);
 }
 
@@ -123,15 +122,12 @@ void Reader::Setup() {
   const auto azimuth = Angle(6);
   const auto circle = Angle(7);
   if (values_.Failed()) return;
-  const auto at = known_.find(Field(1));
-  station_ = at == known_.end() ? std::nullopt : std::optional(at->second);
+  station_ = known_.Find(Field(1));
   instrumentHeight_ = height.value_or(0.0);
   const std::size_t stationAt = rows_.Station(Field(1), height, Field(2), station_);
   orientation_ = azimuthReadings_ ? 0.0 : azimuth.value_or(0.0) - circle.value_or(0.0);
   if (azimuth || azimuthReadings_) rows_.StateOrientation(stationAt);
-  if (const auto target = known_.find(Field(3)); target != known_.end()) {
-    rows_.Backsight(Field(3), std::nullopt, Field(4), target->second);
-  }
+  if (const auto target = known_.Find(Field(3))) rows_.Backsight(Field(3), std::nullopt, Field(4), *target);
 }
 
 // F1/F2, SS, CP and SO: SO carries the design point before the target height.
@@ -151,7 +147,7 @@ void Reader::Shot(std::string_view key) {
   if (key == "F1" || key == "F2") rows_.BacksightForLast();
   ToFirstFace(hz, zenith);
   if (station_ && slope) {
-    known_[std::string(Field(1))] = PolarPoint(*station_, instrumentHeight_, height.value_or(0.0), hz, zenith, *slope);
+    known_.Set(Field(1), PolarPoint(*station_, instrumentHeight_, height.value_or(0.0), hz, zenith, *slope));
   }
 }
 

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -48,14 +47,21 @@ Detection Detect(std::string_view head) { return DetectByLines(head, Matches, "J
 // A few fields a record: a list searched in turn beats any tree.
 using Fields = std::vector<std::pair<std::string_view, std::string_view>>;
 
+// The record key: the line up to its first comma.
+std::string_view KeyOf(std::string_view line) { return TrimBlanks(line.substr(0, line.find(','))); }
+
 void FieldsOf(std::string_view line, Fields& fields) {
   fields.clear();
-  const std::vector<std::string_view> parts = SplitFields(line);
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    if (parts[i].size() < 2) continue;
-    const std::string_view code = parts[i].substr(0, 2);
+  // Walked in place: a list of the parts for every line would cost an allocation a record.
+  for (std::size_t at = line.find(','); at != std::string_view::npos;) {
+    const std::size_t next = line.find(',', at + 1);
+    const std::string_view part =
+        TrimBlanks(line.substr(at + 1, next == std::string_view::npos ? next : next - at - 1));
+    at = next;
+    if (part.size() < 2) continue;
+    const std::string_view code = part.substr(0, 2);
     if (std::none_of(fields.begin(), fields.end(), [&](const auto& field) { return field.first == code; }))
-      fields.emplace_back(code, TrimBlanks(parts[i].substr(2)));
+      fields.emplace_back(code, TrimBlanks(part.substr(2)));
   }
 }
 
@@ -80,7 +86,7 @@ class Reader {
   JobBuilder rows_{job_};
   LengthUnit lengthUnit_;
   AngleUnit angleUnit_ = AngleUnit::Dms;
-  std::map<std::string, std::array<double, 3>, std::less<>> known_;
+  PointsByName known_;
   std::optional<std::array<double, 3>> station_;
   std::size_t stationRow_ = 0;
   double instrumentHeight_ = 0.0;
@@ -125,7 +131,7 @@ void Reader::Point() {
   const auto point = Coordinates();
   values_.Require(point.has_value(), "SP");
   if (values_.Failed()) return;
-  known_[std::string(Text("PN"))] = *point;
+  known_.Set(Text("PN"), *point);
   rows_.Coordinates(Text("PN"), std::nullopt, Text("--"), *point);
 }
 
@@ -133,9 +139,9 @@ void Reader::Setup() {
   auto given = Coordinates();
   if (values_.Failed()) return;
   if (given) {
-    known_[std::string(Text("OP"))] = *given;
-  } else if (const auto at = known_.find(Text("OP")); at != known_.end()) {
-    given = at->second;
+    known_.Set(Text("OP"), *given);
+  } else {
+    given = known_.Find(Text("OP"));
   }
   station_ = given;
   stationRow_ = rows_.Station(Text("OP"), std::nullopt, Text("--"), station_);
@@ -157,11 +163,11 @@ void Reader::Backsight() {
   const auto circle = Angle("BC");
   auto azimuth = Angle("BS");
   if (values_.Failed()) return;
-  const auto target = known_.find(Text("BP"));
-  if (!azimuth && station_ && target != known_.end()) azimuth = AzimuthBetween(*station_, target->second);
+  const auto target = known_.Find(Text("BP"));
+  if (!azimuth && station_ && target) azimuth = AzimuthBetween(*station_, *target);
   if (azimuth) orientation_ = *azimuth - circle.value_or(0.0);
   if (azimuth && job_.setups > 0) rows_.StateOrientation(stationRow_);
-  if (target != known_.end()) rows_.Backsight(Text("BP"), std::nullopt, "", target->second);
+  if (target) rows_.Backsight(Text("BP"), std::nullopt, "", *target);
 }
 
 void Reader::Shot(std::string_view key) {
@@ -185,16 +191,16 @@ void Reader::Shot(std::string_view key) {
   // BD and BR are the readings on the backsight the BK record names.
   if (key == "BD" || key == "BR") rows_.BacksightForLast();
   ToFirstFace(hz, zz);
-  if (station_ && slope)
-    known_[std::string(Text("FP"))] = PolarPoint(*station_, instrumentHeight_, height, hz, zz, *slope);
+  if (station_ && slope) known_.Set(Text("FP"), PolarPoint(*station_, instrumentHeight_, height, hz, zz, *slope));
 }
 
 JobRead Reader::Read(std::string_view bytes) {
   const std::vector<SourceLine> lines = SplitSourceLines(bytes);
   rows_.Reserve(lines.size());
+  known_.Reserve(lines.size());
   for (const SourceLine& line : lines) {
     if (line.text.starts_with("--")) continue;
-    const std::string_view key = SplitFields(line.text)[0];
+    const std::string_view key = KeyOf(line.text);
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
       job_.skipped.push_back(UnknownRecord(line.number, key.substr(0, 8)));
       continue;

@@ -19,6 +19,9 @@ class LineCursor {
   std::string_view rest_;
 };
 
+// The text after a leading UTF-8 byte order mark, which is no part of the first line.
+std::string_view WithoutBom(std::string_view text);
+
 // The same lines handed to `onLine` one at a time.
 void ForEachLine(std::string_view text, const std::function<void(std::string_view)>& onLine);
 

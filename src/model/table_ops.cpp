@@ -59,17 +59,8 @@ constexpr std::size_t kTagField = 8;
 
 void SetMeasureRow(Table& table, int r, std::string_view line) { SetMeasureRow(table, r, line, r); }
 
-void SetMeasureRow(Table& table, int r, std::string_view line, int number) {
-  // Cut into views first and stored in one go, so a row is written once.
-  std::array<std::string_view, 16> small;
-  std::vector<std::string_view> large;
-  const auto count = static_cast<std::size_t>(std::max(table.ColCount(), 2));
-  const std::span<std::string_view> cells =
-      count <= small.size() ? std::span(small).first(count) : std::span((large.resize(count), large));
-
-  char digits[16];
-  cells[0] = std::string_view(
-      digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits));
+void SplitMeasureLine(std::string_view line, std::span<std::string_view> cells) {
+  if (cells.size() < 2) return;
   std::string_view s = TrimBlanks(line);
 
   const std::string_view field = s.substr(0, GbkPrefixLength(s, kTagField));
@@ -84,7 +75,7 @@ void SetMeasureRow(Table& table, int r, std::string_view line, int number) {
     rest = s.substr(GbkBoundaryAtOrAfter(s, kTagField + 1));
   }
 
-  for (std::size_t c = 2; c < count; ++c) {
+  for (std::size_t c = 2; c < cells.size(); ++c) {
     const auto comma = rest.find(',');
     if (comma == std::string_view::npos) {
       cells[c] = rest;
@@ -94,6 +85,20 @@ void SetMeasureRow(Table& table, int r, std::string_view line, int number) {
       rest = rest.substr(comma + 1);
     }
   }
+}
+
+void SetMeasureRow(Table& table, int r, std::string_view line, int number) {
+  // Cut into views first and stored in one go, so a row is written once.
+  std::array<std::string_view, 16> small;
+  std::vector<std::string_view> large;
+  const auto count = static_cast<std::size_t>(std::max(table.ColCount(), 2));
+  const std::span<std::string_view> cells =
+      count <= small.size() ? std::span(small).first(count) : std::span((large.resize(count), large));
+
+  char digits[16];
+  cells[0] = std::string_view(
+      digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits));
+  SplitMeasureLine(line, cells);
   table.SetRow(r, cells);
 }
 

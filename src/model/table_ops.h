@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ void StartMeasureRows(Table& table, TDataKind kind, int lineCount, Lang lang, co
 void SetMeasureRow(Table& table, int row, std::string_view line);
 // The same, numbered `number`: for a part of a table filled on its own.
 void SetMeasureRow(Table& table, int row, std::string_view line, int number);
+// A measurement line cut as SetMeasureRow cuts it, as views into `line`:
+// the tag into cells[1], the fields into cells[2] and on (those past the
+// last field empty); cells[0], the row number's, is left alone.
+void SplitMeasureLine(std::string_view line, std::span<std::string_view> cells);
 
 // The row total of the status bar: "Total: n" / "总数: n".
 std::string RowTotalText(int count, Lang lang);

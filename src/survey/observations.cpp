@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "model/line_breaks.h"
 #include "model/table_ops.h"
 #include "model/text_formats.h"
 #include "survey/angles.h"
@@ -113,56 +114,95 @@ void MarkBacksights(std::vector<JobRecord>& records) {
   }
 }
 
+// Records from pairs of rows, a point row and the value row under it, in
+// the order the job gives them: the table's rows or a file's lines alike.
+class JobRows {
+ public:
+  explicit JobRows(std::size_t records) { job_.records.reserve(records); }
+
+  void Add(int row, const Cells& point, const Cells& values);
+  Job Finish() {
+    MarkBacksights(job_.records);
+    return std::move(job_);
+  }
+
+ private:
+  void Unread(int row, Failure failure) {
+    failure.line = row;
+    job_.unread.push_back(std::move(failure));
+  }
+
+  Job job_;
+};
+
+void JobRows::Add(int row, const Cells& point, const Cells& values) {
+  const std::string_view tag = TrimBlanks(point[1]);
+  if (tag.empty()) return;
+  bool withDistance = false;
+  const std::optional<RecordKind> kind = KindOf(tag, withDistance);
+  if (!kind) {
+    Unread(row, Failure{TextId::SurveyUnknownRecord, {std::string(tag)}});
+    return;
+  }
+  JobRecord record;
+  record.kind = *kind;
+  record.name = TrimBlanks(point[2]);
+  record.code = point[4];
+  record.row = row;
+  const Result<std::optional<double>> height = HeightOf(point[3]);
+  if (*kind == RecordKind::Observation) {
+    if (std::optional<Failure> failure = ReadObservation(record, values, withDistance)) {
+      Unread(row, std::move(*failure));
+      return;
+    }
+    if (!height) {
+      Unread(row, height.Error());
+      return;
+    }
+    record.height = height.Value();
+  } else {
+    record.position = PositionOf(values);
+    if (height) {
+      record.height = height.Value();
+    } else if (*kind == RecordKind::Station) {
+      // The set-up still places its shots; without its instrument height none of them has a height.
+      Unread(row, height.Error());
+      record.height = std::numeric_limits<double>::quiet_NaN();
+    }
+  }
+  job_.records.push_back(std::move(record));
+}
+
 }  // namespace
 
 Job JobFromTable(const Table& table) {
-  Job job;
-  job.records.reserve(static_cast<std::size_t>(table.RowCount() / 2));
-  const auto unread = [&job](int row, Failure failure) {
-    failure.line = row;
-    job.unread.push_back(std::move(failure));
-  };
-  for (int row = 1; row < table.RowCount(); row += 2) {
-    const Cells point = CellsAt(table, row);
-    const std::string_view tag = TrimBlanks(point[1]);
-    if (tag.empty()) continue;
-    bool withDistance = false;
-    const std::optional<RecordKind> kind = KindOf(tag, withDistance);
-    if (!kind) {
-      unread(row, Failure{TextId::SurveyUnknownRecord, {std::string(tag)}});
-      continue;
-    }
-    const Cells values = CellsAt(table, row + 1);
-    JobRecord record;
-    record.kind = *kind;
-    record.name = TrimBlanks(point[2]);
-    record.code = point[4];
-    record.row = row;
-    const Result<std::optional<double>> height = HeightOf(point[3]);
-    if (*kind == RecordKind::Observation) {
-      if (std::optional<Failure> failure = ReadObservation(record, values, withDistance)) {
-        unread(row, std::move(*failure));
-        continue;
-      }
-      if (!height) {
-        unread(row, height.Error());
-        continue;
-      }
-      record.height = height.Value();
+  JobRows rows(static_cast<std::size_t>(table.RowCount() / 2));
+  for (int row = 1; row < table.RowCount(); row += 2) rows.Add(row, CellsAt(table, row), CellsAt(table, row + 1));
+  return rows.Finish();
+}
+
+Job JobFromMeasureText(std::string_view text) {
+  text = WithoutBom(text);
+  // Counted first, so a million records are placed once rather than moved as the list grows.
+  std::size_t lines = 0;
+  LineCursor counter(text);
+  for (std::string_view line; counter.Next(line);) ++lines;
+  JobRows rows((lines + 1) / 2);
+  LineCursor cursor(text);
+  Cells point;
+  int row = 0;
+  for (std::string_view line; cursor.Next(line);) {
+    Cells cells;
+    SplitMeasureLine(line, cells);
+    if (++row % 2 == 1) {
+      point = cells;
     } else {
-      record.position = PositionOf(values);
-      if (height) {
-        record.height = height.Value();
-      } else if (*kind == RecordKind::Station) {
-        // The set-up still places its shots; without its instrument height none of them has a height.
-        unread(row, height.Error());
-        record.height = std::numeric_limits<double>::quiet_NaN();
-      }
+      rows.Add(row - 1, point, cells);
     }
-    job.records.push_back(std::move(record));
   }
-  MarkBacksights(job.records);
-  return job;
+  // A point row on the last line has an empty value row, as in the table.
+  if (row % 2 == 1) rows.Add(row, point, Cells());
+  return rows.Finish();
 }
 
 }  // namespace quorvane::survey

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/result.h"
@@ -34,7 +35,6 @@ struct KnownPoint {
 
 // One record of a job, in the order the field book gives them.
 struct JobRecord {
-  RecordKind kind = RecordKind::Observation;
   std::string name;
   std::string code;
   // A station's instrument height, a target height otherwise; empty when
@@ -48,6 +48,7 @@ struct JobRecord {
   double horizontal = 0;
   double zenith = 0;
   std::optional<double> slope;
+  RecordKind kind = RecordKind::Observation;
   // Digits of an arc-second the angles are written with in the table.
   std::uint8_t secondDecimals = 0;
   // An observation the job declares a backsight of its set-up: such
@@ -93,5 +94,9 @@ struct Job {
 // with their row; a row without a tag is passed over. Observations of a
 // set-up's SS points are its declared backsights.
 Job JobFromTable(const Table& table);
+// The same from the text of a measurement file, a line a row as Open lays
+// it out (row 1 the first line), without a table in between: a large job's
+// lines become numbers once.
+Job JobFromMeasureText(std::string_view text);
 
 }  // namespace quorvane::survey

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "formats/format_registry.h"
+#include "formats/instrument_job.h"
 #include "instrument_fixtures.h"
 #include "model/table.h"
 
@@ -516,6 +518,23 @@ TEST(InstrumentReaders, KeepTheScaleFactorTheFileStates) {
     EXPECT_EQ(read.job->job.scaleFactor, c.scale);
     EXPECT_TRUE(read.job->skipped.empty()) << SkippedTexts(*read.job)[0];
   }
+}
+
+// A data collector's points: the last entry of a name counts, whether the
+// lookup finds it among the newest entries or in the hashed older ones.
+TEST(PointsByName, TheLastOfANameCountsBeforeAndAfterHashing) {
+  PointsByName points;
+  points.Set("A", {1, 1, 1});
+  for (int i = 0; i < 50; ++i) points.Set("P" + std::to_string(i), {2, 2, 2});
+  EXPECT_EQ(points.Find("A"), (std::array<double, 3>{1, 1, 1})) << "found by scanning back";
+  EXPECT_EQ(points.Find("none"), std::nullopt) << "a miss hashes what it scanned";
+  EXPECT_EQ(points.Find("A"), (std::array<double, 3>{1, 1, 1})) << "found by its hash";
+  points.Set("A", {3, 3, 3});
+  EXPECT_EQ(points.Find("A"), (std::array<double, 3>{3, 3, 3})) << "a newer entry beats the hashed one";
+  for (int i = 0; i < 10; ++i) points.Set("Q" + std::to_string(i), {4, 4, 4});
+  EXPECT_EQ(points.Find("none"), std::nullopt);
+  EXPECT_EQ(points.Find("A"), (std::array<double, 3>{3, 3, 3})) << "hashed again, the newer entry stands";
+  EXPECT_EQ(points.Find("P7"), (std::array<double, 3>{2, 2, 2}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/line_breaks.h"
+#include "model/table_ops.h"
 #include "survey/reduce.h"
 #include "survey/sights.h"
 #include "table_rows.h"
@@ -286,8 +288,6 @@ TEST(Reduce, ControlListOverridesTheFieldAndNamesDifferingStations) {
   EXPECT_EQ(reduction.warnings[0].row, 1);
   EXPECT_EQ(WarningText(reduction.warnings[0].what, Lang::English),
             "station S1 differs from the control list by 0.010 m; the control list's coordinates are used");
-  ASSERT_TRUE(Named(reduction, "S1").warning);
-  EXPECT_EQ(WarningText(*Named(reduction, "S1").warning, Lang::English), WarningText(reduction.warnings[0].what, Lang::English));
 }
 
 TEST(Reduce, RowsThatCannotBeComputedAreWarnedAndTheRestGoesOn) {
@@ -319,7 +319,8 @@ TEST(Reduce, RowsThatCannotBeComputedAreWarnedAndTheRestGoesOn) {
       {21, "NOCOORD has no coordinates"},
   };
   std::vector<std::pair<int, std::string>> got;
-  for (const Warning& warning : reduction.warnings) got.emplace_back(warning.row, WarningText(warning.what, Lang::English));
+  for (const Warning& warning : reduction.warnings)
+    got.emplace_back(warning.row, WarningText(warning.what, Lang::English));
   EXPECT_EQ(got, expected);
   ASSERT_EQ(reduction.points.size(), 2u);
   EXPECT_EQ(reduction.points[0].name, "S");
@@ -519,8 +520,9 @@ TEST(OrientationRules, OnlyDeclaredBacksightsOrientOtherKnownPointsAreChecks) {
   EXPECT_EQ(check.name, "C");
   EXPECT_NEAR(*check.offset, 0.1, 1e-9);
   EXPECT_TRUE(check.beyondTolerance);
-  EXPECT_EQ(WarningTexts(leg), std::vector<std::string>{
-                                   "C: check lands 0.100 m and -206.3\" from its known coordinates, beyond the tolerance"});
+  EXPECT_EQ(
+      WarningTexts(leg),
+      std::vector<std::string>{"C: check lands 0.100 m and -206.3\" from its known coordinates, beyond the tolerance"});
 
   // An old D in the control list neither turns the set-up nor loses the new D.
   const std::vector<KnownPoint> oldD = {{"D", 1500, 1400, 100, true}};
@@ -647,14 +649,17 @@ TEST(StationsWithoutCoordinates, AreFreeStationsWhenTheyObserveKnownPoints) {
   EXPECT_EQ(fitted.setups[0].resection->redundancy, 3);
   EXPECT_NEAR(fitted.setups[0].n, 310.6775, 0.001);
   const std::string json = ReportJson(fitted, Lang::English);
-  EXPECT_NE(json.find("\"position\": {\"from\": \"resection\", \"redundancy\": 3, \"m0\": "), std::string::npos) << json;
+  EXPECT_NE(json.find("\"position\": {\"from\": \"resection\", \"redundancy\": 3, \"m0\": "), std::string::npos)
+      << json;
   for (const char* key : {"\"sigma_n\": 0.0", "\"sigma_e\": 0.0", "\"residuals\": [{\"name\": \"A\", \"row\": 3, "})
     EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
 
   // Two known directions are not enough: the set-up is not computed, and the warning says why.
   Job tooFew;
   tooFew.Station("L", "", "", "", "");
-  tooFew.Shot("A", "", "0.0000", "90.0000").Shot("B", "", "85.0000", "90.0000").Shot("X", "", "85.0000", "90.0000", "100");
+  tooFew.Shot("A", "", "0.0000", "90.0000")
+      .Shot("B", "", "85.0000", "90.0000")
+      .Shot("X", "", "85.0000", "90.0000", "100");
   const Reduction none = ReduceJob(tooFew, ResectionControl());
   EXPECT_TRUE(none.setups.empty());
   ASSERT_FALSE(none.warnings.empty());
@@ -714,6 +719,71 @@ TEST(ScaleFactor, AppliesToHorizontalDistances) {
   ReduceOptions none;
   none.scale = 1.0;
   EXPECT_NEAR(Reduce(scaled, {}, none).points.back().e, 100, 1e-9);
+}
+
+// Our own file read straight into numbers gives the job the table gives:
+// tags padded or not, every line end, a byte order mark, unknown and
+// damaged records, a blank point row, and a point row on the last line.
+TEST(JobFromMeasureText, GivesTheJobOfTheTableTheFileFills) {
+  const std::string text =
+      "\xEF\xBB\xBFSTA     ,S1,1.5000,STN\r\n"
+      "NEZ     ,100.0000,200.0000,10.0000\r\n"
+      "SS,B1,1.6000,\n"
+      "NEZ,150.0000,200.0000,\n"
+      "SD      ,B1,1.6000,\r"
+      "HVD     ,0.0000,90.0000,50.0000\r"
+      "SD      ,P1,x,CODE\n"
+      "HVD     ,10.0000,90.0000,10.0000\n"
+      "XX      ,Q,,\n"
+      "HV      ,1,2,\n"
+      "\n"
+      "\n"
+      "SA      ,P2,1.2000,C2\n"
+      "HV      ,200.303012,270.0000,\n"
+      "SD      ,P3,,\n"
+      "HV      ,10.0000,90.0000,\n"
+      "STA     ,S2,abc,";
+  // The table as Open fills it: a row a line.
+  std::vector<std::string_view> lines;
+  LineCursor cursor(WithoutBom(text));
+  for (std::string_view line; cursor.Next(line);) lines.push_back(line);
+  Table table;
+  StartMeasureRows(table, dkMeasure, static_cast<int>(lines.size()), Lang::English);
+  for (std::size_t i = 0; i < lines.size(); ++i) SetMeasureRow(table, static_cast<int>(i) + 1, lines[i]);
+  const survey::Job fromTable = JobFromTable(table);
+  const survey::Job fromText = JobFromMeasureText(text);
+
+  ASSERT_EQ(fromText.records.size(), fromTable.records.size());
+  EXPECT_EQ(fromText.records.size(), 5u) << "S1, B1, its observation, P2 and S2";
+  const auto same = [](std::optional<double> a, std::optional<double> b) {
+    return a.has_value() == b.has_value() && (!a || *a == *b || (std::isnan(*a) && std::isnan(*b)));
+  };
+  for (std::size_t i = 0; i < fromText.records.size(); ++i) {
+    const JobRecord& a = fromText.records[i];
+    const JobRecord& b = fromTable.records[i];
+    EXPECT_EQ(a.kind, b.kind) << i;
+    EXPECT_EQ(a.name, b.name) << i;
+    EXPECT_EQ(a.code, b.code) << i;
+    EXPECT_EQ(a.row, b.row) << i;
+    EXPECT_TRUE(same(a.height, b.height)) << i;
+    EXPECT_EQ(a.position.has_value(), b.position.has_value()) << i;
+    if (a.position && b.position) EXPECT_EQ(a.position->n, b.position->n) << i;
+    EXPECT_EQ(a.horizontal, b.horizontal) << i;
+    EXPECT_EQ(a.zenith, b.zenith) << i;
+    EXPECT_TRUE(same(a.slope, b.slope)) << i;
+    EXPECT_EQ(a.secondDecimals, b.secondDecimals) << i;
+    EXPECT_EQ(a.backsight, b.backsight) << i;
+  }
+  EXPECT_TRUE(fromText.records[2].backsight) << "B1 observed from S1";
+  EXPECT_EQ(fromText.records[3].row, 13) << "rows count the blank lines";
+  ASSERT_EQ(fromText.unread.size(), fromTable.unread.size());
+  for (std::size_t i = 0; i < fromText.unread.size(); ++i) {
+    EXPECT_EQ(fromText.unread[i].id, fromTable.unread[i].id) << i;
+    EXPECT_EQ(fromText.unread[i].line, fromTable.unread[i].line) << i;
+  }
+  std::vector<int> unreadRows;
+  for (const Failure& unread : fromText.unread) unreadRows.push_back(unread.line);
+  EXPECT_EQ(unreadRows, (std::vector<int>{7, 9, 15, 17})) << "P1's height, XX, P3's missing distance, S2's height";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "cli/cli.h"
 #include "cli/format_commands.h"
 #include "exchange/code_list.h"
+#include "exchange/coordinate_export.h"
 #include "exchange/coordinate_import.h"
 #include "exchange/coordinate_layouts.h"
 #include "files/file_probe.h"
@@ -18,6 +19,7 @@
 #include "files/text_lines.h"
 #include "model/table_ops.h"
 #include "model/text_formats.h"
+#include "platform/atomic_file.h"
 #include "platform/code_page.h"
 
 namespace quorvane::cli {
@@ -63,6 +65,22 @@ std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, c
   }
   if (rowsAreLines) *rowsAreLines = linesAreRows;
   return stop;
+}
+
+std::optional<Failure> WriteComputedPoints(const std::string& path, std::span<const survey::ReducedPoint> points,
+                                           bool drawing, int layout, char separator, LengthUnit unit) {
+  // A drawing's readers refuse an empty coordinate, so a point without height stands at zero there.
+  const PointSource source = [&](const PointVisitor& onPoint) {
+    int row = 0;
+    survey::ForEachCoordinateRow(points, drawing ? "0.0000" : "", unit, [&](survey::CoordinateCells cells) {
+      ++row;
+      return onPoint(PointTexts{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], row}, row);
+    });
+  };
+  return WriteFileAtomically(path, [&](ByteSink& sink) {
+    // The coordinates were computed in the unit asked for, rounded once.
+    return WriteExport(source, drawing ? kDxfItemIndex : layout, separator, sink, {unit, true});
+  });
 }
 
 std::optional<Stop> LoadControlList(const std::string& path, int layout, char separator, LengthUnit unit, Lang lang,

@@ -113,6 +113,12 @@ bool LengthUnitOption(const CommandOptions& options, std::string_view name, Leng
 std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, const std::string& input, Table& table,
                                    Lang lang, InstrumentSource instrument = {}, bool* rowsAreLines = nullptr);
 
+// Computed points written to OUTPUT: a coordinate file in `layout` (or,
+// with `drawing`, a DXF drawing), lengths in `unit`, straight from the
+// points without a table in between.
+std::optional<Failure> WriteComputedPoints(const std::string& path, std::span<const survey::ReducedPoint> points,
+                                           bool drawing, int layout, char separator, LengthUnit unit);
+
 // The control list --known names (none without a path), read as the window's Import reads a
 // coordinate file, in `unit`; rows that are no point are named on `err`.
 std::optional<Stop> LoadControlList(const std::string& path, int layout, char separator, LengthUnit unit, Lang lang,

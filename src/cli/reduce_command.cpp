@@ -161,11 +161,9 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
   if (auto stop = LoadControlList(request.known, request.knownLayout, request.knownSeparator, request.knownUnit, lang,
                                   control, err))
     return *stop;
-  Table table;
-  std::optional<survey::Job> read;
+  survey::Job job;
   // Another instrument's file is read by the format its content shows.
-  if (auto stop = LoadMeasureInput(request.input, {{}, true, &read, &err, request.read}, table, lang)) return *stop;
-  const survey::Job job = read ? std::move(*read) : survey::JobFromTable(table);
+  if (auto stop = LoadJobInput(request.input, {{}, true, nullptr, &err, request.read}, lang, job)) return *stop;
 
   const survey::Reduction reduction = survey::Reduce(job, control, request.reduce);
   for (const survey::Warning& warning : reduction.warnings)
@@ -191,14 +189,9 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
                                                        : survey::PointsToWrite(reduction, request.repeated);
   const std::span<const survey::ReducedPoint> points =
       request.repeated == survey::RepeatedRule::All ? std::span<const survey::ReducedPoint>(reduction.points) : chosen;
-  const Table coordinates =
-      survey::CoordinateTable(points, Lang::English, request.drawing ? "0.0000" : "", request.toUnit);
-  const int layout = request.drawing ? kDxfItemIndex : request.layout;
-  const auto failure = WriteFileAtomically(request.output, [&](ByteSink& sink) {
-    // The coordinates were computed in the unit asked for, rounded once.
-    return WriteExport(coordinates, dkCoordinate, layout, request.separator, sink, {request.toUnit, true});
-  });
-  if (failure) return Stop{kExitFailed, failure->Message(lang)};
+  if (auto failure = WriteComputedPoints(request.output, points, request.drawing, request.layout, request.separator,
+                                         request.toUnit))
+    return Stop{kExitFailed, failure->Message(lang)};
   return {kExitOk, {}};
 }
 

@@ -149,11 +149,8 @@ class Session {
     if (auto stop = LoadControlList(request.known, request.knownLayout, request.knownSeparator, request.knownUnit,
                                     lang_, control, err_))
       return stop;
-    Table table;
-    std::optional<survey::Job> read;
     // Another instrument's file is read by the format its content shows.
-    if (auto stop = LoadMeasureInput(request.input, {{}, true, &read, &err_}, table, lang_)) return stop;
-    job_ = read ? std::move(*read) : survey::JobFromTable(table);
+    if (auto stop = LoadJobInput(request.input, {{}, true, nullptr, &err_}, lang_, job_)) return stop;
     for (const survey::UnreadRecord& unread : job_.unread)
       SayRow(unread.line, survey::WarningText(unread, lang_, toUtf8_));
     sights_ = survey::SightsOfJob(job_, control);
@@ -182,13 +179,9 @@ class Session {
   // The points as reduce writes coordinates (or a drawing), each with the code of its first record that has one.
   std::optional<Stop> WriteCoordinates(const Request& request, std::vector<survey::ReducedPoint> points) const {
     survey::TakeCodes(points, job_);
-    const Table coordinates =
-        survey::CoordinateTable(points, Lang::English, request.drawing ? "0.0000" : "", request.toUnit);
-    const int layout = request.drawing ? kDxfItemIndex : request.layout;
-    const auto failure = WriteFileAtomically(request.output, [&](ByteSink& sink) {
-      return WriteExport(coordinates, dkCoordinate, layout, request.separator, sink, {request.toUnit, true});
-    });
-    if (failure) return Stop{kExitFailed, failure->Message(lang_)};
+    if (auto failure = WriteComputedPoints(request.output, points, request.drawing, request.layout, request.separator,
+                                           request.toUnit))
+      return Stop{kExitFailed, failure->Message(lang_)};
     return std::nullopt;
   }
 

@@ -117,6 +117,12 @@ class ConvertedPoint {
 
 std::optional<Failure> WriteExport(const Table& table, int kind, int layout, char separator, ByteSink& sink,
                                    ExportLengths lengths) {
+  return WriteExport([&](const PointVisitor& onPoint) { ForEachPoint(table, kind, onPoint); }, layout, separator, sink,
+                     lengths);
+}
+
+std::optional<Failure> WriteExport(const PointSource& points, int layout, char separator, ByteSink& sink,
+                                   ExportLengths lengths) {
   const bool drawing = layout == kDxfItemIndex;
   std::string& out = sink.Buffer();
   if (drawing) {
@@ -125,7 +131,7 @@ std::optional<Failure> WriteExport(const Table& table, int kind, int layout, cha
   }
   std::optional<Failure> failure;
   ConvertedPoint converted(MetresPer(lengths.unit));
-  ForEachPoint(table, kind, [&](PointTexts point, int row) {
+  points([&](PointTexts point, int row) {
     // A drawing refuses a point without a position by its record before any value is read.
     const bool placed = !drawing || (!TrimBlanks(point.e).empty() && !TrimBlanks(point.n).empty());
     if (lengths.Converts() && placed) failure = converted.Convert(point);

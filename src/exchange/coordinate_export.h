@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,14 @@ Result<std::string> ExportFileBytes(const Table& table, int kind, int layout, ch
 // The same file handed to `sink` as it is made; after a conversion error the
 // bytes handed on so far are not a file to keep.
 std::optional<Failure> WriteExport(const Table& table, int kind, int layout, char separator, ByteSink& sink,
+                                   ExportLengths lengths = {});
+
+// Points handed to `onPoint` one at a time, each with the row its messages
+// name, until it returns false.
+using PointVisitor = std::function<bool(PointTexts point, int row)>;
+using PointSource = std::function<void(const PointVisitor& onPoint)>;
+// The same file from points that are in no table, as a computation gives them.
+std::optional<Failure> WriteExport(const PointSource& points, int layout, char separator, ByteSink& sink,
                                    ExportLengths lengths = {});
 
 }  // namespace quorvane

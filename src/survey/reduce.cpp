@@ -238,7 +238,6 @@ class Reducer {
     stationName_ = record.name;
     const std::optional<KnownPoint> recorded =
         record.position ? std::optional<KnownPoint>(PointOf(record)) : std::nullopt;
-    std::optional<Failure> differs;
     KnownPoint station;
     Setup setup;
     bool resectionTried = false;
@@ -248,8 +247,7 @@ class Reducer {
         double offset = std::hypot(recorded->n - control->n, recorded->e - control->e);
         if (recorded->hasZ && control->hasZ) offset = std::max(offset, std::fabs(recorded->z - control->z));
         if (offset > kStationTolerance) {
-          differs = Failure{TextId::SurveyStationDiffers, {record.name, FormatFixed3(offset)}, {}, record.row};
-          out_.warnings.push_back(Warning{record.row, *differs});
+          Warn(record.row, TextId::SurveyStationDiffers, {record.name, FormatFixed3(offset)});
         }
       }
     } else if (recorded) {
@@ -292,7 +290,7 @@ class Reducer {
     nextBacksight_ = 0;
 
     out_.points.push_back(ReducedPoint{record.name, record.code, station.n, station.e, station.z, station.hasZ,
-                                       PointKind::Station, record.row, setup_, differs});
+                                       PointKind::Station, record.row, setup_});
   }
 
   // The set-up whose station record is at `index` placed by resection on its
@@ -421,16 +419,9 @@ class Reducer {
       Warn(record.row, TextId::SurveyPointNoCoordinates, {NameOf(record)});
       return;
     }
-    out_.points.push_back(ReducedPoint{record.name,
-                                       record.code,
-                                       point->n,
-                                       point->e,
-                                       point->z,
-                                       point->hasZ,
+    out_.points.push_back(ReducedPoint{record.name, record.code, point->n, point->e, point->z, point->hasZ,
                                        record.kind == RecordKind::Backsight ? PointKind::Backsight : PointKind::Point,
-                                       record.row,
-                                       setup_,
-                                       {}});
+                                       record.row, setup_});
   }
 
   void AddShot(const JobRecord& obs) {
@@ -489,12 +480,8 @@ class Reducer {
     if (point.hasZ && known.hasZ) check.heightDifference = point.z - known.z;
     if (BeyondTolerance(check.residualSeconds, *check.offset)) {
       check.beyondTolerance = true;
-      Failure warning{TextId::SurveyCheckBeyond,
-                      {NameOf(obs), FormatFixed3(*check.offset), Seconds1(check.residualSeconds)},
-                      {},
-                      obs.row};
-      point.warning = warning;
-      out_.warnings.push_back(Warning{obs.row, std::move(warning)});
+      Warn(obs.row, TextId::SurveyCheckBeyond,
+           {NameOf(obs), FormatFixed3(*check.offset), Seconds1(check.residualSeconds)});
     }
     setup.checks.push_back(std::move(check));
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -50,7 +51,7 @@ struct ReduceOptions {
 };
 
 // Station (STA), backsight record (SS), a computed shot (SD), a coordinate record (SC).
-enum class PointKind { Station, Backsight, Shot, Point };
+enum class PointKind : std::uint8_t { Station, Backsight, Shot, Point };
 
 struct ReducedPoint {
   std::string name;
@@ -62,7 +63,7 @@ struct ReducedPoint {
   PointKind kind = PointKind::Shot;
   int row = 0;     // table row of the record's point row
   int setup = -1;  // index into Reduction::setups, -1 for records outside a set-up
-  std::optional<Failure> warning;
+  // A point's warnings are the reduction's, by its row: a million points carry none of their own.
 };
 
 // One observation of a known point: a backsight that orients its set-up, or
@@ -166,6 +167,12 @@ std::vector<ReducedPoint> PointsToWrite(const Reduction& reduction, RepeatedRule
 // a drawing, whose readers refuse an empty coordinate.
 Table CoordinateTable(std::span<const ReducedPoint> points, Lang lang, std::string_view missingZ = {},
                       LengthUnit unit = LengthUnit::Metres);
+// The same rows handed to `onRow` one at a time, cells from the row number
+// on, as views valid during the call: for a file written without a table.
+// Stops when `onRow` returns false.
+using CoordinateCells = std::span<const std::string_view, 6>;
+void ForEachCoordinateRow(std::span<const ReducedPoint> points, std::string_view missingZ, LengthUnit unit,
+                          const std::function<bool(CoordinateCells)>& onRow);
 Table CoordinateTable(const Reduction& reduction, Lang lang, std::string_view missingZ = {},
                       LengthUnit unit = LengthUnit::Metres);
 

@@ -1,3 +1,4 @@
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
@@ -60,18 +61,27 @@ Table CoordinateTable(std::span<const ReducedPoint> points, Lang lang, std::stri
     ResetTable(table);
     return table;
   }
-  const double metres = MetresPer(unit);
   table.SetRowCount(static_cast<int>(points.size()) + 1);
   int row = 1;
+  ForEachCoordinateRow(points, missingZ, unit, [&](CoordinateCells cells) {
+    table.SetRow(row++, cells);
+    return true;
+  });
+  return table;
+}
+
+void ForEachCoordinateRow(std::span<const ReducedPoint> points, std::string_view missingZ, LengthUnit unit,
+                          const std::function<bool(CoordinateCells)>& onRow) {
+  const double metres = MetresPer(unit);
+  std::size_t row = 0;
   for (const ReducedPoint& point : points) {
-    const std::string number = std::to_string(row);
+    const std::string number = std::to_string(++row);
     const std::string n = FormatFixed4(point.n / metres);
     const std::string e = FormatFixed4(point.e / metres);
     const std::string z = point.hasZ ? FormatFixed4(point.z / metres) : std::string(missingZ);
-    const std::string_view cells[] = {number, point.name, n, e, z, point.code};
-    table.SetRow(row++, cells);
+    const std::array<std::string_view, 6> cells = {number, point.name, n, e, z, point.code};
+    if (!onRow(cells)) return;
   }
-  return table;
 }
 
 Table CoordinateTable(const Reduction& reduction, Lang lang, std::string_view missingZ, LengthUnit unit) {

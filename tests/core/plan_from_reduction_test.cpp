@@ -52,8 +52,6 @@ survey::Reduction TwoSetups() {
   reduction.points = {Reduced("b1", K::Point, 1, -1, 10, 0), Reduced("s1", K::Station, 3, 0, 0, 0),
                       Reduced("p1", K::Shot, 7, 0, 5, 5),    Reduced("s2", K::Station, 9, 1, 0, 20),
                       Reduced("p2", K::Shot, 13, 1, -5, 20), Reduced("p1", K::Shot, 14, 1, 5.01, 5)};
-  reduction.points[3].warning = Failure{TextId::SurveyStationDiffers, {"s2", "0.200"}};
-  reduction.points[5].warning = Beyond(TextId::SurveyCheckBeyond, "p1");
   reduction.setups.resize(2);
   reduction.setups[0].backsights = {Observed("b1", 5, false), Observed("c9", 6, true)};
   reduction.setups[1].backsights = {Observed("s1", 11, false)};

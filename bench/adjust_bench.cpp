@@ -62,8 +62,9 @@ Job MakeJob(int side) {
         if (cell < 0) continue;
         for (int k = 0; k < kDetailsPerCell; ++k) {
           const auto [n, e] = detail(i, cell, k);
-          setup.sights.push_back(
-              sight(n0, e0, zero, "D" + std::to_string(i) + "_" + std::to_string(cell) + "_" + std::to_string(k), n, e, row++));
+          setup.sights.push_back(sight(n0, e0, zero,
+                                       "D" + std::to_string(i) + "_" + std::to_string(cell) + "_" + std::to_string(k),
+                                       n, e, row++));
         }
       }
       job.observations += 2 * setup.sights.size();
@@ -71,8 +72,14 @@ Job MakeJob(int side) {
     }
   }
   // Two stations at each corner held: every start has a known backsight.
-  for (const auto& [i, j] : {std::pair{0, 0}, {0, 1}, {0, side - 1}, {0, side - 2}, {side - 1, 0}, {side - 1, 1},
-                             {side - 1, side - 1}, {side - 1, side - 2}}) {
+  for (const auto& [i, j] : {std::pair{0, 0},
+                             {0, 1},
+                             {0, side - 1},
+                             {0, side - 2},
+                             {side - 1, 0},
+                             {side - 1, 1},
+                             {side - 1, side - 1},
+                             {side - 1, side - 2}}) {
     job.known.push_back({stationName(i, j), i * kSpacing, j * kSpacing, 0, false});
   }
   return job;

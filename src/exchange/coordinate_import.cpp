@@ -116,7 +116,7 @@ CoordinateImport ImportCoordinateFile(Table& table, const std::string& path, int
     if (import.readError) return import;
     const std::size_t lineCount = CountTextLines(bytes);
     if (lineCount > kMaxTextLines) {
-      import.readError = Failure{TextId::FileTooLarge, {path}};
+      import.readError = Failure{TextId::FileTooLarge, { path }};
       return import;
     }
     ResetTable(table);

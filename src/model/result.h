@@ -1,7 +1,7 @@
 #pragma once
 
-#include <span>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -18,10 +18,10 @@ namespace quorvane {
 // The texts a failure's message is filled with: one, or several in turn.
 struct FailureArgs : std::vector<std::string> {
   FailureArgs() = default;
-  FailureArgs(std::string one) : std::vector<std::string>{std::move(one)} {}            // NOLINT: implicit by design
-  FailureArgs(const char* one) : std::vector<std::string>{std::string(one)} {}          // NOLINT
+  FailureArgs(std::string one) : std::vector<std::string>{std::move(one)} {}               // NOLINT: implicit by design
+  FailureArgs(const char* one) : std::vector<std::string>{std::string(one)} {}             // NOLINT
   FailureArgs(std::vector<std::string> all) : std::vector<std::string>(std::move(all)) {}  // NOLINT
-  FailureArgs(std::initializer_list<std::string> all) : std::vector<std::string>(all) {}  // NOLINT
+  FailureArgs(std::initializer_list<std::string> all) : std::vector<std::string>(all) {}   // NOLINT
 };
 
 struct Failure {

@@ -50,7 +50,8 @@ std::string FormatDms(double degrees, int decimals) {
   const std::size_t at = text.size();
   text.resize(at + static_cast<std::size_t>(decimals));
   std::int64_t part = units % scale;
-  for (int i = decimals; i-- > 0; part /= 10) text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + part % 10);
+  for (int i = decimals; i-- > 0; part /= 10)
+    text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + part % 10);
   return text;
 }
 

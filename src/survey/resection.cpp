@@ -148,7 +148,8 @@ Result<Resection> Resect(const SetupInput& setup, std::span<const KnownPoint> kn
   std::vector<Target> targets;
   for (const MeanSight& sight : MeanSights(setup)) {
     if (sight.target == setup.station) continue;
-    const auto point = std::find_if(known.begin(), known.end(), [&](const KnownPoint& k) { return k.name == sight.target; });
+    const auto point =
+        std::find_if(known.begin(), known.end(), [&](const KnownPoint& k) { return k.name == sight.target; });
     if (point == known.end()) continue;
     Target t{sight.target, sight.row, point->n, point->e, {}, {}, {}, {}, sight.directions, sight.distances};
     if (point->hasZ) t.z = point->z;
@@ -183,8 +184,7 @@ Result<Resection> Resect(const SetupInput& setup, std::span<const KnownPoint> kn
     }
     if (candidates.size() > 64) break;
   }
-  const bool enough = !withDirection.empty() && observations >= 3 &&
-                      (withDirection.size() >= 3 || !candidates.empty());
+  const bool enough = !withDirection.empty() && observations >= 3 && (withDirection.size() >= 3 || !candidates.empty());
   if (!enough) return StationFailure(apart ? TextId::ResectionCirclesApart : TextId::ResectionTooFew, setup);
   if (candidates.empty()) {
     directionsOnly = true;

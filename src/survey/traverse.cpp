@@ -73,8 +73,10 @@ Result<Traverse> ComputeTraverse(std::span<const SetupInput> setups, std::span<c
   auto direction = [&](std::size_t i, const std::string& target) -> Result<double> {
     const MeanSight* sight = stations[i].Find(target);
     if (!sight || !sight->direction) {
-      if (loop && i + 1 == m && target == name(0)) return Fail(TextId::TraverseNotClosed, name(0), stations[i].setup.row);
-      if (loop && i == 0 && target == name(m - 1)) return Fail(TextId::TraverseNotClosed, name(0), stations[i].setup.row);
+      if (loop && i + 1 == m && target == name(0))
+        return Fail(TextId::TraverseNotClosed, name(0), stations[i].setup.row);
+      if (loop && i == 0 && target == name(m - 1))
+        return Fail(TextId::TraverseNotClosed, name(0), stations[i].setup.row);
       return Failure{TextId::TraverseNoDirection, name(i) + "-" + target, {}, stations[i].setup.row};
     }
     return *sight->direction;
@@ -213,7 +215,8 @@ Result<Traverse> ComputeTraverse(std::span<const SetupInput> setups, std::span<c
     std::size_t leg = 0;
     while (leg < legs && rises[leg]) ++leg;
     if (leg == legs) leg = 0;
-    result.warnings.push_back(WarningAt(stations[leg].setup.row, TextId::TraverseNoHeights, {name(leg), name(leg + 1)}));
+    result.warnings.push_back(
+        WarningAt(stations[leg].setup.row, TextId::TraverseNoHeights, {name(leg), name(leg + 1)}));
   }
   double riseSum = 0;
   if (heights) {
@@ -275,9 +278,12 @@ Result<Traverse> ComputeTraverse(std::span<const SetupInput> setups, std::span<c
         continue;
       }
       const double az = (*sight.direction + orientation) * kRadians;
-      TraversePoint point{sight.target, sight.row, at.name,
+      TraversePoint point{sight.target,
+                          sight.row,
+                          at.name,
                           at.n + *sight.horizontalDistance * std::cos(az),
-                          at.e + *sight.horizontalDistance * std::sin(az), {}};
+                          at.e + *sight.horizontalDistance * std::sin(az),
+                          {}};
       if (at.z && sight.heightDifference) point.z = *at.z + *sight.heightDifference;
       result.points.push_back(std::move(point));
     }

@@ -72,7 +72,8 @@ std::optional<std::vector<survey::KnownPoint>> ControlListBox::Read() {
   ApplyTableLayout(table, dkCoordinate, Lang::English);
   const char separator = Separators()[static_cast<std::size_t>(std::max(0, KnownSepBox->currentIndex()))].character;
   // Read as the window's Import reads a coordinate file, and refused as it refuses one.
-  const CoordinateImport import = ImportCoordinateFile(table, LocalPath(path), KnownLayoutBox->currentIndex(), separator);
+  const CoordinateImport import =
+      ImportCoordinateFile(table, LocalPath(path), KnownLayoutBox->currentIndex(), separator);
   if (import.probe < 0) {
     dialogs_.Message(FromUtf8(ProbeErrorText(import.probe, lang_)));
   } else if (import.readResult != 0) {

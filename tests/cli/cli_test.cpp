@@ -397,7 +397,8 @@ TEST_F(CliTest, HelpVersionAndUsage) {
 
 TEST_F(CliTest, EveryCommandHasItsHelp) {
   const std::string overview = Run({"--help"}).out;
-  for (const std::string command : {"info", "convert", "traverse", "adjust", "receive", "download", "send", "simulate"}) {
+  for (const std::string command :
+       {"info", "convert", "traverse", "adjust", "receive", "download", "send", "simulate"}) {
     SCOPED_TRACE(command);
     // Listed in the overview, at the start of a line.
     EXPECT_NE(overview.find("\n  " + command + " "), std::string::npos) << overview;
@@ -444,7 +445,8 @@ TEST_F(CliTest, ManPageHoldsTheHelp) {
   EXPECT_EQ(man.status, 0);
   EXPECT_EQ(man.err, "");
   EXPECT_TRUE(man.out.starts_with(".TH QUORVANE\\-CLI 1 ")) << man.out;
-  for (const std::string command : {"info", "convert", "traverse", "adjust", "receive", "download", "send", "simulate"}) {
+  for (const std::string command :
+       {"info", "convert", "traverse", "adjust", "receive", "download", "send", "simulate"}) {
     EXPECT_NE(man.out.find("\n.SS " + command + "\n.nf\nquorvane\\-cli [\\-\\-lang en|zh] " + command + " "),
               std::string::npos)
         << command;

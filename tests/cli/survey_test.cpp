@@ -50,10 +50,11 @@ TEST_F(SurveyCommandTest, ClosedTraverseReproducesThePublishedLoop) {
   // Layout 1 writes E before N: B at N 10255.9630, E 10125.6628, and so on, each within 0.01 of the print.
   EXPECT_EQ(Read("stations.txt"), ReadBytes(DataFile("traverse_loop_points.txt")));
   const std::string report = Read("loop.json");
-  for (const char* key : {"\"stations\": [", "\"name\": \"E\"", "\"correction_n\": ", "\"correction_e\": ",
-                          "\"angular_misclosure_seconds\": 0.0", "\"misclosure_n\": ", "\"misclosure_e\": ",
-                          "\"misclosure\": ", "\"length\": 2466.0500", "\"precision_ratio\": ",
-                          "\"height_misclosure\": null", "\"points\": [", "\"name\": \"T1\"", "\"warnings\": ["}) {
+  for (const char* key : {"\"stations\": [", "\"name\": \"E\"",
+                          "\"correction_n\": ", "\"correction_e\": ", "\"angular_misclosure_seconds\": 0.0",
+                          "\"misclosure_n\": ", "\"misclosure_e\": ", "\"misclosure\": ", "\"length\": 2466.0500",
+                          "\"precision_ratio\": ", "\"height_misclosure\": null", "\"points\": [", "\"name\": \"T1\"",
+                          "\"warnings\": ["}) {
     EXPECT_TRUE(Has(report, key)) << key << "\n" << report;
   }
 
@@ -144,9 +145,10 @@ TEST_F(SurveyCommandTest, AdjustedNetworkReproducesThePublishedStation) {
   // L at E 303.9131, N 310.6778: the print to its last digit.
   EXPECT_EQ(Read("points.txt"), ReadBytes(DataFile("network_resection_points.txt")));
   const std::string report = Read("net.json");
-  for (const char* key : {"\"points\": [", "\"name\": \"L\", \"N\": 310.6778, \"E\": 303.9131", "\"sigma_n\": ",
-                          "\"ellipse\": {\"major\": ", "\"observations\": [", "\"residual\": ", "\"standardised\": ",
-                          "\"degrees_of_freedom\": 3", "\"m0\": 0.051", "\"chi_square\": {", "\"blunder_row\": null"}) {
+  for (const char* key : {"\"points\": [", "\"name\": \"L\", \"N\": 310.6778, \"E\": 303.9131",
+                          "\"sigma_n\": ", "\"ellipse\": {\"major\": ", "\"observations\": [",
+                          "\"residual\": ", "\"standardised\": ", "\"degrees_of_freedom\": 3", "\"m0\": 0.051",
+                          "\"chi_square\": {", "\"blunder_row\": null"}) {
     EXPECT_TRUE(Has(report, key)) << key << "\n" << report;
   }
   const std::string gama = Read("net.xml");
@@ -195,7 +197,9 @@ TEST_F(SurveyCommandTest, NetworkThatCannotBeAdjustedSaysWhyAndWritesNothing) {
   } cases[] = {
       {{"lone.txt", "out.txt"}, 1, "quorvane-cli: Adjustment: the observations do not determine point X\n"},
       {{"free.txt", "out.txt"}, 1, "quorvane-cli: Adjustment: no fixed point with coordinates\n"},
-      {{"--fix", "X", "net.txt", "out.txt"}, 1, "quorvane-cli: X is not a known point of the job or the control list\n"},
+      {{"--fix", "X", "net.txt", "out.txt"},
+       1,
+       "quorvane-cli: X is not a known point of the job or the control list\n"},
       {{"--sigma-distance", "0+0", "net.txt", "out.txt"},
        1,
        "quorvane-cli: The standard deviations must be positive numbers (distance)\n"},
@@ -204,7 +208,9 @@ TEST_F(SurveyCommandTest, NetworkThatCannotBeAdjustedSaysWhyAndWritesNothing) {
       {{"--sigma-direction", "-1", "net.txt", "out.txt"}, 2, "quorvane-cli: --sigma-direction: invalid value '-1'\n"},
       {{"--sigma-zenith", "5\"", "net.txt", "out.txt"}, 2, "quorvane-cli: --sigma-zenith: invalid value '5\"'\n"},
       {{"--stations", "L", "net.txt", "out.txt"}, 2, "quorvane-cli: unknown option '--stations' (see --help)\n"},
-      {{"--gama", "net.txt", "net.txt", "out.txt"}, 1, "quorvane-cli: net.txt is the input itself; choose another output\n"},
+      {{"--gama", "net.txt", "net.txt", "out.txt"},
+       1,
+       "quorvane-cli: net.txt is the input itself; choose another output\n"},
       {{"--lang", "zh", "lone.txt", "out.txt"}, 1, "quorvane-cli: 平差：观测值无法确定点 X\n"},
   };
   for (const auto& c : cases) {

@@ -33,8 +33,8 @@ TEST(ChiSquare, QuantilesMatchThePublishedTable) {
     double dof;
     double value;
   };
-  const Row rows[] = {{0.95, 1, 3.841},   {0.975, 1, 5.024},   {0.05, 1, 0.004},    {0.975, 2, 7.378},
-                      {0.025, 2, 0.051},  {0.975, 5, 12.833},  {0.025, 5, 0.831},   {0.95, 10, 18.307},
+  const Row rows[] = {{0.95, 1, 3.841},    {0.975, 1, 5.024},  {0.05, 1, 0.004},      {0.975, 2, 7.378},
+                      {0.025, 2, 0.051},   {0.975, 5, 12.833}, {0.025, 5, 0.831},     {0.95, 10, 18.307},
                       {0.975, 10, 20.483}, {0.025, 10, 3.247}, {0.975, 100, 129.561}, {0.025, 100, 74.222}};
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.p << " " << row.dof);
@@ -178,7 +178,8 @@ TEST(Adjustment, ExactQuadrilateralAndABlunderNamedByItsRow) {
   EXPECT_GT(std::abs(*flagged.standardised), 3);
   EXPECT_FALSE(adjustment.test->passed);
   bool blunderWarned = false;
-  for (const Warning& notice : adjustment.warnings) blunderWarned |= notice.what.id == TextId::AdjustBlunder && notice.row == wrong.row;
+  for (const Warning& notice : adjustment.warnings)
+    blunderWarned |= notice.what.id == TextId::AdjustBlunder && notice.row == wrong.row;
   EXPECT_TRUE(blunderWarned);
 }
 
@@ -317,14 +318,14 @@ TEST(Adjustment, GamaLocalInputHoldsPointsObservationsAndHeights) {
   options.sigmaDistanceMm = 2;
   options.sigmaDistancePpm = 10;
   const std::string xml = GamaLocalXml(setups, known, options);
-  for (const char* piece : {"<gama-local xmlns=\"http://www.gnu.org/software/gama/gama-local\">",
-                            "<network axes-xy=\"ne\" angles=\"left-handed\">",
-                            "<point id=\"A\" x=\"1000.0000\" y=\"2000.0000\" z=\"50.0000\" fix=\"xyz\" />",
-                            "<point id=\"R&amp;D\" adj=\"xyz\" />", "<obs from=\"A\">",
-                            "<direction to=\"R&amp;D\" val=\"57-32-28.4280\" stdev=\"3.2400\" />",
-                            "<distance to=\"R&amp;D\" val=\"100.0000\" stdev=\"3.0000\" />",
-                            "<height-differences>", "<dh from=\"A\" to=\"R&amp;D\" val=\"0.0000\"",
-                            "</points-observations>\n</network>\n</gama-local>\n"}) {
+  for (const char* piece :
+       {"<gama-local xmlns=\"http://www.gnu.org/software/gama/gama-local\">",
+        "<network axes-xy=\"ne\" angles=\"left-handed\">",
+        "<point id=\"A\" x=\"1000.0000\" y=\"2000.0000\" z=\"50.0000\" fix=\"xyz\" />",
+        "<point id=\"R&amp;D\" adj=\"xyz\" />", "<obs from=\"A\">",
+        "<direction to=\"R&amp;D\" val=\"57-32-28.4280\" stdev=\"3.2400\" />",
+        "<distance to=\"R&amp;D\" val=\"100.0000\" stdev=\"3.0000\" />", "<height-differences>",
+        "<dh from=\"A\" to=\"R&amp;D\" val=\"0.0000\"", "</points-observations>\n</network>\n</gama-local>\n"}) {
     EXPECT_NE(xml.find(piece), std::string::npos) << piece << "\n" << xml;
   }
 }
@@ -337,8 +338,8 @@ TEST(Adjustment, ReportNamesTheBlunderRowAndTheTest) {
   ASSERT_TRUE(result.Ok());
   const std::string json = AdjustmentReportJson(result.Value(), setups, Lang::English);
   for (std::string piece : {std::string("\"degrees_of_freedom\": 16"), std::string("\"chi_square\": {\"lower\": "),
-                            "\"blunder_row\": " + std::to_string(setups[1].sights[0].row), std::string("\"ellipse\": {\"major\": "),
-                            std::string("standardised residual ")}) {
+                            "\"blunder_row\": " + std::to_string(setups[1].sights[0].row),
+                            std::string("\"ellipse\": {\"major\": "), std::string("standardised residual ")}) {
     EXPECT_NE(json.find(piece), std::string::npos) << piece << "\n" << json;
   }
 }

@@ -93,9 +93,8 @@ TEST(JobSights, KnownPointsAreTheRecordedOnesWithTheControlListOverriding) {
     double n;
     bool hasZ;
   };
-  const std::vector<KnownPoint> control = {{"B", 150.004, 200, 0, false},
-                                           {"K", 900, 900, 0, false},
-                                           {"B", 150.002, 200, 51.01, true}};
+  const std::vector<KnownPoint> control = {
+      {"B", 150.004, 200, 0, false}, {"K", 900, 900, 0, false}, {"B", 150.002, 200, 51.01, true}};
   const struct {
     const char* what;
     std::vector<KnownPoint> control;

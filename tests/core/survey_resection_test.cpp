@@ -34,8 +34,8 @@ std::vector<KnownPoint> KnownOf(std::initializer_list<Place> places) {
 }
 
 TEST(Resection, ThreeDirectionsGiveTheDirectSolution) {
-  const SetupInput setup = SetupAt(kP, {SightOf(kP, kA, kZero, false), SightOf(kP, kB, kZero, false),
-                                        SightOf(kP, kC, kZero, false)});
+  const SetupInput setup =
+      SetupAt(kP, {SightOf(kP, kA, kZero, false), SightOf(kP, kB, kZero, false), SightOf(kP, kC, kZero, false)});
   const Result<Resection> result = Resect(setup, KnownOf({kA, kB, kC}));
   ASSERT_TRUE(result.Ok()) << result.Error().Message(Lang::English);
   EXPECT_NEAR(result.Value().n, kP.n, 1e-6);
@@ -55,9 +55,8 @@ TEST(Resection, ThreeDirectionsGiveTheDirectSolution) {
 // X 310.678 (from A) and 310.677 (from B). Directions there run from X towards Y, so X is our N and
 // Y our E; read clockwise the circle shows A at 0°, B at 85° and M at 215°.
 TEST(Resection, PublishedThreePointResection) {
-  const std::vector<KnownPoint> known = {{"A", 143.556, 430.659, 0, false},
-                                         {"B", 191.406, 172.268, 0, false},
-                                         {"M", 553.630, 294.678, 0, false}};
+  const std::vector<KnownPoint> known = {
+      {"A", 143.556, 430.659, 0, false}, {"B", 191.406, 172.268, 0, false}, {"M", 553.630, 294.678, 0, false}};
   SetupInput setup{"L", 0, 3, {}};
   setup.sights.push_back({"A", 0.0, {}, {}, {}, 0, 4});
   setup.sights.push_back({"B", 85.0, {}, {}, {}, 0, 5});
@@ -164,8 +163,7 @@ TEST(Resection, RedundantObservationsAreAdjusted) {
   for (const ResectionResidual& residual : r.residuals) sum += *residual.directionSeconds;
   EXPECT_NEAR(sum, 0, 1e-6);
   // Observed plus residual is what the adjusted position gives.
-  EXPECT_NEAR(*r.residuals[1].distanceMetres,
-              std::hypot(kB.n - r.n, kB.e - r.e) - *sights[1].horizontalDistance, 1e-9);
+  EXPECT_NEAR(*r.residuals[1].distanceMetres, std::hypot(kB.n - r.n, kB.e - r.e) - *sights[1].horizontalDistance, 1e-9);
 }
 
 // A face pair is one meaned sight: its two readings are averaged, not counted twice.
@@ -204,12 +202,16 @@ TEST(Resection, DangerCircleIsRefusedOrWarned) {
     std::optional<TextId> failure;
     bool warned;
   };
-  const Case cases[] = {{500, TextId::ResectionDangerCircle, false}, {498, TextId::ResectionDangerCircle, false}, {480, {}, true}, {520, {}, true}, {150, {}, false}};
+  const Case cases[] = {{500, TextId::ResectionDangerCircle, false},
+                        {498, TextId::ResectionDangerCircle, false},
+                        {480, {}, true},
+                        {520, {}, true},
+                        {150, {}, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.radius);
     const Place p = onCircle("P", 300, k.radius);
-    const Result<Resection> result =
-        Resect(SetupAt(p, {SightOf(p, a, kZero, false), SightOf(p, b, kZero, false), SightOf(p, c, kZero, false)}), known);
+    const Result<Resection> result = Resect(
+        SetupAt(p, {SightOf(p, a, kZero, false), SightOf(p, b, kZero, false), SightOf(p, c, kZero, false)}), known);
     if (k.failure) {
       ASSERT_FALSE(result.Ok());
       EXPECT_EQ(result.Error().id, *k.failure);
@@ -235,7 +237,8 @@ TEST(Resection, HeightFromKnownPointsWithHeights) {
   std::vector<KnownPoint> known = KnownOf({kA, kB, kC});
   known[0].z = 102;
   known[0].hasZ = true;
-  std::vector<SightInput> sights = {SightOf(kP, kA, kZero), SightOf(kP, kB, kZero, false), SightOf(kP, kC, kZero, false)};
+  std::vector<SightInput> sights = {SightOf(kP, kA, kZero), SightOf(kP, kB, kZero, false),
+                                    SightOf(kP, kC, kZero, false)};
   const double d = *sights[0].horizontalDistance;
   sights[0].horizontalDistance.reset();
   sights[0].slopeDistance = std::hypot(d, 2.0);  // instrument 1.5 above P, target 1.5 above A: A is 2 m higher

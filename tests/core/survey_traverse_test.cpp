@@ -62,7 +62,8 @@ const std::vector<Leg> kPurdueLegs = {{Dms(26, 10, 0), 285.10},
 const std::vector<KnownPoint> kPurdueKnown = {{"A", 10000.00, 10000.00, 0, false}, {"R", 11000.00, 10000.00, 0, false}};
 
 TEST(Traverse, PublishedLoopReproducesTheCompassRuleCoordinates) {
-  const Result<Traverse> result = ComputeTraverse(LoopFromLegs(kPurdueNames, kPurdueLegs), kPurdueKnown, TraverseKind::Loop);
+  const Result<Traverse> result =
+      ComputeTraverse(LoopFromLegs(kPurdueNames, kPurdueLegs), kPurdueKnown, TraverseKind::Loop);
   ASSERT_TRUE(result.Ok()) << result.Error().Message(Lang::English);
   const Traverse& traverse = result.Value();
   EXPECT_NEAR(traverse.angularMisclosureSeconds, 0, 1e-6);
@@ -124,7 +125,8 @@ TEST(Traverse, PublishedCorrectionsPerLineFollowTheLengths) {
 // An error of the same size in every angle is the angular misclosure the equal correction removes
 // whole; run the other way round the same loop measures interior instead of exterior angles.
 TEST(Traverse, AngularMisclosureIsCorrectedEquallyAndInteriorOrExteriorIsFound) {
-  const Result<Traverse> base = ComputeTraverse(LoopFromLegs(kPurdueNames, kPurdueLegs), kPurdueKnown, TraverseKind::Loop);
+  const Result<Traverse> base =
+      ComputeTraverse(LoopFromLegs(kPurdueNames, kPurdueLegs), kPurdueKnown, TraverseKind::Loop);
   ASSERT_TRUE(base.Ok());
 
   // 6" more in every angle: the foresights turned, except at A, whose backsight turns back instead
@@ -149,8 +151,8 @@ TEST(Traverse, AngularMisclosureIsCorrectedEquallyAndInteriorOrExteriorIsFound) 
                                       {Dms(15, 30, 0), 720.48},
                                       {Dms(284, 35, 0), 610.45},
                                       {Dms(206, 10, 0), 285.10}};
-  const Result<Traverse> interior = ComputeTraverse(LoopFromLegs({"A", "E", "D", "C", "B"}, backwards), kPurdueKnown,
-                                                    TraverseKind::Loop);
+  const Result<Traverse> interior =
+      ComputeTraverse(LoopFromLegs({"A", "E", "D", "C", "B"}, backwards), kPurdueKnown, TraverseKind::Loop);
   ASSERT_TRUE(interior.Ok()) << interior.Error().Message(Lang::English);
   EXPECT_FALSE(interior.Value().exteriorAngles);
   EXPECT_NEAR(interior.Value().angularMisclosureSeconds, 0, 1e-6);
@@ -160,7 +162,8 @@ TEST(Traverse, AngularMisclosureIsCorrectedEquallyAndInteriorOrExteriorIsFound) 
 
 // Face two sights and a repeated distance are meaned before the angles are formed.
 TEST(Traverse, FacePairsAndRepeatedDistancesAreMeanedFirst) {
-  const Result<Traverse> base = ComputeTraverse(LoopFromLegs(kPurdueNames, kPurdueLegs), kPurdueKnown, TraverseKind::Loop);
+  const Result<Traverse> base =
+      ComputeTraverse(LoopFromLegs(kPurdueNames, kPurdueLegs), kPurdueKnown, TraverseKind::Loop);
   std::vector<SetupInput> paired = LoopFromLegs(kPurdueNames, kPurdueLegs);
   for (SetupInput& setup : paired) {
     std::vector<SightInput> sights;
@@ -192,7 +195,8 @@ TEST(Traverse, FacePairsAndRepeatedDistancesAreMeanedFirst) {
 // The crew set up on A again at the end to close the loop: that set-up joins A's first one. Without
 // a known point to sight from A the circle is taken as oriented, and the report says so.
 TEST(Traverse, ClosingSetupOnTheFirstStationAndACircleTakenAsOriented) {
-  const Result<Traverse> base = ComputeTraverse(LoopFromLegs(kPurdueNames, kPurdueLegs), kPurdueKnown, TraverseKind::Loop);
+  const Result<Traverse> base =
+      ComputeTraverse(LoopFromLegs(kPurdueNames, kPurdueLegs), kPurdueKnown, TraverseKind::Loop);
   std::vector<SetupInput> setups = LoopFromLegs(kPurdueNames, kPurdueLegs);
   SetupInput again = setups.front();
   again.row = 99;
@@ -214,8 +218,8 @@ TEST(Traverse, ClosingSetupOnTheFirstStationAndACircleTakenAsOriented) {
 
   // A second station of the loop that is itself known orients it as well as R does.
   const double ab = Dms(26, 10, 0) * std::numbers::pi / 180;
-  const std::vector<KnownPoint> twoKnown = {{"A", 10000, 10000, 0, false},
-                                            {"B", 10000 + 285.10 * std::cos(ab), 10000 + 285.10 * std::sin(ab), 0, false}};
+  const std::vector<KnownPoint> twoKnown = {
+      {"A", 10000, 10000, 0, false}, {"B", 10000 + 285.10 * std::cos(ab), 10000 + 285.10 * std::sin(ab), 0, false}};
   const Result<Traverse> onB = ComputeTraverse(unoriented, twoKnown, TraverseKind::Loop);
   ASSERT_TRUE(onB.Ok());
   EXPECT_TRUE(onB.Value().warnings.empty());
@@ -227,8 +231,8 @@ TEST(Traverse, ClosingSetupOnTheFirstStationAndACircleTakenAsOriented) {
 struct LinkFixture {
   test_sights::Place q1{"Q1", 2000, 1000}, k1{"K1", 1000, 1000}, p1{"P1", 1100, 1300}, p2{"P2", 1050, 1650},
       k2{"K2", 1200, 1900}, q2{"Q2", 1800, 2400};
-  std::vector<KnownPoint> known = {test_sights::Known(q1), test_sights::Known(k1), {"K2", 1200, 1900, 50, true},
-                                   test_sights::Known(q2)};
+  std::vector<KnownPoint> known = {
+      test_sights::Known(q1), test_sights::Known(k1), {"K2", 1200, 1900, 50, true}, test_sights::Known(q2)};
 
   std::vector<SetupInput> Setups() const {
     using test_sights::SightOf;
@@ -351,7 +355,8 @@ TEST(Traverse, DegenerateChainsFailWithTheirReason) {
   EXPECT_EQ(ComputeTraverse(two, kPurdueKnown, TraverseKind::Loop).Error().id, TextId::TraverseTooFew);
 
   const std::vector<KnownPoint> elsewhere = {{"R", 11000, 10000, 0, false}};
-  const Result<Traverse> unknownStart = ComputeTraverse(LoopFromLegs(kPurdueNames, kPurdueLegs), elsewhere, TraverseKind::Loop);
+  const Result<Traverse> unknownStart =
+      ComputeTraverse(LoopFromLegs(kPurdueNames, kPurdueLegs), elsewhere, TraverseKind::Loop);
   EXPECT_EQ(unknownStart.Error().id, TextId::TraverseNoCoordinates);
   EXPECT_EQ(unknownStart.Error().Arg(), "A");
 
@@ -370,16 +375,17 @@ TEST(Traverse, DegenerateChainsFailWithTheirReason) {
 }
 
 TEST(Traverse, ReportCarriesTheKeysWithPointDecimals) {
-  const Result<Traverse> result = ComputeTraverse(LoopFromLegs(kPurdueNames, kPurdueLegs), kPurdueKnown, TraverseKind::Loop);
+  const Result<Traverse> result =
+      ComputeTraverse(LoopFromLegs(kPurdueNames, kPurdueLegs), kPurdueKnown, TraverseKind::Loop);
   ASSERT_TRUE(result.Ok());
   Traverse traverse = result.Value();
   traverse.warnings.push_back({7, TextId::TraverseShotSkipped, {"X9"}});
   const std::string json = TraverseReportJson(traverse, Lang::English);
-  for (const char* key : {"\"stations\": [", "\"name\": \"B\"", "\"correction_n\": ", "\"correction_e\": ",
-                          "\"angular_misclosure_seconds\": 0.0", "\"misclosure_n\": -0.7", "\"misclosure_e\": 0.5",
-                          "\"misclosure\": 0.8", "\"length\": 2466.0500", "\"precision_ratio\": 27",
-                          "\"height_misclosure\": null", "\"points\": []",
-                          "{\"row\": 7, \"text\": \"X9: no position (a direction and a distance are needed)\"}"}) {
+  for (const char* key :
+       {"\"stations\": [", "\"name\": \"B\"", "\"correction_n\": ", "\"correction_e\": ",
+        "\"angular_misclosure_seconds\": 0.0", "\"misclosure_n\": -0.7", "\"misclosure_e\": 0.5", "\"misclosure\": 0.8",
+        "\"length\": 2466.0500", "\"precision_ratio\": 27", "\"height_misclosure\": null", "\"points\": []",
+        "{\"row\": 7, \"text\": \"X9: no position (a direction and a distance are needed)\"}"}) {
     EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
   }
 }

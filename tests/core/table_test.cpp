@@ -194,7 +194,9 @@ TEST(Table, StampNamesTheContent) {
       [](Table& t) { t.SetCell(1, 1, "x"); },  // the same text again is still an edit
       [](Table& t) { t.SetRowCount(5); },
       [](Table& t) { t.SetColCount(3); },
-      [](Table& t) { t.SetRow(1, std::array<std::string_view, 2>{"1", "y"}); },
+      [](Table& t) {
+        t.SetRow(1, std::array<std::string_view, 2>{"1", "y"});
+      },
       [](Table& t) { t.TakeRows(Table(), 1); },
   };
   std::uint64_t before = a.Stamp();

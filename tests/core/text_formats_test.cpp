@@ -30,10 +30,10 @@ TEST(FormatDms, RoundsAtTheChosenDecimalAndCarries) {
       {Dms(0, 59, 59.6), 0, "1.0000"},
       {-0.5, 0, "-0.3000"},
       {-0.5, 1, "-0.30000"},
-      {-0.00001, 0, "0.0000"},       // no sign before a text of zeros
-      {359.9999, 0, "360.0000"},     // 1295999.64 s rounds up, no wrap at 360
+      {-0.00001, 0, "0.0000"},    // no sign before a text of zeros
+      {359.9999, 0, "360.0000"},  // 1295999.64 s rounds up, no wrap at 360
       {359.99999, 1, "360.00000"},
-      {59.99995, 0, "60.0000"},      // carries into minutes and degrees
+      {59.99995, 0, "60.0000"},         // carries into minutes and degrees
       {1.0 / 3600 * 0.5, 0, "0.0001"},  // half a second rounds away from zero
       {-1.0 / 3600 * 0.5, 0, "-0.0001"},
       {725.0, 0, "725.0000"},

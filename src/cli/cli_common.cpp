@@ -67,6 +67,60 @@ std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, c
   return stop;
 }
 
+std::optional<Stop> ParseComputationFiles(const CommandOptions& options, ComputationFiles& files) {
+  const auto invalid = [&](std::string_view name) {
+    return Usage(options.lang, TextId::CliInvalidValue, {name, ValueOf(options, name)});
+  };
+  if (options.operands.size() != 2)
+    return Usage(options.lang, TextId::CliExpectedOperands, {options.command, "INPUT OUTPUT"});
+  files.input = options.operands[0];
+  files.output = options.operands[1];
+  files.known = ValueOf(options, "--known");
+  for (const std::string_view name : {"--known-layout", "--layout"}) {
+    if (!options.values.contains(name)) continue;
+    const std::optional<int> layout = LayoutNumbered(ValueOf(options, name));
+    if (!layout) return invalid(name);
+    (name == "--layout" ? files.layout : files.knownLayout) = *layout;
+  }
+  if (!options.values.contains("--layout")) files.layout = LayoutIndexForPath(files.output).value_or(0);
+  for (const std::string_view name : {"--known-sep", "--sep"}) {
+    if (!options.values.contains(name)) continue;
+    const std::optional<char> separator = SeparatorOf(ValueOf(options, name));
+    if (!separator) return invalid(name);
+    (name == "--sep" ? files.separator : files.knownSeparator) = *separator;
+  }
+  for (const auto& [name, unit] :
+       {std::pair{"--known-units", &files.knownUnit}, std::pair{"--to-units", &files.toUnit}}) {
+    if (!LengthUnitOption(options, name, *unit)) return invalid(name);
+  }
+  const std::string to = ValueOf(options, "--to");
+  if (to.empty()) {
+    files.drawing = EndsWithNoCase(files.output, ".dxf");
+  } else if (to == "dxf" || to == "coordinate") {
+    files.drawing = to == "dxf";
+  } else {
+    return invalid("--to");
+  }
+  return std::nullopt;
+}
+
+std::optional<Stop> RefuseComputationOutputs(const CommandOptions& options, const ComputationFiles& files,
+                                             std::initializer_list<std::string_view> others) {
+  std::vector<std::string> outputs = {files.output};
+  outputs.insert(outputs.end(), others.begin(), others.end());
+  std::error_code ignored;
+  for (const std::string& path : outputs) {
+    if (path.empty()) continue;
+    // Replacing the job or the control list with a result would lose it, --force or not.
+    for (const std::string& source : {files.input, files.known}) {
+      if (!source.empty() && std::filesystem::equivalent(source, path, ignored))
+        return Stop{kExitFailed, FormatText(TextId::CliSameFile, options.lang, {path})};
+    }
+    if (auto stop = RefuseExisting(options, path)) return stop;
+  }
+  return std::nullopt;
+}
+
 std::optional<Failure> WriteComputedPoints(const std::string& path, std::span<const survey::ReducedPoint> points,
                                            bool drawing, int layout, char separator, LengthUnit unit) {
   // A drawing's readers refuse an empty coordinate, so a point without height stands at zero there.

@@ -113,6 +113,30 @@ bool LengthUnitOption(const CommandOptions& options, std::string_view name, Leng
 std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, const std::string& input, Table& table,
                                    Lang lang, InstrumentSource instrument = {}, bool* rowsAreLines = nullptr);
 
+// The files of a command that computes from a job (reduce, traverse,
+// adjust): the job, the control list (--known with its layout, separator
+// and unit) and the coordinates written (--layout, --sep, --to-units, or a
+// drawing by --to or the name), checked before anything is read.
+struct ComputationFiles {
+  std::string input;
+  std::string output;
+  std::string known;
+  int knownLayout = 0;
+  char knownSeparator = ',';
+  bool drawing = false;
+  int layout = 0;
+  char separator = ',';
+  LengthUnit knownUnit = LengthUnit::Metres;
+  LengthUnit toUnit = LengthUnit::Metres;
+};
+// The operands INPUT OUTPUT and those options.
+std::optional<Stop> ParseComputationFiles(const CommandOptions& options, ComputationFiles& files);
+// Refuses an output (OUTPUT and `others`, empty ones left out) that would
+// replace the job or the control list, --force or not, and one that exists
+// without --force.
+std::optional<Stop> RefuseComputationOutputs(const CommandOptions& options, const ComputationFiles& files,
+                                             std::initializer_list<std::string_view> others);
+
 // Computed points written to OUTPUT: a coordinate file in `layout` (or,
 // with `drawing`, a DXF drawing), lengths in `unit`, straight from the
 // points without a table in between.

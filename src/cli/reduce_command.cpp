@@ -37,41 +37,15 @@ constexpr std::pair<std::string_view, survey::RepeatedRule> kRepeatedRules[] = {
 constexpr std::size_t kRepeatedNamesShown = 10;
 
 // What the options ask for, checked before anything is read.
-struct Request {
-  std::string input;
-  std::string output;
-  std::string known;
-  int knownLayout = 0;
-  char knownSeparator = ',';
-  bool drawing = false;
-  int layout = 0;
-  char separator = ',';
+struct Request : ComputationFiles {
+  std::string report;
   survey::ReduceOptions reduce;
   formats::ReadOptions read;  // --units
-  LengthUnit knownUnit = LengthUnit::Metres;
-  LengthUnit toUnit = LengthUnit::Metres;
   survey::RepeatedRule repeated = survey::RepeatedRule::All;
 };
 
 std::optional<Stop> Invalid(const CommandOptions& options, std::string_view name) {
   return Usage(options.lang, TextId::CliInvalidValue, {name, ValueOf(options, name)});
-}
-
-// Layouts are numbered 1..6 as the window lists them.
-std::optional<Stop> LayoutOption(const CommandOptions& options, std::string_view name, int& layout) {
-  if (!options.values.contains(name)) return std::nullopt;
-  const Result<std::int32_t> number = ParseInt32(ValueOf(options, name));
-  if (!number || number.Value() < 1 || number.Value() > kLayoutCount) return Invalid(options, name);
-  layout = number.Value() - 1;
-  return std::nullopt;
-}
-
-std::optional<Stop> SeparatorOption(const CommandOptions& options, std::string_view name, char& separator) {
-  if (!options.values.contains(name)) return std::nullopt;
-  const std::optional<Separator> named = SeparatorNamed(ValueOf(options, name));
-  if (!named) return Invalid(options, name);
-  separator = SeparatorChar(*named);
-  return std::nullopt;
 }
 
 std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
@@ -81,29 +55,9 @@ std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request
                                 "--tolerance", "--units", "--known-units", "--to-units", "--repeated"}))
     return stop;
   if (const auto bad = ReduceOptionsFrom(options, request.reduce)) return Invalid(options, *bad);
-  if (options.operands.size() != 2) return Usage(options.lang, TextId::CliExpectedOperands, {"reduce", "INPUT OUTPUT"});
-  request.input = options.operands[0];
-  request.output = options.operands[1];
-  request.known = ValueOf(options, "--known");
-  if (auto stop = LayoutOption(options, "--known-layout", request.knownLayout)) return stop;
-  if (auto stop = SeparatorOption(options, "--known-sep", request.knownSeparator)) return stop;
-  request.layout = LayoutIndexForPath(request.output).value_or(0);
-  if (auto stop = LayoutOption(options, "--layout", request.layout)) return stop;
-  if (auto stop = SeparatorOption(options, "--sep", request.separator)) return stop;
-  const std::string to = ValueOf(options, "--to");
-  if (to.empty()) {
-    const std::string_view output = request.output;
-    request.drawing = output.size() >= 4 && (output.ends_with(".dxf") || output.ends_with(".DXF"));
-  } else if (to == "dxf" || to == "coordinate") {
-    request.drawing = to == "dxf";
-  } else {
-    return Invalid(options, "--to");
-  }
-  for (const auto& [name, unit] :
-       {std::pair{"--units", &request.read.assumedLength}, std::pair{"--known-units", &request.knownUnit},
-        std::pair{"--to-units", &request.toUnit}}) {
-    if (!LengthUnitOption(options, name, *unit)) return Invalid(options, name);
-  }
+  if (auto stop = ParseComputationFiles(options, request)) return stop;
+  request.report = ValueOf(options, "--report");
+  if (!LengthUnitOption(options, "--units", request.read.assumedLength)) return Invalid(options, "--units");
   if (options.values.contains("--repeated")) {
     const std::string rule = ValueOf(options, "--repeated");
     const auto named = std::find_if(std::begin(kRepeatedRules), std::end(kRepeatedRules),
@@ -132,21 +86,6 @@ std::string RepeatedSummary(const std::vector<survey::Repeated>& repeated, Lang 
   return FormatText(TextId::SurveyRepeatedSummary, lang, {std::to_string(repeated.size()), names});
 }
 
-std::optional<Stop> RefuseOutputs(const CommandOptions& options, const Request& request) {
-  std::error_code ignored;
-  const std::string report = ValueOf(options, "--report");
-  for (const std::string& path : {request.output, report}) {
-    if (path.empty()) continue;
-    // Replacing the job or the control list with a result would lose it, --force or not.
-    for (const std::string& source : {request.input, request.known}) {
-      if (!source.empty() && std::filesystem::equivalent(source, path, ignored))
-        return Stop{kExitFailed, FormatText(TextId::CliSameFile, options.lang, {path})};
-    }
-    if (auto stop = RefuseExisting(options, path)) return stop;
-  }
-  return std::nullopt;
-}
-
 Stop Reduce(const CommandOptions& options, std::ostream& err) {
   const Lang lang = options.lang;
   Request request;
@@ -154,7 +93,7 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
   std::optional<CodePage> named;
   if (auto stop = CodePageOption(options, named)) return *stop;
   const CodePage& codePage = *named;
-  if (auto stop = RefuseOutputs(options, request)) return *stop;
+  if (auto stop = RefuseComputationOutputs(options, request, {request.report})) return *stop;
 
   const survey::ToUtf8 toUtf8 = [&codePage](std::string_view cells) { return codePage.Decode(cells).toStdString(); };
   std::vector<survey::KnownPoint> control;
@@ -178,8 +117,8 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
       << '\n';
   if (!reduction.repeated.empty()) err << kProgram << RepeatedSummary(reduction.repeated, lang, toUtf8) << '\n';
 
-  if (const std::string report = ValueOf(options, "--report"); !report.empty()) {
-    if (auto failure = WriteFileAtomically(report, survey::ReportJson(reduction, lang, toUtf8, request.toUnit)))
+  if (!request.report.empty()) {
+    if (auto failure = WriteFileAtomically(request.report, survey::ReportJson(reduction, lang, toUtf8, request.toUnit)))
       return Stop{kExitFailed, failure->Message(lang)};
   }
   if (reduction.points.empty()) return Stop{kExitFailed, std::string(Text(TextId::SurveyNothingComputed, lang))};

@@ -39,20 +39,10 @@ constexpr std::string_view kAdjustValues[] = {"--lang",         "--known",      
                                               "--code-page"};
 
 // What both commands ask for, checked before anything is read.
-struct Request {
+struct Request : ComputationFiles {
   std::string command;
-  std::string input;
-  std::string output;
-  std::string known;
-  int knownLayout = 0;
-  char knownSeparator = ',';
-  bool drawing = false;
-  int layout = 0;
-  char separator = ',';
   std::string report;
   std::string gama;
-  LengthUnit knownUnit = LengthUnit::Metres;
-  LengthUnit toUnit = LengthUnit::Metres;
 };
 
 std::optional<Stop> Invalid(const CommandOptions& options, std::string_view name) {
@@ -61,52 +51,9 @@ std::optional<Stop> Invalid(const CommandOptions& options, std::string_view name
 
 std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
   request.command = options.command;
-  if (options.operands.size() != 2)
-    return Usage(options.lang, TextId::CliExpectedOperands, {options.command, "INPUT OUTPUT"});
-  request.input = options.operands[0];
-  request.output = options.operands[1];
-  request.known = ValueOf(options, "--known");
+  if (auto stop = ParseComputationFiles(options, request)) return stop;
   request.report = ValueOf(options, "--report");
   request.gama = ValueOf(options, "--gama");
-  for (const std::string_view name : {"--known-layout", "--layout"}) {
-    if (!options.values.contains(name)) continue;
-    const std::optional<int> layout = LayoutNumbered(ValueOf(options, name));
-    if (!layout) return Invalid(options, name);
-    (name == "--layout" ? request.layout : request.knownLayout) = *layout;
-  }
-  if (!options.values.contains("--layout")) request.layout = LayoutIndexForPath(request.output).value_or(0);
-  for (const std::string_view name : {"--known-sep", "--sep"}) {
-    if (!options.values.contains(name)) continue;
-    const std::optional<char> separator = SeparatorOf(ValueOf(options, name));
-    if (!separator) return Invalid(options, name);
-    (name == "--sep" ? request.separator : request.knownSeparator) = *separator;
-  }
-  for (const auto& [name, unit] :
-       {std::pair{"--known-units", &request.knownUnit}, std::pair{"--to-units", &request.toUnit}}) {
-    if (!LengthUnitOption(options, name, *unit)) return Invalid(options, name);
-  }
-  const std::string to = ValueOf(options, "--to");
-  if (to.empty()) {
-    request.drawing = EndsWithNoCase(request.output, ".dxf");
-  } else if (to == "dxf" || to == "coordinate") {
-    request.drawing = to == "dxf";
-  } else {
-    return Invalid(options, "--to");
-  }
-  return std::nullopt;
-}
-
-std::optional<Stop> RefuseOutputs(const CommandOptions& options, const Request& request) {
-  std::error_code ignored;
-  for (const std::string& path : {request.output, request.report, request.gama}) {
-    if (path.empty()) continue;
-    // Replacing the job or the control list with a result would lose it, --force or not.
-    for (const std::string& source : {request.input, request.known}) {
-      if (!source.empty() && std::filesystem::equivalent(source, path, ignored))
-        return Stop{kExitFailed, FormatText(TextId::CliSameFile, options.lang, {path})};
-    }
-    if (auto stop = RefuseExisting(options, path)) return stop;
-  }
   return std::nullopt;
 }
 
@@ -213,7 +160,7 @@ Stop Traverse(const CommandOptions& options, std::ostream& err) {
     if (!list) return *Invalid(options, "--stations");
     names = std::move(*list);
   }
-  if (auto stop = RefuseOutputs(options, request)) return *stop;
+  if (auto stop = RefuseComputationOutputs(options, request, {request.report, request.gama})) return *stop;
 
   Session session(lang, *codePage, err);
   if (auto stop = session.Load(request)) return *stop;
@@ -293,7 +240,7 @@ Stop Adjust(const CommandOptions& options, std::ostream& err) {
     fixed = NameList(ValueOf(options, "--fix"), *codePage);
     if (!fixed) return *Invalid(options, "--fix");
   }
-  if (auto stop = RefuseOutputs(options, request)) return *stop;
+  if (auto stop = RefuseComputationOutputs(options, request, {request.report, request.gama})) return *stop;
 
   Session session(lang, *codePage, err);
   if (auto stop = session.Load(request)) return *stop;

@@ -63,6 +63,8 @@ TEST_F(ReduceTest, WritesTheCoordinatesTheReportAndTheSummary) {
        "quorvane-cli: 第 11 行: 9: 只有角度，没有距离\nquorvane-cli: 2 个测站，7 个点，1 条警告\n"
        "quorvane-cli: 1 个点名计算了不止一次：6（2 次）\n"},
       {{"--to", "dxf"}, "points.txt", "reduce_job.dxf", ""},
+      // The name's extension in any case, as traverse and adjust take it.
+      {{}, "POINTS.Dxf", "reduce_job.dxf", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);

@@ -7,13 +7,20 @@
 #include <unordered_map>
 
 #include "model/text_formats.h"
+#include "survey/adjustment_network.h"
 #include "survey/angles.h"
+#include "survey/chi_square.h"
 #include "survey/json_writer.h"
-#include "survey/resection.h"
 
 namespace quorvane::survey {
 
 namespace {
+
+using network::Locate;
+using network::Network;
+using network::Orient;
+using network::PlanObservation;
+using network::Point;
 
 constexpr double kRadians = std::numbers::pi / 180;
 constexpr double kSecondsPerRadian = 180 * 3600 / std::numbers::pi;
@@ -113,44 +120,6 @@ std::optional<int> DeficientColumn(const Solver& ldlt, const SparseMatrix& norma
   return std::nullopt;
 }
 
-struct Point {
-  std::string name;
-  double n = 0;
-  double e = 0;
-  bool located = false;
-  bool fixed = false;
-  std::optional<double> z;
-  bool fixedZ = false;
-  int column = -1;   // of N; E follows
-  int zColumn = -1;  // in the height adjustment
-};
-
-struct PlanObservation {
-  ObservationKind kind = ObservationKind::Direction;
-  int setup = 0;
-  int station = 0;
-  int target = 0;
-  double value = 0;  // radians or metres
-  double sigma = 0;
-  int row = 0;
-};
-
-class Network {
- public:
-  int Index(const std::string& name) {
-    const auto [it, added] = index_.try_emplace(name, static_cast<int>(points.size()));
-    if (added) {
-      points.emplace_back();
-      points.back().name = name;
-    }
-    return it->second;
-  }
-  std::vector<Point> points;
-
- private:
-  std::unordered_map<std::string, int> index_;
-};
-
 }  // namespace
 
 double DistanceSigma(const AdjustOptions& options, double metres) {
@@ -173,124 +142,6 @@ double HeightSigma(const SightInput& sight, const AdjustOptions& options) {
 
 namespace {
 
-// The orientation of set-up `s` from its directions to located points: their circular mean.
-std::optional<double> Orient(const Network& network, const std::vector<PlanObservation>& observations,
-                             const std::vector<std::vector<int>>& bySetup, int s) {
-  double sin = 0;
-  double cos = 0;
-  int count = 0;
-  for (const int o : bySetup[static_cast<std::size_t>(s)]) {
-    const PlanObservation& obs = observations[static_cast<std::size_t>(o)];
-    if (obs.kind != ObservationKind::Direction) continue;
-    const Point& from = network.points[static_cast<std::size_t>(obs.station)];
-    const Point& to = network.points[static_cast<std::size_t>(obs.target)];
-    if (!from.located || !to.located) continue;
-    const double w = std::atan2(to.e - from.e, to.n - from.n) - obs.value;
-    sin += std::sin(w);
-    cos += std::cos(w);
-    ++count;
-  }
-  if (!count) return std::nullopt;
-  return std::atan2(sin, cos);
-}
-
-// Start coordinates: polar points from oriented stations, intersections of directions from two of
-// them, and free stations. A set-up is looked at again only when a point it involves has just
-// been placed, so a chain listed in any order costs no more than one in field order.
-std::optional<int> Locate(Network& network, std::span<const SetupInput> setups,
-                          const std::vector<PlanObservation>& observations,
-                          const std::vector<std::vector<int>>& bySetup, const std::vector<int>& stationOf) {
-  struct Ray {
-    double n, e, azimuth;
-  };
-  const std::size_t count = setups.size();
-  std::vector<std::vector<int>> involving(network.points.size());
-  for (std::size_t s = 0; s < count; ++s) {
-    involving[static_cast<std::size_t>(stationOf[s])].push_back(static_cast<int>(s));
-    for (const int o : bySetup[s]) {
-      auto& list = involving[static_cast<std::size_t>(observations[static_cast<std::size_t>(o)].target)];
-      if (list.empty() || list.back() != static_cast<int>(s)) list.push_back(static_cast<int>(s));
-    }
-  }
-  std::vector<int> queue;
-  std::vector<bool> queued(count, true);
-  std::vector<bool> done(count, false);  // oriented, its sights followed
-  for (std::size_t s = count; s-- > 0;) queue.push_back(static_cast<int>(s));
-  std::unordered_map<int, std::vector<Ray>> rays;
-  auto place = [&](int index, double n, double e) {
-    Point& p = network.points[static_cast<std::size_t>(index)];
-    p.n = n;
-    p.e = e;
-    p.located = true;
-    for (const int s : involving[static_cast<std::size_t>(index)]) {
-      if (!done[static_cast<std::size_t>(s)] && !queued[static_cast<std::size_t>(s)]) {
-        queued[static_cast<std::size_t>(s)] = true;
-        queue.push_back(s);
-      }
-    }
-  };
-  // A new ray to an unplaced target, crossed with those before it at a usable angle.
-  auto cross = [&](int target, const Ray& ray) {
-    std::vector<Ray>& list = rays[target];
-    for (const Ray& other : list) {
-      const double sin = std::sin(ray.azimuth - other.azimuth);
-      if (std::abs(sin) < 0.02) continue;
-      // other + t·u1 = ray + s·u2, solved for t.
-      const double t = ((ray.n - other.n) * std::sin(ray.azimuth) - (ray.e - other.e) * std::cos(ray.azimuth)) / sin;
-      if (t <= 0) continue;
-      place(target, other.n + t * std::cos(other.azimuth), other.e + t * std::sin(other.azimuth));
-      return;
-    }
-    list.push_back(ray);
-  };
-  while (!queue.empty()) {
-    const std::size_t s = static_cast<std::size_t>(queue.back());
-    queue.pop_back();
-    queued[s] = false;
-    if (done[s]) continue;
-    const int stationIndex = stationOf[s];
-    if (!network.points[static_cast<std::size_t>(stationIndex)].located) {
-      std::vector<KnownPoint> sighted;
-      for (const int o : bySetup[s]) {
-        const Point& target =
-            network.points[static_cast<std::size_t>(observations[static_cast<std::size_t>(o)].target)];
-        if (target.located &&
-            std::none_of(sighted.begin(), sighted.end(), [&](const KnownPoint& k) { return k.name == target.name; })) {
-          sighted.push_back({target.name, target.n, target.e, 0, false});
-        }
-      }
-      if (sighted.size() < 2) continue;
-      const Result<Resection> placed = Resect(setups[s], sighted);
-      if (!placed) continue;
-      place(stationIndex, placed.Value().n, placed.Value().e);
-    }
-    const auto orientation = Orient(network, observations, bySetup, static_cast<int>(s));
-    if (!orientation) continue;
-    done[s] = true;
-    const Point station = network.points[static_cast<std::size_t>(stationIndex)];
-    std::unordered_map<int, double> distances;
-    for (const int o : bySetup[s]) {
-      const PlanObservation& obs = observations[static_cast<std::size_t>(o)];
-      if (obs.kind == ObservationKind::Distance) distances.try_emplace(obs.target, obs.value);
-    }
-    for (const int o : bySetup[s]) {
-      const PlanObservation& obs = observations[static_cast<std::size_t>(o)];
-      if (obs.kind != ObservationKind::Direction || network.points[static_cast<std::size_t>(obs.target)].located)
-        continue;
-      const double azimuth = obs.value + *orientation;
-      if (const auto d = distances.find(obs.target); d != distances.end()) {
-        place(obs.target, station.n + d->second * std::cos(azimuth), station.e + d->second * std::sin(azimuth));
-      } else {
-        cross(obs.target, {station.n, station.e, azimuth});
-      }
-    }
-  }
-  for (std::size_t i = 0; i < network.points.size(); ++i) {
-    if (!network.points[i].located) return static_cast<int>(i);
-  }
-  return std::nullopt;
-}
-
 ChiSquareTest TestM0(double m0, int dof) {
   ChiSquareTest test;
   test.lower = std::sqrt(ChiSquareQuantile(0.025, dof) / dof);
@@ -304,80 +155,6 @@ std::string Fixed(double value, int decimals) {
   json::AppendNumber(out, value, decimals);
   return out;
 }
-
-// The regularised lower incomplete gamma function P(a, x).
-double RegularisedGamma(double a, double x) {
-  if (x <= 0) return 0;
-  const double logPrefix = a * std::log(x) - x - std::lgamma(a);
-  if (x < a + 1) {
-    double term = 1 / a;
-    double sum = term;
-    for (int n = 1; n < 1000; ++n) {
-      term *= x / (a + n);
-      sum += term;
-      if (std::abs(term) < std::abs(sum) * 1e-16) break;
-    }
-    return sum * std::exp(logPrefix);
-  }
-  // The continued fraction of Q(a, x) by Lentz's method.
-  constexpr double tiny = 1e-300;
-  double b = x + 1 - a;
-  double c = 1 / tiny;
-  double d = 1 / b;
-  double h = d;
-  for (int i = 1; i < 1000; ++i) {
-    const double an = -i * (i - a);
-    b += 2;
-    d = an * d + b;
-    if (std::abs(d) < tiny) d = tiny;
-    c = b + an / c;
-    if (std::abs(c) < tiny) c = tiny;
-    d = 1 / d;
-    const double delta = d * c;
-    h *= delta;
-    if (std::abs(delta - 1) < 1e-16) break;
-  }
-  return 1 - std::exp(logPrefix) * h;
-}
-
-}  // namespace
-
-double ChiSquareQuantile(double p, double dof) {
-  if (!(p > 0 && p < 1 && dof > 0)) return std::nan("");
-  const double a = dof / 2;
-  // Wilson-Hilferty as the start, then Newton's steps on P(a, x) = p kept inside a bracket.
-  const double z = [&] {
-    // The normal quantile to about 4.5e-4 (Abramowitz and Stegun 26.2.23): only a start.
-    const double t = std::sqrt(-2 * std::log(p < 0.5 ? p : 1 - p));
-    const double approx =
-        t - (2.515517 + 0.802853 * t + 0.010328 * t * t) / (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
-    return p < 0.5 ? -approx : approx;
-  }();
-  const double k = 2 / (9 * dof);
-  double x = std::max(dof * std::pow(1 - k + z * std::sqrt(k), 3), 1e-8) / 2;
-  double low = 0;
-  double high = std::max(2 * x, a + 40 * std::sqrt(a) + 40);
-  while (RegularisedGamma(a, high) < p) high *= 2;
-  for (int i = 0; i < 200; ++i) {
-    const double f = RegularisedGamma(a, x) - p;
-    if (f < 0) {
-      low = x;
-    } else {
-      high = x;
-    }
-    const double density = std::exp((a - 1) * std::log(x) - x - std::lgamma(a));
-    double next = density > 0 ? x - f / density : (low + high) / 2;
-    if (!(next > low && next < high)) next = (low + high) / 2;
-    if (std::abs(next - x) <= 1e-14 * x || high - low <= 1e-15 * high) {
-      x = next;
-      break;
-    }
-    x = next;
-  }
-  return 2 * x;
-}
-
-namespace {
 
 // Heights: a separate, linear adjustment of the height differences, when a height is held. A
 // part of the job without a held height leaves all heights out, with a warning naming a point.

@@ -104,12 +104,6 @@ struct Adjustment {
 Result<Adjustment> AdjustNetwork(std::span<const SetupInput> setups, std::span<const KnownPoint> known,
                                  const AdjustOptions& options = {});
 
-// The p-quantile of the chi-square distribution with `dof` degrees of
-// freedom, by inverting the regularised incomplete gamma function (series
-// and continued fraction, Newton steps inside a bisection bracket): a
-// relative accuracy of about 1e-12, far below the tables' printed digits.
-double ChiSquareQuantile(double p, double dof);
-
 // The a priori standard deviation of a horizontal or slope distance of
 // `metres`, and of a sight's trigonometric height difference from those of
 // its zenith angle and its length (the sight has a zenith angle and a length).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "survey/adjustment.h"
+#include "survey/chi_square.h"
 #include "survey/resection.h"
 #include "survey_sights.h"
 

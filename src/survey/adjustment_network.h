@@ -1,0 +1,67 @@
+#pragma once
+
+// The adjustment's own picture of a job, shared by its parts (start
+// coordinates, the plan adjustment, heights); no header of the core's
+// public face includes it.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "survey/adjustment.h"
+
+namespace quorvane::survey::network {
+
+struct Point {
+  std::string name;
+  double n = 0;
+  double e = 0;
+  bool located = false;
+  bool fixed = false;
+  std::optional<double> z;
+  bool fixedZ = false;
+  int column = -1;   // of N; E follows
+  int zColumn = -1;  // in the height adjustment
+};
+
+struct PlanObservation {
+  ObservationKind kind = ObservationKind::Direction;
+  int setup = 0;
+  int station = 0;
+  int target = 0;
+  double value = 0;  // radians or metres
+  double sigma = 0;
+  int row = 0;
+};
+
+class Network {
+ public:
+  int Index(const std::string& name) {
+    const auto [it, added] = index_.try_emplace(name, static_cast<int>(points.size()));
+    if (added) {
+      points.emplace_back();
+      points.back().name = name;
+    }
+    return it->second;
+  }
+  std::vector<Point> points;
+
+ private:
+  std::unordered_map<std::string, int> index_;
+};
+
+// The orientation of set-up `s` from its directions to located points: their circular mean.
+std::optional<double> Orient(const Network& network, const std::vector<PlanObservation>& observations,
+                             const std::vector<std::vector<int>>& bySetup, int s);
+
+// Start coordinates: polar points from oriented stations, intersections of
+// directions from two of them, and free stations. `bySetup` lists each
+// set-up's observations, `stationOf` its station's point. The first point
+// left unplaced, if any.
+std::optional<int> Locate(Network& network, std::span<const SetupInput> setups,
+                          const std::vector<PlanObservation>& observations,
+                          const std::vector<std::vector<int>>& bySetup, const std::vector<int>& stationOf);
+
+}  // namespace quorvane::survey::network

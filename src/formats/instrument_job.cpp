@@ -88,6 +88,8 @@ std::string_view TrimLine(std::string_view text) {
 
 std::vector<SourceLine> SplitSourceLines(std::string_view bytes) {
   std::vector<SourceLine> lines;
+  // A large file's lines are placed once, not moved as the list doubles (a file ended by CR alone still grows).
+  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   int number = 1;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= bytes.size(); ++i) {

@@ -1,13 +1,14 @@
 // Large blocks in transparent huge pages, for the two programs alone.
 //
 // A big job's buffers (a file's bytes, its records, its points, the table's
-// row blocks) are written once from start to end. On a virtual machine every
+// row list) are written once from start to end. On a virtual machine every
 // fresh 4 KB page costs microseconds to map, and the misses of a 4 KB TLB
 // cost as much again: a million observations spent over half their time
-// there. Blocks of 4 MB and more are therefore advised as huge pages before
-// their first touch; where the kernel grants huge pages only to advised
-// memory (Debian's default) they are mapped 2 MB at a time. The blocks stay
-// malloc's own, so the usual operator delete frees them.
+// there. Blocks of 2 MB and more therefore start and end on huge-page
+// boundaries and are advised as huge pages before their first touch; where
+// the kernel grants huge pages only to advised memory (Debian's default)
+// they are mapped 2 MB at a time. The blocks stay malloc's own, so the usual
+// operator delete frees them.
 //
 // The core allocates as any C++ does; only the executables link this, and
 // not under the sanitizers, which keep their own operator new.
@@ -30,25 +31,24 @@
 
 namespace {
 
-constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-// Large enough to hold a whole aligned huge page wherever malloc puts it.
-constexpr std::size_t kAdvisedFrom = 2 * kHugePage;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kAdvisedFrom = kHugePage;
 
-void AdviseHugePages(void* block, std::size_t size) {
-  const auto start = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
+// A large block starts and ends on huge-page boundaries, so none of it is
+// left to small pages; free() takes it back as any other.
+void* AllocateLarge(std::size_t size) {
+  if (size > SIZE_MAX - kHugePage) return nullptr;  // no such block, and rounding up would wrap
+  const std::size_t whole = (size + kHugePage - 1) & ~(kHugePage - 1);
+  void* block = std::aligned_alloc(kHugePage, whole);
   // Only advice: where it is refused the pages are simply small.
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  if (block) madvise(block, whole, MADV_HUGEPAGE);
+  return block;
 }
 
 void* Allocate(std::size_t size) {
   if (size == 0) size = 1;
   for (;;) {
-    if (void* block = std::malloc(size)) {
-      if (size >= kAdvisedFrom) AdviseHugePages(block, size);
-      return block;
-    }
+    if (void* block = size >= kAdvisedFrom ? AllocateLarge(size) : std::malloc(size)) return block;
     const std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();

@@ -9,6 +9,7 @@
 // 8 m (1/100 mm); 2 gon, 3 decimal degrees (both 1/100000), 4 D.MMSS with
 // tenths of a second, 5 mil (1/10000). A value of dashes means none.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -146,27 +147,28 @@ class Reader {
   JobBuilder rows_{job_};
   Units units_;
   // The block being read: its words by index, the first of each with a value.
-  std::map<int, const Word*> byIndex_;
+  // Word indices have two digits, so a plain table serves: no allocation a word.
+  std::array<const Word*, 100> byIndex_{};
   RecordValues values_{0};
 };
 
 std::string_view Reader::Text(int index) const {
-  const auto at = byIndex_.find(index);
-  return at == byIndex_.end() ? std::string_view() : IdText(at->second->data);
+  const Word* word = byIndex_[static_cast<std::size_t>(index)];
+  return word ? IdText(word->data) : std::string_view();
 }
 
 std::optional<double> Reader::Length(int index) {
-  const auto at = byIndex_.find(index);
-  if (at == byIndex_.end()) return std::nullopt;
-  const auto value = WordLength(*at->second, units_);
+  const Word* word = byIndex_[static_cast<std::size_t>(index)];
+  if (!word) return std::nullopt;
+  const auto value = WordLength(*word, units_);
   if (!value) values_.Fail(TextId::FormatExpectedNumber, "WI " + std::to_string(index));
   return value;
 }
 
 std::optional<double> Reader::Angle(int index) {
-  const auto at = byIndex_.find(index);
-  if (at == byIndex_.end()) return std::nullopt;
-  const auto value = WordAngle(*at->second, units_);
+  const Word* word = byIndex_[static_cast<std::size_t>(index)];
+  if (!word) return std::nullopt;
+  const auto value = WordAngle(*word, units_);
   if (!value) values_.Fail(TextId::FormatExpectedAngle, "WI " + std::to_string(index));
   return value;
 }
@@ -217,9 +219,10 @@ JobRead Reader::Read(std::string_view bytes) {
       job_.skipped.push_back(Failure{TextId::FormatExpectedWord, {}, {}, line.number});
       continue;
     }
-    byIndex_.clear();
+    byIndex_.fill(nullptr);
     for (const Word& word : *words) {
-      if (HasValue(word.data) && !byIndex_.contains(word.index)) byIndex_[word.index] = &word;
+      const auto at = static_cast<std::size_t>(word.index);
+      if (HasValue(word.data) && !byIndex_[at]) byIndex_[at] = &word;
     }
     values_ = RecordValues(line.number);
     const int first = words->front().index;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -45,7 +46,12 @@ Detection Detect(std::string_view head) { return DetectByLines(head, Matches, "J
 
 // A record's fields as code and value, the first of a code counting; the note under "--".
 // A few fields a record: a list searched in turn beats any tree.
-using Fields = std::vector<std::pair<std::string_view, std::string_view>>;
+// Codes are two bytes, compared as one number: a record is looked up a dozen times.
+using FieldCode = std::uint16_t;
+constexpr FieldCode CodeOf(std::string_view code) {
+  return static_cast<FieldCode>(static_cast<unsigned char>(code[0]) << 8 | static_cast<unsigned char>(code[1]));
+}
+using Fields = std::vector<std::pair<FieldCode, std::string_view>>;
 
 // The record key: the line up to its first comma.
 std::string_view KeyOf(std::string_view line) { return TrimBlanks(line.substr(0, line.find(','))); }
@@ -59,7 +65,7 @@ void FieldsOf(std::string_view line, Fields& fields) {
         TrimBlanks(line.substr(at + 1, next == std::string_view::npos ? next : next - at - 1));
     at = next;
     if (part.size() < 2) continue;
-    const std::string_view code = part.substr(0, 2);
+    const FieldCode code = CodeOf(part);
     if (std::none_of(fields.begin(), fields.end(), [&](const auto& field) { return field.first == code; }))
       fields.emplace_back(code, TrimBlanks(part.substr(2)));
   }
@@ -98,7 +104,8 @@ class Reader {
 };
 
 std::string_view Reader::Text(std::string_view code) const {
-  const auto at = std::find_if(fields_.begin(), fields_.end(), [&](const auto& field) { return field.first == code; });
+  const auto at = std::find_if(fields_.begin(), fields_.end(),
+                               [wanted = CodeOf(code)](const auto& field) { return field.first == wanted; });
   return at == fields_.end() ? std::string_view() : at->second;
 }
 

@@ -26,6 +26,7 @@
 #include "files/measure_text_writer.h"
 #include "files/record_reader.h"
 #include "files/text_lines.h"
+#include "formats/instrument_file.h"
 #include "model/table_ops.h"
 #include "model/text_formats.h"
 #include "model/texts.h"
@@ -280,6 +281,23 @@ std::optional<Failure> WriteOutput(const Options& options, const Table& table, s
   return std::nullopt;
 }
 
+// A record file to GTS-7, the largest conversion there is, row by row as
+// its records are read: a million records need no table in between.
+Stop RecordFileToGts7(const Options& options, const std::string& input, const std::string& jobName) {
+  const std::string& output = options.operands[1];
+  int read = rrOk;
+  const auto failure = WriteFileAtomically(output, [&](ByteSink& sink) -> std::optional<Failure> {
+    Gts7Stream gts7(options.keep, jobName, sink);
+    read = ForEachRecordRow(input, [&](std::span<const std::string_view> cells) { gts7.Row(cells); });
+    // A damaged file writes nothing, and any earlier OUTPUT stays as it was.
+    if (read != rrOk) return Failure{TextId::CannotOpenFile, {input}};
+    return std::nullopt;
+  });
+  if (read != rrOk) return Stop{kExitFailed, input + ": " + std::string(LoadErrorText(read, options.lang))};
+  if (failure) return Stop{kExitFailed, failure->Message(options.lang)};
+  return {kExitOk, {}};
+}
+
 Stop Convert(Options& options, std::ostream& err) {
   const Lang lang = options.lang;
   if (options.operands.size() != 2) return Usage(lang, TextId::CliExpectedOperands, {"convert", "INPUT OUTPUT"});
@@ -298,10 +316,15 @@ Stop Convert(Options& options, std::ostream& err) {
     return Stop{kExitFailed, FormatText(TextId::CliOutputExists, lang, {output})};
   }
 
-  Table table;
-  bool rowsAreLines = false;
   // Any file but our own is read by the format its content shows, unless --from names one.
   const bool detect = !options.instrument.empty() || !options.fromGiven;
+  if (*options.from == Input::Measure && *options.to == Output::Gts7 && options.instrument.empty() &&
+      ProbeFileKind(input) == pkBinary && !(detect && formats::ReadInstrumentFile(input, {}, lang).matched)) {
+    return RecordFileToGts7(options, input, JobNameCells(output, codePage));
+  }
+
+  Table table;
+  bool rowsAreLines = false;
   if (auto stop =
           LoadInputTable(*options.from, options.inLayout.value_or(0), options.inSeparator.value_or(','), input, table,
                          lang, {options.instrument, detect, nullptr, &err, options.read}, &rowsAreLines)) {

@@ -1,6 +1,7 @@
 #include "files/gts7_writer.h"
 
 #include <array>
+#include <memory>
 
 #include "model/table_ops.h"
 
@@ -51,44 +52,55 @@ class Gts7Output {
   std::string line_;
 };
 
-void WriteGts7(const Table& table, std::uint32_t mask, std::string_view jobName, Gts7Output& out) {
+void WriteHeader(std::string_view jobName, Gts7Output& out) {
   out.Buffer() += "JOB     ";
   out.Buffer() += jobName;
   out.Line(",");
   out.Line("INST    TotalStation");
   out.Line("UNITS   M,D");
-  std::string_view previousKey;
+}
+
+// One measurement row's GTS-7 record, if it has one; `afterSc` tells whether
+// the row before it (with a tag) was an SC record, whose coordinates follow
+// the Coordinate group.
+void WriteRow(std::span<const std::string_view> cells, std::uint32_t mask, bool& afterSc, Gts7Output& out) {
+  std::array<std::string_view, 4> item;
+  for (std::size_t i = 0; i < 4; ++i) item[i] = i + 1 < cells.size() ? TrimBlanks(cells[i + 1]) : std::string_view();
+  const std::string_view key = item[0];
+  if (key.empty()) return;
+
+  if (key == "STA") {
+    out.Record("STN", {item[1], item[2], item[3]});
+  } else if (key == "SS") {
+    out.Record("BS", {item[1], item[2]});
+  } else if ((key == "SA" && (mask & smAngle)) || (key == "SD" && (mask & smDistance)) ||
+             (key == "SC" && (mask & smCoordinate))) {
+    out.Record("SS", {item[1], item[2], item[3]});
+  } else if (key == "NEZ" || key == "ENZ") {
+    // The coordinates of an observed point go with it; those of stations
+    // and backsights are always written.
+    if (!afterSc || (mask & smCoordinate)) {
+      if (key == "NEZ") {
+        out.Record("XYZ", {item[2], item[1], item[3]});
+      } else {
+        out.Record("XYZ", {item[1], item[2], item[3]});
+      }
+    }
+  } else if (key == "HVD" && (mask & smDistance)) {
+    out.Record("SD", {item[1], item[2], item[3]});
+  } else if (key == "HV" && (mask & smAngle)) {
+    out.Record("HV", {item[1], item[2]});
+  }
+  afterSc = key == "SC";
+}
+
+void WriteGts7(const Table& table, std::uint32_t mask, std::string_view jobName, Gts7Output& out) {
+  WriteHeader(jobName, out);
+  bool afterSc = false;
   for (int r = 1; r < table.RowCount(); ++r) {
     std::array<std::string_view, 5> cells;
     table.RowCells(r, cells);
-    std::array<std::string_view, 4> item;
-    for (int i = 0; i < 4; ++i) item[i] = TrimBlanks(cells[i + 1]);
-    const std::string_view key = item[0];
-    if (key.empty()) continue;
-
-    if (key == "STA") {
-      out.Record("STN", {item[1], item[2], item[3]});
-    } else if (key == "SS") {
-      out.Record("BS", {item[1], item[2]});
-    } else if ((key == "SA" && (mask & smAngle)) || (key == "SD" && (mask & smDistance)) ||
-               (key == "SC" && (mask & smCoordinate))) {
-      out.Record("SS", {item[1], item[2], item[3]});
-    } else if (key == "NEZ" || key == "ENZ") {
-      // The coordinates of an observed point go with it; those of stations
-      // and backsights are always written.
-      if (previousKey != "SC" || (mask & smCoordinate)) {
-        if (key == "NEZ") {
-          out.Record("XYZ", {item[2], item[1], item[3]});
-        } else {
-          out.Record("XYZ", {item[1], item[2], item[3]});
-        }
-      }
-    } else if (key == "HVD" && (mask & smDistance)) {
-      out.Record("SD", {item[1], item[2], item[3]});
-    } else if (key == "HV" && (mask & smAngle)) {
-      out.Record("HV", {item[1], item[2]});
-    }
-    previousKey = key;
+    WriteRow(cells, mask, afterSc, out);
   }
 }
 
@@ -114,6 +126,19 @@ void WriteGts7(const Table& table, std::uint32_t mask, std::string_view jobName,
   Gts7Output out(&sink);
   WriteGts7(table, mask, jobName, out);
 }
+
+struct Gts7Stream::Output : Gts7Output {
+  using Gts7Output::Gts7Output;
+};
+
+Gts7Stream::Gts7Stream(std::uint32_t mask, std::string_view jobName, ByteSink& sink)
+    : mask_(mask), out_(std::make_unique<Output>(&sink)) {
+  WriteHeader(jobName, *out_);
+}
+
+Gts7Stream::~Gts7Stream() = default;
+
+void Gts7Stream::Row(std::span<const std::string_view> cells) { WriteRow(cells, mask_, afterSc_, *out_); }
 
 std::string Gts7Bytes(const Table& table, std::uint32_t mask, std::string_view jobName) {
   ByteSink sink;

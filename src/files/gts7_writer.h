@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +32,21 @@ std::vector<std::string> Gts7Lines(const Table& table, std::uint32_t mask, std::
 // The file itself: those lines, each followed by CR LF, built in one buffer.
 std::string Gts7Bytes(const Table& table, std::uint32_t mask, std::string_view jobName);
 void WriteGts7(const Table& table, std::uint32_t mask, std::string_view jobName, ByteSink& sink);
+
+// The same file from rows handed on one at a time, each as its cells from
+// column 0 on (the row number's cell is not read): a record file converted
+// without a table in between. The header lines are written at once.
+class Gts7Stream {
+ public:
+  Gts7Stream(std::uint32_t mask, std::string_view jobName, ByteSink& sink);
+  ~Gts7Stream();
+  void Row(std::span<const std::string_view> cells);
+
+ private:
+  struct Output;
+  std::uint32_t mask_;
+  bool afterSc_ = false;
+  std::unique_ptr<Output> out_;
+};
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #include "files/measure_file.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <future>
 
@@ -113,6 +114,22 @@ MeasureJobLoad LoadMeasureJob(const std::string& path, Table& table, TDataKind k
   }
   job.lines = table.RowCount() - 1;
   return job;
+}
+
+int ForEachRecordRow(const std::string& path, const std::function<void(std::span<const std::string_view>)>& onRow) {
+  const RecordFileSurvey survey = SurveyRecordFile(path);
+  if (survey.result != rrOk) return survey.result;
+  if (survey.records > kMaxRecords) return rrTooLarge;
+  int made = 0;
+  const int result = ForEachMeasureLineOfFile(path, [&](std::string_view line) {
+    std::array<std::string_view, 5> cells;
+    SplitMeasureLine(line, cells);
+    onRow(cells);
+    ++made;
+  });
+  if (result != rrOk) return result;
+  // A file that changed between the walks.
+  return made == 2 * survey.records ? rrOk : rrReadError;
 }
 
 MeasureJobLoad LoadMeasureSource(const std::string& path, Table& table, std::string& text) {

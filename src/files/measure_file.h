@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,12 @@ MeasureJobLoad LoadMeasureJob(const std::string& path, Table& table, TDataKind k
 // text: a text file's bytes in `text` (probe pkText; `lines` is not counted),
 // a record file's rows in `table` as LoadMeasureJob loads them.
 MeasureJobLoad LoadMeasureSource(const std::string& path, Table& table, std::string& text);
+
+// The rows a record file's records make, handed to `onRow` one at a time as
+// cells from column 0 on (the row number's cell empty), without a table: for
+// a conversion of a large job. The file is walked first, so a damaged file
+// hands on nothing; the reader's result.
+int ForEachRecordRow(const std::string& path, const std::function<void(std::span<const std::string_view>)>& onRow);
 
 // The loaders fill `lines` anew. The binary ones give the reader's result and
 // leave `lines` empty after a failure, so a damaged file loads nothing; the

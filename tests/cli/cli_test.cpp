@@ -229,6 +229,17 @@ TEST_F(CliTest, FailuresSayWhyAndWriteNothing) {
   }
 }
 
+// A record file becomes GTS-7 as its records are read; a damaged one must still leave the file there.
+TEST_F(CliTest, ADamagedRecordFileLeavesTheEarlierGts7AsItWas) {
+  const std::string job = ReadBytes(DataFile("mixed_job.mea"));
+  Write("nan.mea", job.substr(0, 25) + std::string("\0\0\0\0\0\0\xF8\x7F", 8) + job.substr(33));
+  Write("old.gt7", "keep me");
+  const RunResult run = Run({"convert", "--force", "nan.mea", "old.gt7"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quorvane-cli: nan.mea: bad data in file\n");
+  EXPECT_EQ(Read("old.gt7"), "keep me");
+}
+
 TEST_F(CliTest, DrawingOfAPointWithoutNumbersWritesNothing) {
   Write("bad.txt", "P1,1,2,3,C\r\nP2,4,abc,6,D\r\n");
   RunResult run = Run({"convert", "--in-layout", "2", "bad.txt", "out.dxf"});

@@ -68,9 +68,6 @@ std::optional<Stop> LoadInputTable(InputKind kind, int layout, char separator, c
 }
 
 std::optional<Stop> ParseComputationFiles(const CommandOptions& options, ComputationFiles& files) {
-  const auto invalid = [&](std::string_view name) {
-    return Usage(options.lang, TextId::CliInvalidValue, {name, ValueOf(options, name)});
-  };
   if (options.operands.size() != 2)
     return Usage(options.lang, TextId::CliExpectedOperands, {options.command, "INPUT OUTPUT"});
   files.input = options.operands[0];
@@ -79,19 +76,19 @@ std::optional<Stop> ParseComputationFiles(const CommandOptions& options, Computa
   for (const std::string_view name : {"--known-layout", "--layout"}) {
     if (!options.values.contains(name)) continue;
     const std::optional<int> layout = LayoutNumbered(ValueOf(options, name));
-    if (!layout) return invalid(name);
+    if (!layout) return InvalidValue(options, name);
     (name == "--layout" ? files.layout : files.knownLayout) = *layout;
   }
   if (!options.values.contains("--layout")) files.layout = LayoutIndexForPath(files.output).value_or(0);
   for (const std::string_view name : {"--known-sep", "--sep"}) {
     if (!options.values.contains(name)) continue;
     const std::optional<char> separator = SeparatorOf(ValueOf(options, name));
-    if (!separator) return invalid(name);
+    if (!separator) return InvalidValue(options, name);
     (name == "--sep" ? files.separator : files.knownSeparator) = *separator;
   }
   for (const auto& [name, unit] :
        {std::pair{"--known-units", &files.knownUnit}, std::pair{"--to-units", &files.toUnit}}) {
-    if (!LengthUnitOption(options, name, *unit)) return invalid(name);
+    if (!LengthUnitOption(options, name, *unit)) return InvalidValue(options, name);
   }
   const std::string to = ValueOf(options, "--to");
   if (to.empty()) {
@@ -99,7 +96,7 @@ std::optional<Stop> ParseComputationFiles(const CommandOptions& options, Computa
   } else if (to == "dxf" || to == "coordinate") {
     files.drawing = to == "dxf";
   } else {
-    return invalid("--to");
+    return InvalidValue(options, "--to");
   }
   return std::nullopt;
 }
@@ -256,6 +253,10 @@ std::string_view CommandWord(const std::vector<std::string>& args) {
 
 Stop Usage(Lang lang, TextId id, std::initializer_list<std::string_view> args) {
   return {kExitUsage, FormatText(id, lang, args)};
+}
+
+Stop InvalidValue(const CommandOptions& options, std::string_view name) {
+  return Usage(options.lang, TextId::CliInvalidValue, {name, ValueOf(options, name)});
 }
 
 std::optional<Stop> ParseCommandOptions(const std::vector<std::string>& args,

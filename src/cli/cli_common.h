@@ -77,6 +77,8 @@ int RunCommand(const std::vector<std::string>& args, std::span<const std::string
 std::optional<Stop> OnlyOptions(const CommandOptions& options, std::initializer_list<std::string_view> allowed);
 
 std::string ValueOf(const CommandOptions& options, std::string_view name, std::string_view fallback = {});
+// The usage error of an option whose value cannot be taken: "NAME: invalid value 'VALUE'".
+Stop InvalidValue(const CommandOptions& options, std::string_view name);
 
 // An existing file at `path` is replaced only with --force.
 std::optional<Stop> RefuseExisting(const CommandOptions& options, const std::string& path);

@@ -44,31 +44,27 @@ struct Request : ComputationFiles {
   survey::RepeatedRule repeated = survey::RepeatedRule::All;
 };
 
-std::optional<Stop> Invalid(const CommandOptions& options, std::string_view name) {
-  return Usage(options.lang, TextId::CliInvalidValue, {name, ValueOf(options, name)});
-}
-
 std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
   if (auto stop =
           OnlyOptions(options, {"--known", "--known-layout", "--known-sep", "--refraction", "--report", "--to",
                                 "--layout", "--sep", "--code-page", "--force", "--orient", "--origin", "--scale",
                                 "--tolerance", "--units", "--known-units", "--to-units", "--repeated"}))
     return stop;
-  if (const auto bad = ReduceOptionsFrom(options, request.reduce)) return Invalid(options, *bad);
+  if (const auto bad = ReduceOptionsFrom(options, request.reduce)) return InvalidValue(options, *bad);
   if (auto stop = ParseComputationFiles(options, request)) return stop;
   request.report = ValueOf(options, "--report");
-  if (!LengthUnitOption(options, "--units", request.read.assumedLength)) return Invalid(options, "--units");
+  if (!LengthUnitOption(options, "--units", request.read.assumedLength)) return InvalidValue(options, "--units");
   if (options.values.contains("--repeated")) {
     const std::string rule = ValueOf(options, "--repeated");
     const auto named = std::find_if(std::begin(kRepeatedRules), std::end(kRepeatedRules),
                                     [&](const auto& entry) { return entry.first == rule; });
-    if (named == std::end(kRepeatedRules)) return Invalid(options, "--repeated");
+    if (named == std::end(kRepeatedRules)) return InvalidValue(options, "--repeated");
     request.repeated = named->second;
   }
   if (options.values.contains("--refraction")) {
     const Result<double> k = ParseDouble(ValueOf(options, "--refraction"));
     // The coefficient of refraction is a small fraction; 1 and over would turn the correction round.
-    if (!k || k.Value() < 0 || k.Value() >= 1) return Invalid(options, "--refraction");
+    if (!k || k.Value() < 0 || k.Value() >= 1) return InvalidValue(options, "--refraction");
     request.reduce.refraction = k.Value();
   }
   return std::nullopt;

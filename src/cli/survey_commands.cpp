@@ -45,10 +45,6 @@ struct Request : ComputationFiles {
   std::string gama;
 };
 
-std::optional<Stop> Invalid(const CommandOptions& options, std::string_view name) {
-  return Usage(options.lang, TextId::CliInvalidValue, {name, ValueOf(options, name)});
-}
-
 std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
   request.command = options.command;
   if (auto stop = ParseComputationFiles(options, request)) return stop;
@@ -157,7 +153,7 @@ Stop Traverse(const CommandOptions& options, std::ostream& err) {
   std::vector<std::string> names;
   if (options.values.contains("--stations")) {
     auto list = NameList(ValueOf(options, "--stations"), *codePage);
-    if (!list) return *Invalid(options, "--stations");
+    if (!list) return InvalidValue(options, "--stations");
     names = std::move(*list);
   }
   if (auto stop = RefuseComputationOutputs(options, request, {request.report, request.gama})) return *stop;
@@ -206,7 +202,7 @@ std::optional<Stop> ParseSigmas(const CommandOptions& options, survey::AdjustOpt
                                      std::pair{"--sigma-zenith", &adjust.sigmaZenithSeconds}}) {
     if (!options.values.contains(name)) continue;
     const std::optional<double> sigma = Sigma(ValueOf(options, name));
-    if (!sigma) return Invalid(options, name);
+    if (!sigma) return InvalidValue(options, name);
     *target = *sigma;
   }
   if (options.values.contains("--sigma-distance")) {
@@ -216,7 +212,7 @@ std::optional<Stop> ParseSigmas(const CommandOptions& options, survey::AdjustOpt
     const std::optional<double> mm = Sigma(std::string_view(value).substr(0, plus));
     const std::optional<double> ppm =
         plus == std::string::npos ? std::optional<double>(0) : Sigma(std::string_view(value).substr(plus + 1));
-    if (!mm || !ppm) return Invalid(options, "--sigma-distance");
+    if (!mm || !ppm) return InvalidValue(options, "--sigma-distance");
     adjust.sigmaDistanceMm = *mm;
     adjust.sigmaDistancePpm = *ppm;
   }
@@ -238,7 +234,7 @@ Stop Adjust(const CommandOptions& options, std::ostream& err) {
   std::optional<std::vector<std::string>> fixed;
   if (options.values.contains("--fix")) {
     fixed = NameList(ValueOf(options, "--fix"), *codePage);
-    if (!fixed) return *Invalid(options, "--fix");
+    if (!fixed) return InvalidValue(options, "--fix");
   }
   if (auto stop = RefuseComputationOutputs(options, request, {request.report, request.gama})) return *stop;
 

@@ -1,10 +1,9 @@
 // Start coordinates of an adjustment, from the observations alone where the job gives none.
-#include "survey/adjustment_network.h"
-
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
+#include "survey/adjustment_network.h"
 #include "survey/resection.h"
 
 namespace quorvane::survey::network {

@@ -259,7 +259,7 @@ std::string_view PointTag(const survey::JobRecord& record) {
     case survey::RecordKind::Station: return "STA";
     case survey::RecordKind::Backsight: return "SS";
     case survey::RecordKind::Coordinates: return "SC";
-    case survey::RecordKind::Observation: return record.slope ? "SD" : "SA";
+    case survey::RecordKind::Observation: return record.Slope() ? "SD" : "SA";
   }
   return "SC";
 }
@@ -270,14 +270,15 @@ std::vector<JobRow> InstrumentJob::Rows() const {
   std::vector<JobRow> rows;
   rows.reserve(2 * job.records.size());
   for (const survey::JobRecord& record : job.records) {
-    rows.push_back({std::string(PointTag(record)), record.name, HeightText(record.height), record.code});
+    rows.push_back({std::string(PointTag(record)), record.name, HeightText(record.Height()), record.code});
     if (record.kind != survey::RecordKind::Observation) {
-      rows.push_back(NezRow(record.position));
+      rows.push_back(NezRow(record.Coordinates()));
       continue;
     }
-    const std::string ha = FormatDms(record.horizontal, record.secondDecimals);
-    const std::string va = FormatDms(record.zenith, record.secondDecimals);
-    rows.push_back(record.slope ? JobRow{"HVD", ha, va, LengthText(*record.slope)} : JobRow{"HV", ha, va, ""});
+    const std::string ha = FormatDms(record.Horizontal(), record.secondDecimals);
+    const std::string va = FormatDms(record.Zenith(), record.secondDecimals);
+    const std::optional<double> slope = record.Slope();
+    rows.push_back(slope ? JobRow{"HVD", ha, va, LengthText(*slope)} : JobRow{"HV", ha, va, ""});
   }
   return rows;
 }
@@ -288,7 +289,7 @@ survey::JobRecord& JobBuilder::Push(survey::RecordKind kind, std::string_view na
   record.kind = kind;
   record.name = name;
   record.code = code;
-  record.height = height;
+  record.SetHeight(height);
   // Two table rows a record, after the header row.
   record.row = 2 * static_cast<int>(job_.job.records.size()) - 1;
   return record;
@@ -298,22 +299,22 @@ std::size_t JobBuilder::Station(std::string_view name, std::optional<double> hei
                                 const std::optional<std::array<double, 3>>& nez) {
   ++job_.setups;
   survey::JobRecord& record = Push(survey::RecordKind::Station, name, height, code);
-  if (nez) record.position = PositionOf(*nez);
+  if (nez) record.SetCoordinates(PositionOf(*nez));
   return job_.job.records.size() - 1;
 }
 
 void JobBuilder::SetStationHeight(std::size_t at, double height) {
-  if (at < job_.job.records.size()) job_.job.records[at].height = height;
+  if (at < job_.job.records.size()) job_.job.records[at].SetHeight(height);
 }
 
 void JobBuilder::SetStationCoordinates(std::size_t at, const std::array<double, 3>& nez) {
-  if (at < job_.job.records.size()) job_.job.records[at].position = PositionOf(nez);
+  if (at < job_.job.records.size()) job_.job.records[at].SetCoordinates(PositionOf(nez));
 }
 
 void JobBuilder::Backsight(std::string_view name, std::optional<double> height, std::string_view code,
                            const std::array<double, 3>& nez) {
   ++job_.coordinates;
-  Push(survey::RecordKind::Backsight, name, height, code).position = PositionOf(nez);
+  Push(survey::RecordKind::Backsight, name, height, code).SetCoordinates(PositionOf(nez));
 }
 
 void JobBuilder::Observation(std::string_view name, std::optional<double> height, std::string_view code,
@@ -321,16 +322,15 @@ void JobBuilder::Observation(std::string_view name, std::optional<double> height
   ++job_.observations;
   ToFirstFace(horizontal, zenith);
   survey::JobRecord& record = Push(survey::RecordKind::Observation, name, height, code);
-  record.horizontal = survey::NormalizeDegrees(horizontal);
-  record.zenith = zenith;
-  record.slope = slope;
+  record.SetAngles(survey::NormalizeDegrees(horizontal), zenith);
+  record.SetSlope(slope);
   record.secondDecimals = tenths ? 1 : 0;
 }
 
 void JobBuilder::Coordinates(std::string_view name, std::optional<double> height, std::string_view code,
                              const std::array<double, 3>& nez) {
   ++job_.coordinates;
-  Push(survey::RecordKind::Coordinates, name, height, code).position = PositionOf(nez);
+  Push(survey::RecordKind::Coordinates, name, height, code).SetCoordinates(PositionOf(nez));
 }
 
 void JobBuilder::CodeForLast(std::string_view code) {

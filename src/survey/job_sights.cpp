@@ -15,13 +15,14 @@ SightInput SightOf(const JobRecord& record, bool heights) {
   SightInput sight;
   sight.target = record.name;
   sight.row = record.row;
-  sight.horizontal = record.horizontal;
-  sight.targetHeight = record.height && std::isfinite(*record.height) ? *record.height : 0;
+  sight.horizontal = record.Horizontal();
+  const std::optional<double> height = record.Height();
+  sight.targetHeight = height && std::isfinite(*height) ? *height : 0;
   if (heights) {
-    sight.zenith = record.zenith;
-    sight.slopeDistance = record.slope;
-  } else if (record.slope) {
-    sight.horizontalDistance = *record.slope * std::sin(record.zenith * std::numbers::pi / 180);
+    sight.zenith = record.Zenith();
+    sight.slopeDistance = record.Slope();
+  } else if (const std::optional<double> slope = record.Slope()) {
+    sight.horizontalDistance = *slope * std::sin(record.Zenith() * std::numbers::pi / 180);
   }
   return sight;
 }
@@ -44,8 +45,9 @@ JobSights SightsOfJob(const Job& job, std::span<const KnownPoint> control) {
         SetupInput setup;
         setup.station = record.name;
         setup.row = record.row;
-        heights = !(record.height && std::isnan(*record.height));
-        setup.instrumentHeight = heights && record.height ? *record.height : 0;
+        const std::optional<double> height = record.Height();
+        heights = !(height && std::isnan(*height));
+        setup.instrumentHeight = heights && height ? *height : 0;
         out.setups.push_back(std::move(setup));
         break;
       }
@@ -60,12 +62,12 @@ JobSights SightsOfJob(const Job& job, std::span<const KnownPoint> control) {
       case RecordKind::Coordinates: break;
     }
     // A station's recorded coordinates make it known as much as a backsight's or a coordinate record's.
-    if (record.kind == RecordKind::Observation || !record.position || listed.contains(record.name)) continue;
+    const std::optional<Position> at = record.Coordinates();
+    if (!at || listed.contains(record.name)) continue;
     if (const auto it = controlled.find(record.name); it != controlled.end()) {
       list(*it->second);
     } else {
-      const Position& at = *record.position;
-      list(KnownPoint{record.name, at.n, at.e, at.z, at.hasZ});
+      list(KnownPoint{record.name, at->n, at->e, at->z, at->hasZ});
     }
   }
   for (const KnownPoint& point : control) list(*controlled.at(point.name));

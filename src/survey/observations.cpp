@@ -82,15 +82,14 @@ std::optional<Failure> ReadObservation(JobRecord& record, const Cells& values, b
   if (tag == "HVD") {
     const Result<double> slope = ParseDouble(values[4]);
     if (!slope) return Failure{TextId::SurveyBadNumber, {std::string(TrimBlanks(values[4]))}};
-    record.slope = slope.Value();
+    record.SetSlope(slope.Value());
   }
-  record.horizontal = horizontal.Value();
-  record.zenith = zenith.Value();
   record.secondDecimals = SecondDecimals(TrimBlanks(values[2]));
   // A zenith past the full circle is no second face: the reduction refuses it as it stands.
-  if (record.zenith > 180.0 && record.zenith < 360.0) {
-    record.zenith = 360.0 - record.zenith;
-    record.horizontal = NormalizeDegrees(record.horizontal - 180.0);
+  if (zenith.Value() > 180.0 && zenith.Value() < 360.0) {
+    record.SetAngles(NormalizeDegrees(horizontal.Value() - 180.0), 360.0 - zenith.Value());
+  } else {
+    record.SetAngles(horizontal.Value(), zenith.Value());
   }
   return std::nullopt;
 }
@@ -159,15 +158,15 @@ void JobRows::Add(int row, const Cells& point, const Cells& values) {
       Unread(row, height.Error());
       return;
     }
-    record.height = height.Value();
+    record.SetHeight(height.Value());
   } else {
-    record.position = PositionOf(values);
+    record.SetCoordinates(PositionOf(values));
     if (height) {
-      record.height = height.Value();
+      record.SetHeight(height.Value());
     } else if (*kind == RecordKind::Station) {
       // The set-up still places its shots; without its instrument height none of them has a height.
       Unread(row, height.Error());
-      record.height = std::numeric_limits<double>::quiet_NaN();
+      record.SetHeight(std::numeric_limits<double>::quiet_NaN());
     }
   }
   job_.records.push_back(std::move(record));

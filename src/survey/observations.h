@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,20 +35,19 @@ struct KnownPoint {
 };
 
 // One record of a job, in the order the field book gives them.
-struct JobRecord {
+//
+// A station, backsight or coordinate record has coordinates; an observation
+// has angles and perhaps a distance. No record has both, so they share the
+// same three numbers: a million records are each written once, and every
+// byte of one is memory the system must clear first.
+class JobRecord {
+ public:
   std::string name;
   std::string code;
-  // A station's instrument height, a target height otherwise; empty when
-  // the record gives none, which counts as zero. NaN: a station's height
-  // was given but could not be read, so none of its shots has a height.
-  std::optional<double> height;
-  // A station's, backsight's or coordinate record's coordinates, if recorded.
-  std::optional<Position> position;
-  // An observation: decimal degrees in face one (zenith at most 180, the
-  // horizontal angle as the job orients it), the slope distance in metres.
-  double horizontal = 0;
-  double zenith = 0;
-  std::optional<double> slope;
+  // Where it came from: the table row of its point row, and the file's line
+  // (0 when it came from a table).
+  int row = 0;
+  int line = 0;
   RecordKind kind = RecordKind::Observation;
   // Digits of an arc-second the angles are written with in the table.
   std::uint8_t secondDecimals = 0;
@@ -58,10 +58,51 @@ struct JobRecord {
   // instrument or recorded for the set-up): its readings are azimuths
   // already, so it needs no backsight observation.
   bool orientationStated = false;
-  // Where it came from: the table row of its point row, and the file's line
-  // (0 when it came from a table).
-  int row = 0;
-  int line = 0;
+
+  // A station's instrument height, a target height otherwise; empty when
+  // the record gives none, which counts as zero. NaN: a station's height
+  // was given but could not be read, so none of its shots has a height.
+  std::optional<double> Height() const { return Has(kHeight) ? std::optional<double>(height_) : std::nullopt; }
+  void SetHeight(std::optional<double> height) {
+    Set(kHeight, height.has_value());
+    height_ = height.value_or(0);
+  }
+
+  // A station's, backsight's or coordinate record's coordinates, if recorded.
+  std::optional<Position> Coordinates() const {
+    if (kind == RecordKind::Observation || !Has(kPosition)) return std::nullopt;
+    return Position{values_[0], values_[1], values_[2], Has(kZ)};
+  }
+  void SetCoordinates(const std::optional<Position>& at) {
+    Set(kPosition, at.has_value());
+    Set(kZ, at && at->hasZ);
+    values_ = at ? Values{at->n, at->e, at->z} : Values{};
+  }
+
+  // An observation: decimal degrees in face one (zenith at most 180, the
+  // horizontal angle as the job orients it), the slope distance in metres.
+  double Horizontal() const { return values_[0]; }
+  double Zenith() const { return values_[1]; }
+  std::optional<double> Slope() const { return Has(kSlope) ? std::optional<double>(values_[2]) : std::nullopt; }
+  void SetAngles(double horizontal, double zenith) {
+    values_[0] = horizontal;
+    values_[1] = zenith;
+  }
+  void SetSlope(std::optional<double> slope) {
+    Set(kSlope, slope.has_value());
+    values_[2] = slope.value_or(0);
+  }
+
+ private:
+  using Values = std::array<double, 3>;
+  enum Flag : std::uint8_t { kHeight = 1, kPosition = 2, kZ = 4, kSlope = 8 };
+  bool Has(Flag flag) const { return (flags_ & flag) != 0; }
+  void Set(Flag flag, bool on) { flags_ = static_cast<std::uint8_t>(on ? flags_ | flag : flags_ & ~flag); }
+
+  // Beside the public bytes above, so a record takes 112 bytes.
+  std::uint8_t flags_ = 0;
+  Values values_{};
+  double height_ = 0;
 };
 
 // What a reader or the table gave that could not become a record; `line`

@@ -37,18 +37,19 @@ struct InstrumentHeight {
 };
 
 InstrumentHeight HeightOf(const JobRecord& station) {
-  if (!station.height) return {};
-  if (std::isnan(*station.height)) return {0, false};
-  return {*station.height, true};
+  const std::optional<double> height = station.Height();
+  if (!height) return {};
+  if (std::isnan(*height)) return {0, false};
+  return {*height, true};
 }
 
 KnownPoint PointOf(const JobRecord& record) {
-  const Position& at = *record.position;
+  const Position at = *record.Coordinates();
   return KnownPoint{record.name, at.n, at.e, at.z, at.hasZ};
 }
 
 bool HasCoordinates(const JobRecord& record) {
-  return record.kind != RecordKind::Observation && record.position.has_value();
+  return record.kind != RecordKind::Observation && record.Coordinates().has_value();
 }
 
 // Shot names as sortable keys, the name's hash above its index: sorting
@@ -94,7 +95,7 @@ class Reducer {
       const JobRecord& record = job.records[i];
       if (record.kind == RecordKind::Station) {
         anyStation_ = true;
-        if (record.position || control_.contains(record.name)) {
+        if (record.Coordinates() || control_.contains(record.name)) {
           anyGivenStation_ = true;
         } else {
           computed_.emplace(record.name, kNotComputed);  // may chain on from a shot of its name
@@ -179,39 +180,39 @@ class Reducer {
     return (1.0 - *options_.refraction) * horizontal * horizontal / (2.0 * kEarthRadius);
   }
 
-  double HorizontalOf(const JobRecord& obs) const { return *obs.slope * std::sin(Radians(obs.zenith)) * scale_; }
+  double HorizontalOf(const JobRecord& obs) const { return *obs.Slope() * std::sin(Radians(obs.Zenith())) * scale_; }
 
   // The height of an observed target: Zstn + HI + SD·cos ZA − HR.
   double TargetZ(const Setup& setup, const JobRecord& obs) const {
-    const double slope = obs.slope.value_or(0);
-    const double horizontal = slope * std::sin(Radians(obs.zenith));
-    return setup.z + setup.height + slope * std::cos(Radians(obs.zenith)) - obs.height.value_or(0) +
+    const double slope = obs.Slope().value_or(0);
+    const double horizontal = slope * std::sin(Radians(obs.Zenith()));
+    return setup.z + setup.height + slope * std::cos(Radians(obs.Zenith())) - obs.Height().value_or(0) +
            Curvature(horizontal);
   }
 
   static bool PossibleZenith(const JobRecord& obs) {
-    return std::isfinite(obs.zenith) && obs.zenith >= 0 && obs.zenith <= 180;
+    return std::isfinite(obs.Zenith()) && obs.Zenith() >= 0 && obs.Zenith() <= 180;
   }
   static bool PossibleHorizontal(const JobRecord& obs) {
-    return std::isfinite(obs.horizontal) && obs.horizontal >= 0 && obs.horizontal < 360;
+    return std::isfinite(obs.Horizontal()) && obs.Horizontal() >= 0 && obs.Horizontal() < 360;
   }
   static bool PossibleDistance(const JobRecord& obs) {
-    return !obs.slope || (std::isfinite(*obs.slope) && *obs.slope >= 0);
+    return !obs.Slope() || (std::isfinite(*obs.Slope()) && *obs.Slope() >= 0);
   }
 
   // An observation no instrument can make (a misplaced comma, a sign, a
   // second face past the circle): refused, naming its row.
   bool Impossible(const JobRecord& obs) {
     if (!PossibleZenith(obs)) {
-      Warn(obs.row, TextId::SurveyImpossibleZenith, {NameOf(obs), FormatDms(obs.zenith, obs.secondDecimals)});
+      Warn(obs.row, TextId::SurveyImpossibleZenith, {NameOf(obs), FormatDms(obs.Zenith(), obs.secondDecimals)});
       return true;
     }
     if (!PossibleHorizontal(obs)) {
-      Warn(obs.row, TextId::SurveyImpossibleHorizontal, {NameOf(obs), FormatDms(obs.horizontal, obs.secondDecimals)});
+      Warn(obs.row, TextId::SurveyImpossibleHorizontal, {NameOf(obs), FormatDms(obs.Horizontal(), obs.secondDecimals)});
       return true;
     }
     if (!PossibleDistance(obs)) {
-      Warn(obs.row, TextId::SurveyImpossibleDistance, {NameOf(obs), FormatFixed4(*obs.slope)});
+      Warn(obs.row, TextId::SurveyImpossibleDistance, {NameOf(obs), FormatFixed4(*obs.Slope())});
       return true;
     }
     return false;
@@ -237,7 +238,7 @@ class Reducer {
     setup_ = -1;
     stationName_ = record.name;
     const std::optional<KnownPoint> recorded =
-        record.position ? std::optional<KnownPoint>(PointOf(record)) : std::nullopt;
+        record.Coordinates() ? std::optional<KnownPoint>(PointOf(record)) : std::nullopt;
     KnownPoint station;
     Setup setup;
     bool resectionTried = false;
@@ -313,13 +314,14 @@ class Reducer {
       SightInput& sight = input.sights.emplace_back();
       sight.target = obs.name;
       sight.row = obs.row;
-      sight.horizontal = obs.horizontal;
-      sight.targetHeight = obs.height && std::isfinite(*obs.height) ? *obs.height : 0;
-      if (height.known) sight.zenith = obs.zenith;
-      if (!obs.slope) continue;
+      sight.horizontal = obs.Horizontal();
+      const std::optional<double> targetHeight = obs.Height();
+      sight.targetHeight = targetHeight && std::isfinite(*targetHeight) ? *targetHeight : 0;
+      if (height.known) sight.zenith = obs.Zenith();
+      if (!obs.Slope()) continue;
       // The scale is horizontal only: hand over the scaled horizontal distance.
       if (height.known && scale_ == 1.0) {
-        sight.slopeDistance = obs.slope;
+        sight.slopeDistance = obs.Slope();
       } else {
         sight.horizontalDistance = HorizontalOf(obs);
       }
@@ -344,8 +346,8 @@ class Reducer {
     const double dn = target.n - setup.n;
     const double de = target.e - setup.e;
     sighting.distance = std::hypot(dn, de);
-    sighting.degrees = NormalizeDegrees(Degrees(std::atan2(de, dn)) - obs.horizontal);
-    if (obs.slope) {
+    sighting.degrees = NormalizeDegrees(Degrees(std::atan2(de, dn)) - obs.Horizontal());
+    if (obs.Slope()) {
       sighting.checkDistance = HorizontalOf(obs) - sighting.distance;
       if (setup.hasZ && target.hasZ) sighting.checkHeight = TargetZ(setup, obs) - target.z;
     }
@@ -412,7 +414,7 @@ class Reducer {
     std::optional<KnownPoint> point;
     if (const KnownPoint* control = ControlPoint(record.name)) {
       point = *control;
-    } else if (record.position) {
+    } else if (record.Coordinates()) {
       point = PointOf(record);
     }
     if (!point) {
@@ -445,12 +447,12 @@ class Reducer {
       }
       return;
     }
-    if (!obs.slope) {
+    if (!obs.Slope()) {
       Warn(obs.row, TextId::SurveyAnglesOnly, {NameOf(obs)});
       return;
     }
     const double horizontal = HorizontalOf(obs);
-    const double azimuth = Radians(obs.horizontal + setup.orientationDegrees);
+    const double azimuth = Radians(obs.Horizontal() + setup.orientationDegrees);
     // Built where it stays: the list is the largest memory of a reduction.
     ReducedPoint& point = out_.points.emplace_back();
     point.name = obs.name;

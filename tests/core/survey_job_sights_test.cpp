@@ -16,17 +16,16 @@ JobRecord Record(RecordKind kind, std::string name, int row, std::optional<doubl
   record.kind = kind;
   record.name = std::move(name);
   record.row = row;
-  record.height = height;
-  record.position = position;
+  record.SetHeight(height);
+  record.SetCoordinates(position);
   return record;
 }
 
 JobRecord Shot(std::string name, int row, double horizontal, double zenith, std::optional<double> slope,
                std::optional<double> height = 1.3) {
   JobRecord record = Record(RecordKind::Observation, std::move(name), row, height);
-  record.horizontal = horizontal;
-  record.zenith = zenith;
-  record.slope = slope;
+  record.SetAngles(horizontal, zenith);
+  record.SetSlope(slope);
   return record;
 }
 

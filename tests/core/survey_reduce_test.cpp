@@ -546,19 +546,18 @@ TEST(OrientationRules, AStatedOrientationStandsAndKnownPointsCheckIt) {
   JobRecord station;
   station.kind = RecordKind::Station;
   station.name = "S";
-  station.position = Position{0, 0, 0, true};
+  station.SetCoordinates(Position{0, 0, 0, true});
   station.orientationStated = true;
   station.row = 1;
   JobRecord shot;
   shot.name = "P";
-  shot.horizontal = 90;
-  shot.zenith = 90;
-  shot.slope = 50;
+  shot.SetAngles(90, 90);
+  shot.SetSlope(50);
   shot.row = 3;
   JobRecord later;
   later.kind = RecordKind::Coordinates;
   later.name = "P";
-  later.position = Position{10, 60, 0, true};  // given later, and not where the reading puts it
+  later.SetCoordinates(Position{10, 60, 0, true});  // given later, and not where the reading puts it
   later.row = 5;
   job.records = {station, shot, later};
   const Reduction reduction = Reduce(job, {}, {});
@@ -765,12 +764,12 @@ TEST(JobFromMeasureText, GivesTheJobOfTheTableTheFileFills) {
     EXPECT_EQ(a.name, b.name) << i;
     EXPECT_EQ(a.code, b.code) << i;
     EXPECT_EQ(a.row, b.row) << i;
-    EXPECT_TRUE(same(a.height, b.height)) << i;
-    EXPECT_EQ(a.position.has_value(), b.position.has_value()) << i;
-    if (a.position && b.position) EXPECT_EQ(a.position->n, b.position->n) << i;
-    EXPECT_EQ(a.horizontal, b.horizontal) << i;
-    EXPECT_EQ(a.zenith, b.zenith) << i;
-    EXPECT_TRUE(same(a.slope, b.slope)) << i;
+    EXPECT_TRUE(same(a.Height(), b.Height())) << i;
+    EXPECT_EQ(a.Coordinates().has_value(), b.Coordinates().has_value()) << i;
+    if (a.Coordinates() && b.Coordinates()) EXPECT_EQ(a.Coordinates()->n, b.Coordinates()->n) << i;
+    EXPECT_EQ(a.Horizontal(), b.Horizontal()) << i;
+    EXPECT_EQ(a.Zenith(), b.Zenith()) << i;
+    EXPECT_TRUE(same(a.Slope(), b.Slope())) << i;
     EXPECT_EQ(a.secondDecimals, b.secondDecimals) << i;
     EXPECT_EQ(a.backsight, b.backsight) << i;
   }

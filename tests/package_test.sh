@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder and checks what a user gets from it: the program,
-# the tool, the menu entry, the icon and the man page, Debian's Qt 6 runtime and the CJK font as
-# dependencies, and one version everywhere.
+# the tool and its PNG module, the menu entry, the icon and the man page, Debian's Qt 6 runtime and
+# the CJK font as dependencies, and one version everywhere.
 #   package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -57,6 +57,13 @@ for key in Name 'Name\[zh_CN\]' Exec Icon Categories; do
 done
 grep -qx "Exec=quorvane" "$desktop" || fail "the desktop entry does not start quorvane"
 grep -qx "Icon=quorvane" "$desktop" || fail "the desktop entry names another icon"
+
+# The tool writes a PNG through its painter module, found where the package puts it.
+QT_QPA_PLATFORM=offscreen "$usr/bin/quorvane-cli" plot "$usr/share/doc/quorvane/examples/job.mea" "$work/plan.png" \
+  2>"$work/plot.log" || fail "quorvane-cli plot cannot write a PNG: $(cat "$work/plot.log")"
+[[ $(head -c 8 "$work/plan.png" 2>/dev/null | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
+  fail "quorvane-cli plot wrote no PNG"
+ldd "$usr/bin/quorvane-cli" | grep -q libQt6Gui && fail "quorvane-cli loads Qt Gui at start-up"
 
 # The man page renders without a warning and holds every command's help.
 man_page=$usr/share/man/man1/quorvane-cli.1.gz

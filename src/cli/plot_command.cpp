@@ -1,7 +1,5 @@
 #include "cli/plot_command.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_common.h"
+#include "cli/plan_png.h"
 #include "exchange/coordinate_layouts.h"
 #include "formats/instrument_job.h"
 #include "model/table.h"
@@ -20,7 +19,6 @@
 #include "plan/svg_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/code_page.h"
-#include "platform/plan_painter.h"
 #include "survey/reduce.h"
 
 namespace quorvane::cli {
@@ -146,21 +144,6 @@ std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request
   return std::nullopt;
 }
 
-// Text needs fonts, and Qt's fonts need a GUI application; no display is used.
-std::unique_ptr<QGuiApplication> GuiForImages() {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "quorvane-cli";
-  static char* argv[] = {name, nullptr};
-  return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-std::string PngBytes(const plan::Drawing& drawing) {
-  const auto gui = GuiForImages();
-  return PlanPngBytes(drawing);
-}
-
 Stop Plot(const CommandOptions& options, std::ostream& err) {
   const Lang lang = options.lang;
   Request request;
@@ -214,8 +197,10 @@ Stop Plot(const CommandOptions& options, std::ostream& err) {
   draw.unit = request.unit;
   const plan::View view = plan::FitPicture(index, request.width, request.height, kMarginPx, draw);
   const plan::Drawing drawing = plan::Draw(plan, index, view, draw);
-  const std::string bytes = request.png ? PngBytes(drawing) : plan::SvgOf(drawing, plan);
-  if (auto failure = WriteFileAtomically(request.output, bytes)) return Stop{kExitFailed, failure->Message(lang)};
+  Result<std::string> bytes = request.png ? PlanPng(drawing) : Result<std::string>(plan::SvgOf(drawing, plan));
+  if (!bytes) return Stop{kExitFailed, bytes.Error().Message(lang)};
+  if (auto failure = WriteFileAtomically(request.output, bytes.Value()))
+    return Stop{kExitFailed, failure->Message(lang)};
   return {kExitOk, {}};
 }
 

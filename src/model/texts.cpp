@@ -468,6 +468,7 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::CliPlotOutputType, "%s: the plan is written as a .svg or .png file",
              "%s: 平面图只能保存为 .svg 或 .png 文件"},
     TextPair{TextId::CliPlotNothing, "%s: no point with coordinates to draw", "%s: 没有可绘制的带坐标的点"},
+    TextPair{TextId::CliPlotNoPainter, "cannot draw a PNG picture: %s", "无法绘制 PNG 图片：%s"},
     TextPair{TextId::ResectionTooFew,
              "Free station %s: too few observations of known points (three directions, two distances, or one distance "
              "and a second direction)",

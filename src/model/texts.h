@@ -415,6 +415,7 @@ enum class TextId {
   CliSummaryPlot,
   CliPlotOutputType,
   CliPlotNothing,
+  CliPlotNoPainter,
   // Free station, traverse and network adjustment.
   ResectionTooFew,
   ResectionAmbiguous,

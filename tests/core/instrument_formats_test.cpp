@@ -494,7 +494,9 @@ TEST(InstrumentReaders, AssumeTheLengthUnitOnlyWhereTheFileStatesNone) {
     const JobRead told = DetectFormat(file)->format->read(file, {LengthUnit::Feet});
     ASSERT_TRUE(plain.job && told.job);
     EXPECT_EQ(plain.job->lengthStated, f.stated);
-    if (f.stated) EXPECT_EQ(told.job->Rows(), plain.job->Rows());
+    if (f.stated) {
+      EXPECT_EQ(told.job->Rows(), plain.job->Rows());
+    }
   }
 }
 

@@ -243,7 +243,9 @@ TEST(M5Reader, OlderLayoutsStopOrSkipDamagedLines) {
   for (const auto& c : cases) {
     ExpectDamaged({"m5", c.bytes, c.error, c.skipped, c.error.empty() ? 2u : 0u});
     const JobRead read = FindFormat("m5")->read(c.bytes);
-    if (read.job) EXPECT_EQ(read.job->Rows().back(), (JobRow{"HVD", "0.54000", "90.00000", "10.0000"}));
+    if (read.job) {
+      EXPECT_EQ(read.job->Rows().back(), (JobRow{"HVD", "0.54000", "90.00000", "10.0000"}));
+    }
   }
 }
 

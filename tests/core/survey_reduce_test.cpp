@@ -766,7 +766,9 @@ TEST(JobFromMeasureText, GivesTheJobOfTheTableTheFileFills) {
     EXPECT_EQ(a.row, b.row) << i;
     EXPECT_TRUE(same(a.Height(), b.Height())) << i;
     EXPECT_EQ(a.Coordinates().has_value(), b.Coordinates().has_value()) << i;
-    if (a.Coordinates() && b.Coordinates()) EXPECT_EQ(a.Coordinates()->n, b.Coordinates()->n) << i;
+    if (a.Coordinates() && b.Coordinates()) {
+      EXPECT_EQ(a.Coordinates()->n, b.Coordinates()->n) << i;
+    }
     EXPECT_EQ(a.Horizontal(), b.Horizontal()) << i;
     EXPECT_EQ(a.Zenith(), b.Zenith()) << i;
     EXPECT_TRUE(same(a.Slope(), b.Slope())) << i;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <future>
+#include <iterator>
 #include <limits>
+#include <span>
 #include <string_view>
 
 #include "model/line_breaks.h"
@@ -113,37 +117,21 @@ void MarkBacksights(std::vector<JobRecord>& records) {
   }
 }
 
-// Records from pairs of rows, a point row and the value row under it, in
-// the order the job gives them: the table's rows or a file's lines alike.
-class JobRows {
- public:
-  explicit JobRows(std::size_t records) { job_.records.reserve(records); }
-
-  void Add(int row, const Cells& point, const Cells& values);
-  Job Finish() {
-    MarkBacksights(job_.records);
-    return std::move(job_);
-  }
-
- private:
-  void Unread(int row, Failure failure) {
+// One record from a pair of rows, a point row and the value row under it:
+// false when they make none (no tag: passed over; else the failure is added
+// to `unread`). The table's rows and a file's lines are read alike.
+bool ReadRecord(int row, const Cells& point, const Cells& values, JobRecord& record,
+                std::vector<UnreadRecord>& unread) {
+  const auto fail = [&](Failure failure) {
     failure.line = row;
-    job_.unread.push_back(std::move(failure));
-  }
-
-  Job job_;
-};
-
-void JobRows::Add(int row, const Cells& point, const Cells& values) {
+    unread.push_back(std::move(failure));
+    return false;
+  };
   const std::string_view tag = TrimBlanks(point[1]);
-  if (tag.empty()) return;
+  if (tag.empty()) return false;
   bool withDistance = false;
   const std::optional<RecordKind> kind = KindOf(tag, withDistance);
-  if (!kind) {
-    Unread(row, Failure{TextId::SurveyUnknownRecord, {std::string(tag)}});
-    return;
-  }
-  JobRecord record;
+  if (!kind) return fail(Failure{TextId::SurveyUnknownRecord, {std::string(tag)}});
   record.kind = *kind;
   record.name = TrimBlanks(point[2]);
   record.code = point[4];
@@ -151,13 +139,9 @@ void JobRows::Add(int row, const Cells& point, const Cells& values) {
   const Result<std::optional<double>> height = HeightOf(point[3]);
   if (*kind == RecordKind::Observation) {
     if (std::optional<Failure> failure = ReadObservation(record, values, withDistance)) {
-      Unread(row, std::move(*failure));
-      return;
+      return fail(std::move(*failure));
     }
-    if (!height) {
-      Unread(row, height.Error());
-      return;
-    }
+    if (!height) return fail(height.Error());
     record.SetHeight(height.Value());
   } else {
     record.SetCoordinates(PositionOf(values));
@@ -165,43 +149,106 @@ void JobRows::Add(int row, const Cells& point, const Cells& values) {
       record.SetHeight(height.Value());
     } else if (*kind == RecordKind::Station) {
       // The set-up still places its shots; without its instrument height none of them has a height.
-      Unread(row, height.Error());
+      fail(height.Error());
       record.SetHeight(std::numeric_limits<double>::quiet_NaN());
     }
   }
-  job_.records.push_back(std::move(record));
+  return true;
+}
+
+// The records of a text's lines, from table row `firstRow` on, written into
+// `records` from its start; a point row on the text's last line has an empty
+// value row, as in the table. Gives the number of records made.
+std::size_t ReadLines(std::string_view text, int firstRow, std::span<JobRecord> records,
+                      std::vector<UnreadRecord>& unread) {
+  LineCursor cursor(text);
+  Cells point;
+  Cells values;
+  std::size_t made = 0;
+  int row = firstRow;
+  for (std::string_view line; cursor.Next(line); ++row) {
+    if ((row - firstRow) % 2 == 0) {
+      SplitMeasureLine(line, point);
+      continue;
+    }
+    SplitMeasureLine(line, values);
+    if (ReadRecord(row - 1, point, values, records[made], unread)) {
+      ++made;
+    } else {
+      records[made] = JobRecord();  // a failed record may have been half written
+    }
+  }
+  if ((row - firstRow) % 2 == 1 && ReadRecord(row - 1, point, Cells(), records[made], unread)) ++made;
+  return made;
+}
+
+std::size_t CountLines(std::string_view text) {
+  std::size_t lines = 0;
+  LineCursor counter(text);
+  for (std::string_view line; counter.Next(line);) ++lines;
+  return lines;
+}
+
+// Where the line after `at` starts: the text is cut there for a second thread.
+std::size_t NextLineStart(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+  if (at < text.size() && text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+  return std::min(at + 1, text.size());
 }
 
 }  // namespace
 
 Job JobFromTable(const Table& table) {
-  JobRows rows(static_cast<std::size_t>(table.RowCount() / 2));
-  for (int row = 1; row < table.RowCount(); row += 2) rows.Add(row, CellsAt(table, row), CellsAt(table, row + 1));
-  return rows.Finish();
+  Job job;
+  job.records.reserve(static_cast<std::size_t>(table.RowCount() / 2));
+  for (int row = 1; row < table.RowCount(); row += 2) {
+    JobRecord record;
+    if (ReadRecord(row, CellsAt(table, row), CellsAt(table, row + 1), record, job.unread))
+      job.records.push_back(std::move(record));
+  }
+  MarkBacksights(job.records);
+  return job;
 }
 
 Job JobFromMeasureText(std::string_view text) {
   text = WithoutBom(text);
-  // Counted first, so a million records are placed once rather than moved as the list grows.
-  std::size_t lines = 0;
-  LineCursor counter(text);
-  for (std::string_view line; counter.Next(line);) ++lines;
-  JobRows rows((lines + 1) / 2);
-  LineCursor cursor(text);
-  Cells point;
-  int row = 0;
-  for (std::string_view line; cursor.Next(line);) {
-    Cells cells;
-    SplitMeasureLine(line, cells);
-    if (++row % 2 == 1) {
-      point = cells;
-    } else {
-      rows.Add(row - 1, point, cells);
-    }
+  // A large text is read in two halves side by side, the second on a thread
+  // of its own; the halves are cut between a value row and a point row.
+  constexpr std::size_t kSplitBytes = std::size_t{1} << 20;
+  std::size_t split = text.size() >= kSplitBytes ? NextLineStart(text, text.size() / 2) : text.size();
+  std::future<std::size_t> counting;
+  if (split < text.size()) counting = std::async(std::launch::async, CountLines, text.substr(split));
+  std::size_t firstLines = CountLines(text.substr(0, split));
+  std::size_t secondLines = counting.valid() ? counting.get() : 0;
+  if (firstLines % 2 == 1 && secondLines > 0) {
+    split = NextLineStart(text, split);
+    ++firstLines;
+    --secondLines;
   }
-  // A point row on the last line has an empty value row, as in the table.
-  if (row % 2 == 1) rows.Add(row, point, Cells());
-  return rows.Finish();
+  const std::string_view first = text.substr(0, split);
+  const std::string_view second = text.substr(split);
+
+  // Every record's place is made at once and each half fills its own.
+  Job job;
+  const std::size_t firstRecords = (firstLines + 1) / 2;
+  job.records.resize(firstRecords + (secondLines + 1) / 2);
+  const std::span<JobRecord> records(job.records);
+  std::vector<UnreadRecord> secondUnread;
+  std::future<std::size_t> reading;
+  if (secondLines > 0) {
+    reading = std::async(std::launch::async, ReadLines, second, static_cast<int>(firstLines) + 1,
+                         records.subspan(firstRecords), std::ref(secondUnread));
+  }
+  const std::size_t firstMade = ReadLines(first, 1, records.first(firstRecords), job.unread);
+  const std::size_t secondMade = reading.valid() ? reading.get() : 0;
+  // Rows that made no record leave places over, at the end of each half.
+  job.records.erase(job.records.begin() + static_cast<std::ptrdiff_t>(firstMade),
+                    job.records.begin() + static_cast<std::ptrdiff_t>(firstRecords));
+  job.records.resize(firstMade + secondMade);
+  job.unread.insert(job.unread.end(), std::make_move_iterator(secondUnread.begin()),
+                    std::make_move_iterator(secondUnread.end()));
+  MarkBacksights(job.records);
+  return job;
 }
 
 }  // namespace quorvane::survey

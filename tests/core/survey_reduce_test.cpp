@@ -720,29 +720,9 @@ TEST(ScaleFactor, AppliesToHorizontalDistances) {
   EXPECT_NEAR(Reduce(scaled, {}, none).points.back().e, 100, 1e-9);
 }
 
-// Our own file read straight into numbers gives the job the table gives:
-// tags padded or not, every line end, a byte order mark, unknown and
-// damaged records, a blank point row, and a point row on the last line.
-TEST(JobFromMeasureText, GivesTheJobOfTheTableTheFileFills) {
-  const std::string text =
-      "\xEF\xBB\xBFSTA     ,S1,1.5000,STN\r\n"
-      "NEZ     ,100.0000,200.0000,10.0000\r\n"
-      "SS,B1,1.6000,\n"
-      "NEZ,150.0000,200.0000,\n"
-      "SD      ,B1,1.6000,\r"
-      "HVD     ,0.0000,90.0000,50.0000\r"
-      "SD      ,P1,x,CODE\n"
-      "HVD     ,10.0000,90.0000,10.0000\n"
-      "XX      ,Q,,\n"
-      "HV      ,1,2,\n"
-      "\n"
-      "\n"
-      "SA      ,P2,1.2000,C2\n"
-      "HV      ,200.303012,270.0000,\n"
-      "SD      ,P3,,\n"
-      "HV      ,10.0000,90.0000,\n"
-      "STA     ,S2,abc,";
-  // The table as Open fills it: a row a line.
+// The job a text gives read straight into numbers, against the job of the
+// table Open fills from it (a row a line).
+void ExpectTheJobOfItsTable(std::string_view text, const survey::Job& fromText) {
   std::vector<std::string_view> lines;
   LineCursor cursor(WithoutBom(text));
   for (std::string_view line; cursor.Next(line);) lines.push_back(line);
@@ -750,10 +730,8 @@ TEST(JobFromMeasureText, GivesTheJobOfTheTableTheFileFills) {
   StartMeasureRows(table, dkMeasure, static_cast<int>(lines.size()), Lang::English);
   for (std::size_t i = 0; i < lines.size(); ++i) SetMeasureRow(table, static_cast<int>(i) + 1, lines[i]);
   const survey::Job fromTable = JobFromTable(table);
-  const survey::Job fromText = JobFromMeasureText(text);
 
   ASSERT_EQ(fromText.records.size(), fromTable.records.size());
-  EXPECT_EQ(fromText.records.size(), 5u) << "S1, B1, its observation, P2 and S2";
   const auto same = [](std::optional<double> a, std::optional<double> b) {
     return a.has_value() == b.has_value() && (!a || *a == *b || (std::isnan(*a) && std::isnan(*b)));
   };
@@ -775,16 +753,61 @@ TEST(JobFromMeasureText, GivesTheJobOfTheTableTheFileFills) {
     EXPECT_EQ(a.secondDecimals, b.secondDecimals) << i;
     EXPECT_EQ(a.backsight, b.backsight) << i;
   }
-  EXPECT_TRUE(fromText.records[2].backsight) << "B1 observed from S1";
-  EXPECT_EQ(fromText.records[3].row, 13) << "rows count the blank lines";
   ASSERT_EQ(fromText.unread.size(), fromTable.unread.size());
   for (std::size_t i = 0; i < fromText.unread.size(); ++i) {
     EXPECT_EQ(fromText.unread[i].id, fromTable.unread[i].id) << i;
     EXPECT_EQ(fromText.unread[i].line, fromTable.unread[i].line) << i;
   }
+}
+
+// Tags padded or not, every line end, unknown and damaged records, and blank point rows.
+constexpr std::string_view kFieldBook =
+    "STA     ,S1,1.5000,STN\r\n"
+    "NEZ     ,100.0000,200.0000,10.0000\r\n"
+    "SS,B1,1.6000,\n"
+    "NEZ,150.0000,200.0000,\n"
+    "SD      ,B1,1.6000,\r"
+    "HVD     ,0.0000,90.0000,50.0000\r"
+    "SD      ,P1,x,CODE\n"
+    "HVD     ,10.0000,90.0000,10.0000\n"
+    "XX      ,Q,,\n"
+    "HV      ,1,2,\n"
+    "\n"
+    "\n"
+    "SA      ,P2,1.2000,C2\n"
+    "HV      ,200.303012,270.0000,\n"
+    "SD      ,P3,,\n"
+    "HV      ,10.0000,90.0000,\n";
+
+// Our own file read straight into numbers gives the job the table gives,
+// with a byte order mark and a point row on the last line.
+TEST(JobFromMeasureText, GivesTheJobOfTheTableTheFileFills) {
+  const std::string text = "\xEF\xBB\xBF" + std::string(kFieldBook) + "STA     ,S2,abc,";
+  const survey::Job fromText = JobFromMeasureText(text);
+  ExpectTheJobOfItsTable(text, fromText);
+
+  EXPECT_EQ(fromText.records.size(), 5u) << "S1, B1, its observation, P2 and S2";
+  EXPECT_TRUE(fromText.records[2].backsight) << "B1 observed from S1";
+  EXPECT_EQ(fromText.records[3].row, 13) << "rows count the blank lines";
   std::vector<int> unreadRows;
   for (const Failure& unread : fromText.unread) unreadRows.push_back(unread.line);
   EXPECT_EQ(unreadRows, (std::vector<int>{7, 9, 15, 17})) << "P1's height, XX, P3's missing distance, S2's height";
+}
+
+// A text of a megabyte and more is read in two halves side by side: the same
+// job wherever the cut falls (in a CR LF, after a lone CR, on a point row),
+// with rows that make no record in either half.
+TEST(JobFromMeasureText, ALargeTextReadInHalvesGivesTheSameJob) {
+  for (const std::string_view lead : {"", "SC,first,,\n"}) {  // the second shifts every pair by a line
+    for (const std::size_t books : {3800u, 3801u, 3802u, 3803u}) {
+      std::string text(lead);
+      for (std::size_t i = 0; i < books; ++i) text += kFieldBook;
+      text += "STA     ,S2,1.0,";
+      ASSERT_GE(text.size(), std::size_t{1} << 20);
+      SCOPED_TRACE(testing::Message() << "lead " << lead.size() << ", " << books << " books");
+      ExpectTheJobOfItsTable(text, JobFromMeasureText(text));
+    }
+  }
 }
 
 }  // namespace

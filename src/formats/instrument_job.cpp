@@ -140,7 +140,10 @@ TextId UnitText(LengthUnit unit) {
   return TextId::UnitMetres;
 }
 
-std::optional<double> ParseNumber(std::string_view text) {
+namespace {
+
+// A sign, digits and at most one point, as instruments write numbers.
+bool IsPlainNumber(std::string_view text) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   bool digits = false;
@@ -151,10 +154,32 @@ std::optional<double> ParseNumber(std::string_view text) {
     } else if (text[i] == '.' && !point) {
       point = true;
     } else {
-      return std::nullopt;
+      return false;
     }
   }
-  if (!digits || text.size() > 40) return std::nullopt;
+  return digits && text.size() <= 40;
+}
+
+// Angles are refused beyond ten million in the file's own unit.
+constexpr double kLargestAngle = 1e7;
+
+// The same test on a D.MMSS text without converting it twice: its whole
+// degrees decide, and only exactly ten million needs the number itself.
+bool BeyondLargestDms(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  const std::string_view whole = text.substr(0, text.find('.'));
+  std::uint64_t degrees = 0;
+  const auto [end, ec] = std::from_chars(whole.data(), whole.data() + whole.size(), degrees);
+  if (ec != std::errc() || end != whole.data() + whole.size()) return !whole.empty();  // too many digits
+  if (degrees != static_cast<std::uint64_t>(kLargestAngle)) return degrees > static_cast<std::uint64_t>(kLargestAngle);
+  const Result<double> value = ParseDouble(text);
+  return !value || value.Value() > kLargestAngle;
+}
+
+}  // namespace
+
+std::optional<double> ParseNumber(std::string_view text) {
+  if (!IsPlainNumber(text)) return std::nullopt;
   const auto value = ParseDouble(text);
   if (!value) return std::nullopt;
   return value.Value();
@@ -166,13 +191,17 @@ int DecimalsOf(std::string_view text) {
 }
 
 std::optional<double> ParseAngle(std::string_view text, AngleUnit unit) {
-  const auto value = ParseNumber(text);
-  if (!value || std::fabs(*value) > 1e7) return std::nullopt;
-  switch (unit) {
-    case AngleUnit::Degrees: return *value;
-    case AngleUnit::Gon: return *value * 0.9;
-    case AngleUnit::Mil: return *value * 360.0 / 6400.0;
-    case AngleUnit::Dms: break;
+  if (unit == AngleUnit::Dms) {
+    if (!IsPlainNumber(text) || BeyondLargestDms(text)) return std::nullopt;
+  } else {
+    const auto value = ParseNumber(text);
+    if (!value || std::fabs(*value) > kLargestAngle) return std::nullopt;
+    switch (unit) {
+      case AngleUnit::Degrees: return *value;
+      case AngleUnit::Gon: return *value * 0.9;
+      case AngleUnit::Mil: return *value * 360.0 / 6400.0;
+      case AngleUnit::Dms: break;
+    }
   }
   const Result<double> dms = ParseDms(text);
   if (!dms) return std::nullopt;

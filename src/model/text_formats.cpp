@@ -70,7 +70,8 @@ int TwoDigits(std::string_view digits, std::size_t at) {
 
 Result<double> ParseDms(std::string_view text) {
   const std::string_view trimmed = TrimBlanks(text);
-  const Failure bad{TextId::SurveyBadAngle, {std::string(trimmed)}};
+  // Made only when needed: a job reads millions of angles, each of which would allocate it.
+  const auto bad = [trimmed] { return Failure{TextId::SurveyBadAngle, {std::string(trimmed)}}; };
   std::string_view s = trimmed;
   bool negative = false;
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
@@ -81,11 +82,11 @@ Result<double> ParseDms(std::string_view text) {
   const std::string_view whole = s.substr(0, point);
   const std::string_view digits = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
   // Degrees beyond nine digits are no angle an instrument records.
-  if (whole.empty() || whole.size() > 9) return bad;
+  if (whole.empty() || whole.size() > 9) return bad();
   for (char c : whole)
-    if (!IsDigit(c)) return bad;
+    if (!IsDigit(c)) return bad();
   for (char c : digits)
-    if (!IsDigit(c)) return bad;
+    if (!IsDigit(c)) return bad();
 
   std::int64_t degrees = 0;
   std::from_chars(whole.data(), whole.data() + whole.size(), degrees);

@@ -332,6 +332,15 @@ TEST(ParseAngle, ReadsEachUnit) {
       {"", AngleUnit::Dms, std::nullopt},
       {"1e5", AngleUnit::Degrees, std::nullopt},
       {"--", AngleUnit::Gon, std::nullopt},
+      // Ten million in the file's unit is the largest angle read.
+      {"10000000.0000", AngleUnit::Dms, 1e7},
+      {"10000000.00000000000000000000001", AngleUnit::Dms, 1e7},
+      {"10000000.0001", AngleUnit::Dms, std::nullopt},
+      {"-10000001", AngleUnit::Dms, std::nullopt},
+      {"9999999.5959", AngleUnit::Dms, 9999999 + 59 / 60.0 + 59 / 3600.0},
+      {"123456789012345678901234", AngleUnit::Dms, std::nullopt},
+      {".5", AngleUnit::Dms, std::nullopt},
+      {"10000000.1", AngleUnit::Gon, std::nullopt},
   };
   for (const auto& c : cases) {
     const auto degrees = ParseAngle(c.text, c.unit);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "model/table_ops.h"
@@ -90,14 +91,24 @@ std::vector<SourceLine> SplitSourceLines(std::string_view bytes) {
   std::vector<SourceLine> lines;
   // A large file's lines are placed once, not moved as the list doubles (a file ended by CR alone still grows).
   lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  // The next CR and the next LF are each looked for with memchr, and again only once passed.
+  const auto next = [&bytes](std::size_t from, char c) {
+    const void* found = std::memchr(bytes.data() + from, c, bytes.size() - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+  };
+  std::size_t nextCr = next(0, '\r');
+  std::size_t nextLf = next(0, '\n');
   int number = 1;
   std::size_t start = 0;
-  for (std::size_t i = 0; i <= bytes.size(); ++i) {
-    if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') continue;
-    const std::string_view text = TrimLine(bytes.substr(start, i - start));
+  while (true) {
+    if (nextCr < start) nextCr = next(start, '\r');
+    if (nextLf < start) nextLf = next(start, '\n');
+    std::size_t end = std::min(nextCr, nextLf);
+    const std::string_view text = TrimLine(bytes.substr(start, end - start));
     if (!text.empty()) lines.push_back({number, text});
-    if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
+    if (end == bytes.size()) break;
+    if (end == nextCr && nextLf == end + 1 && nextLf < bytes.size()) ++end;  // CR LF
+    start = end + 1;
     ++number;
   }
   return lines;

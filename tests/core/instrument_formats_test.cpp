@@ -352,14 +352,24 @@ TEST(ParseAngle, ReadsEachUnit) {
 }
 
 TEST(SplitSourceLines, FramingAndEveryLineEnd) {
-  const auto lines = SplitSourceLines(
-      "\x02"
-      "a\r\nb\rc\n\nd\x03\x1a");
-  ASSERT_EQ(lines.size(), 4u);
-  const std::pair<int, std::string_view> expected[] = {{1, "a"}, {2, "b"}, {3, "c"}, {5, "d"}};
-  for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(lines[i].number, expected[i].first);
-    EXPECT_EQ(lines[i].text, expected[i].second);
+  using Numbered = std::vector<std::pair<int, std::string_view>>;
+  const struct {
+    std::string_view bytes;
+    Numbered lines;
+  } cases[] = {
+      {"\x02"
+       "a\r\nb\rc\n\nd\x03\x1a",
+       {{1, "a"}, {2, "b"}, {3, "c"}, {5, "d"}}},
+      {"a\rb\rc\r", {{1, "a"}, {2, "b"}, {3, "c"}}},  // CR alone throughout
+      {"a\r\r\nb\n\rc", {{1, "a"}, {3, "b"}, {5, "c"}}},
+      {"\r\n\r\n a \r\n", {{3, "a"}}},
+      {"a", {{1, "a"}}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    Numbered lines;
+    for (const SourceLine& line : SplitSourceLines(c.bytes)) lines.emplace_back(line.number, line.text);
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(std::string(c.bytes));
   }
 }
 

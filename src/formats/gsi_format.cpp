@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numbers>
 
@@ -61,12 +62,22 @@ std::string_view IdText(std::string_view data) {
 }
 
 std::optional<long double> Digits(std::string_view data) {
+  // Up to 19 digits the sum is exact in 64-bit integers as in a long double's 64-bit mantissa, and
+  // is made without a long double operation per digit.
+  constexpr std::size_t kExactDigits = 19;
+  std::uint64_t whole = 0;
   long double value = 0;
-  for (char c : data) {
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const char c = data[i];
     if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
+    if (i < kExactDigits) {
+      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+    } else {
+      if (i == kExactDigits) value = static_cast<long double>(whole);
+      value = value * 10 + (c - '0');
+    }
   }
-  return value;
+  return data.size() > kExactDigits ? value : static_cast<long double>(whole);
 }
 
 struct Units {

@@ -23,7 +23,8 @@ std::vector<std::filesystem::path> ModuleCandidates() {
 // Loaded once and kept: Qt keeps its own state in the module until the tool ends.
 Result<PlanPngFunction> LoadPainter() {
   static const Result<PlanPngFunction> painter = []() -> Result<PlanPngFunction> {
-    std::string why = "no module";
+    // Why the last module found could not be used; none found says so.
+    std::string why = std::string(kPlanPngModule) + " not found";
     for (const std::filesystem::path& path : ModuleCandidates()) {
       if (!std::filesystem::exists(path)) continue;
       void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -35,7 +36,6 @@ Result<PlanPngFunction> LoadPainter() {
       why = path.string() + ": " + kPlanPngSymbol + " missing";
       dlclose(module);
     }
-    if (why == "no module") why = std::string(kPlanPngModule) + " not found";
     return Failure{TextId::CliPlotNoPainter, {why}};
   }();
   return painter;

@@ -32,6 +32,9 @@ struct InstrumentJob {
   // Whether the file states its length unit; when it does not, its lengths
   // were read in the unit the reader was told to assume (metres unless told).
   bool lengthStated = true;
+  // The same for the angle unit: when the file does not state it, the reader
+  // was told one, or chose one from the values it read.
+  bool angleStated = true;
 
   // The file's units, and that the table holds metres and D.MMSS.
   std::string UnitsText(Lang lang) const;
@@ -71,6 +74,8 @@ using quorvane::LengthUnit;
 // does not state one.
 struct ReadOptions {
   LengthUnit assumedLength = LengthUnit::Metres;
+  // The angle unit of a file that does not state one; unset: the reader chooses from the values.
+  std::optional<AngleUnit> assumedAngle;
 };
 
 TextId UnitText(AngleUnit unit);

@@ -43,9 +43,10 @@ struct ReduceOptions {
   OrientRule orient = OrientRule::Backsights;
   // Where the first set-up stands when no set-up of the job has coordinates.
   Position origin{0, 0, 0, true};
-  // A backsight or check beyond both limits becomes a warning naming its row.
+  // A backsight or check beyond a limit becomes a warning naming its row and the limit.
   double toleranceSeconds = 30;
   double toleranceMetres = 0.02;
+  double toleranceHeight = 0.05;
   // Horizontal distances are scaled by this, else by the factor the job states.
   std::optional<double> scale;
 };

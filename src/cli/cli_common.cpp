@@ -134,14 +134,23 @@ std::optional<Failure> WriteComputedPoints(const std::string& path, std::span<co
   });
 }
 
+std::string ControlRowText(const std::string& path, const Failure& why, Lang lang) {
+  return FormatText(TextId::SurveyControlUnreadable, lang,
+                    {path, std::to_string(why.line), FormatText(why.id, lang, std::span<const std::string>(why.args))});
+}
+
 std::optional<Stop> LoadControlList(const std::string& path, int layout, char separator, LengthUnit unit, Lang lang,
                                     std::vector<survey::KnownPoint>& control, std::ostream& err) {
   if (path.empty()) return std::nullopt;
   Table table;
   if (auto stop = LoadInputTable(InputKind::Coordinate, layout, separator, path, table, lang)) return stop;
   survey::ControlList list = survey::ControlPoints(table, unit);
-  for (const int row : list.skippedRows)
-    err << kProgram << FormatText(TextId::SurveyControlRowSkipped, lang, {path, std::to_string(row)}) << '\n';
+  // Control that cannot be read is not left out: what remains would orient the job wrongly without a word.
+  if (!list.unreadable.empty()) {
+    for (std::size_t i = 0; i + 1 < list.unreadable.size(); ++i)
+      err << kProgram << ControlRowText(path, list.unreadable[i], lang) << '\n';
+    return Stop{kExitFailed, ControlRowText(path, list.unreadable.back(), lang)};
+  }
   control = std::move(list.points);
   return std::nullopt;
 }
@@ -201,10 +210,12 @@ std::optional<std::string_view> ReduceOptionsFrom(const CommandOptions& options,
     reduce.scale = scale->front();
   }
   if (options.values.contains("--tolerance")) {
-    const auto limits = NumberList(ValueOf(options, "--tolerance"), 1, 2);
-    if (!limits || limits->front() < 0 || limits->back() < 0) return "--tolerance";
-    reduce.toleranceSeconds = limits->front();
-    if (limits->size() > 1) reduce.toleranceMetres = limits->back();
+    const auto limits = NumberList(ValueOf(options, "--tolerance"), 1, 3);
+    if (!limits || std::any_of(limits->begin(), limits->end(), [](double limit) { return limit < 0; }))
+      return "--tolerance";
+    reduce.toleranceSeconds = (*limits)[0];
+    if (limits->size() > 1) reduce.toleranceMetres = (*limits)[1];
+    if (limits->size() > 2) reduce.toleranceHeight = (*limits)[2];
   }
   return std::nullopt;
 }

@@ -145,8 +145,11 @@ std::optional<Stop> RefuseComputationOutputs(const CommandOptions& options, cons
 std::optional<Failure> WriteComputedPoints(const std::string& path, std::span<const survey::ReducedPoint> points,
                                            bool drawing, int layout, char separator, LengthUnit unit);
 
+// "control.txt, line 4: N 'x' is not a number; ...": why a control list's row is no point.
+std::string ControlRowText(const std::string& path, const Failure& why, Lang lang);
+
 // The control list --known names (none without a path), read as the window's Import reads a
-// coordinate file, in `unit`; rows that are no point are named on `err`.
+// coordinate file, in `unit`. A row that is no point stops the command, each such row named.
 std::optional<Stop> LoadControlList(const std::string& path, int layout, char separator, LengthUnit unit, Lang lang,
                                     std::vector<survey::KnownPoint>& control, std::ostream& err);
 
@@ -167,7 +170,7 @@ std::optional<std::uint32_t> KeepMaskOf(std::string_view list);
 std::optional<Stop> CodePageOption(const CommandOptions& options, std::optional<CodePage>& codePage);
 
 // The options that steer a reduction, as reduce and plot take them: --orient backsights|known,
-// --origin N,E,Z, --scale FACTOR and --tolerance SECONDS[,METRES]. Gives the name of an option
+// --origin N,E,Z, --scale FACTOR and --tolerance SECONDS[,METRES[,HEIGHT]]. Gives the name of an option
 // whose value is wrong.
 inline constexpr std::string_view kSurveyOptions[] = {"--orient", "--origin", "--scale", "--tolerance"};
 std::optional<std::string_view> ReduceOptionsFrom(const CommandOptions& options, survey::ReduceOptions& reduce);

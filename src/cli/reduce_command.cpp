@@ -60,6 +60,7 @@ std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request
                                     [&](const auto& entry) { return entry.first == rule; });
     if (named == std::end(kRepeatedRules)) return InvalidValue(options, "--repeated");
     request.repeated = named->second;
+    request.reduce.repeated = named->second;
   }
   if (options.values.contains("--refraction")) {
     const Result<double> k = ParseDouble(ValueOf(options, "--refraction"));
@@ -101,11 +102,13 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
   if (auto stop = LoadJobInput(request.input, {{}, true, nullptr, &err, request.read}, lang, job)) return *stop;
 
   const survey::Reduction reduction = survey::Reduce(job, control, request.reduce);
-  for (const survey::Warning& warning : reduction.warnings)
+  for (const survey::Warning& warning : reduction.warnings) {
+    const std::string text = survey::WarningText(warning.what, lang, toUtf8);
+    // Row 0 is the job as a whole, or the control list, whose warnings name its lines.
     err << kProgram
-        << FormatText(TextId::SurveyRowWarning, lang,
-                      {std::to_string(warning.row), survey::WarningText(warning.what, lang, toUtf8)})
+        << (warning.row > 0 ? FormatText(TextId::SurveyRowWarning, lang, {std::to_string(warning.row), text}) : text)
         << '\n';
+  }
   err << kProgram
       << FormatText(TextId::SurveySummary, lang,
                     {std::to_string(reduction.setups.size()), std::to_string(reduction.points.size()),

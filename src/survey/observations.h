@@ -32,6 +32,7 @@ struct KnownPoint {
   double e = 0;
   double z = 0;
   bool hasZ = false;
+  int line = 0;  // a control list's line, so a message can point at it; 0 elsewhere
 };
 
 // One record of a job, in the order the field book gives them.

@@ -89,7 +89,13 @@ class Reducer {
  public:
   Reducer(const Job& job, std::span<const KnownPoint> control, const ReduceOptions& options)
       : job_(job), options_(options) {
-    for (const KnownPoint& point : control) control_.insert_or_assign(point.name, &point);
+    // A later line of the control list wins over an earlier one of the same name.
+    for (const KnownPoint& point : control) {
+      if (const auto [it, added] = control_.try_emplace(point.name, &point); !added) {
+        WarnGivenTwice(0, TextId::SurveyControlGivenTwice, *it->second, point);
+        it->second = &point;
+      }
+    }
     // The job's own known points, the first record of a name counting; the control list overrides them.
     for (std::size_t i = 0; i < job.records.size(); ++i) {
       const JobRecord& record = job.records[i];
@@ -101,15 +107,15 @@ class Reducer {
           computed_.emplace(record.name, kNotComputed);  // may chain on from a shot of its name
         }
       }
+      // A declared backsight may sight a point only an earlier set-up computed.
+      if (record.kind == RecordKind::Observation && record.backsight) computed_.emplace(record.name, kNotComputed);
       if (!HasCoordinates(record) || known_.contains(record.name)) continue;
       recorded_.push_back(PointOf(record));
-      recordedAt_.push_back(i);
       known_.emplace(record.name, nullptr);
     }
     // Pointers once the list has stopped growing.
     for (std::size_t i = 0; i < recorded_.size(); ++i) {
       known_[recorded_[i].name] = &recorded_[i];
-      recordedIndex_.emplace(recorded_[i].name, recordedAt_[i]);
     }
     for (const auto& [name, point] : control_) known_.insert_or_assign(name, point);
     scale_ = options.scale ? *options.scale : job.scaleFactor.value_or(1.0);
@@ -127,6 +133,7 @@ class Reducer {
     for (std::size_t i = 0; i < records.size(); ++i) {
       const JobRecord& record = records[i];
       WarnUnreadBefore(record.row);
+      if (HasCoordinates(record)) Given(i);
       switch (record.kind) {
         case RecordKind::Station: StartSetup(i); break;
         case RecordKind::Backsight:
@@ -165,14 +172,87 @@ class Reducer {
     return it == known_.end() ? nullptr : it->second;
   }
 
-  // Known when the set-up whose station record is at `station` begins: the
-  // control list, coordinate records before it, and stations placed before it.
-  const KnownPoint* KnownBefore(std::string_view name, std::size_t station) const {
-    if (const KnownPoint* control = ControlPoint(name)) return control;
-    if (const auto it = recordedIndex_.find(name); it != recordedIndex_.end() && it->second < station)
-      return known_.at(name);
-    if (const auto it = placedStations_.find(name); it != placedStations_.end()) return &it->second;
-    return nullptr;
+  // The latest record before the walk's place that gives the name coordinates.
+  std::optional<KnownPoint> LatestGiven(std::string_view name) const {
+    const auto it = lastGiven_.find(name);
+    if (it == lastGiven_.end()) return std::nullopt;
+    return PointOf(job_.records[it->second]);
+  }
+
+  // The latest computation of a name the reduction follows (stations and declared backsights).
+  std::optional<KnownPoint> LatestComputed(std::string_view name) const {
+    const auto it = computed_.find(name);
+    if (it == computed_.end() || it->second == kNotComputed) return std::nullopt;
+    const ReducedPoint& from = out_.points[it->second];
+    return KnownPoint{from.name, from.n, from.e, from.z, from.hasZ};
+  }
+
+  // Known when the set-up that the walk has reached begins: the control
+  // list, the latest record before it, and stations placed before it.
+  std::optional<KnownPoint> KnownBefore(std::string_view name) const {
+    if (const KnownPoint* control = ControlPoint(name)) return *control;
+    if (std::optional<KnownPoint> given = LatestGiven(name)) return given;
+    if (const auto it = placedStations_.find(name); it != placedStations_.end()) return it->second;
+    return std::nullopt;
+  }
+
+  // Known at an observation: as before its set-up, else given later in the job, to check against.
+  std::optional<KnownPoint> KnownAt(std::string_view name) const {
+    if (const KnownPoint* control = ControlPoint(name)) return *control;
+    if (std::optional<KnownPoint> given = LatestGiven(name)) return given;
+    if (const KnownPoint* later = KnownAnywhere(name)) return *later;
+    return std::nullopt;
+  }
+
+  // Where a declared backsight of the set-up whose records run from `first`
+  // to `end` is: the control list, the set-up's own backsight record, the
+  // latest record before the set-up, the latest computation before it, else
+  // a record later in the job.
+  std::optional<KnownPoint> BacksightTarget(std::string_view name, std::size_t first, std::size_t end) const {
+    if (const KnownPoint* control = ControlPoint(name)) return *control;
+    for (std::size_t i = first; i < end; ++i) {
+      const JobRecord& record = job_.records[i];
+      if (record.kind == RecordKind::Backsight && record.name == name && record.Coordinates()) return PointOf(record);
+    }
+    if (std::optional<KnownPoint> given = LatestGiven(name)) return given;
+    if (std::optional<KnownPoint> computed = LatestComputed(name)) return computed;
+    if (const KnownPoint* later = KnownAnywhere(name)) return *later;
+    return std::nullopt;
+  }
+
+  // A record that gives coordinates: named when it contradicts an earlier
+  // record of its name or the control list (a station's own check is StartSetup's).
+  void Given(std::size_t index) {
+    const JobRecord& record = job_.records[index];
+    const KnownPoint point = PointOf(record);
+    const auto [it, added] = lastGiven_.try_emplace(record.name, index);
+    if (!added) {
+      const JobRecord& earlier = job_.records[it->second];
+      KnownPoint before = PointOf(earlier);
+      before.line = earlier.row;
+      KnownPoint after = point;
+      after.line = record.row;
+      WarnGivenTwice(record.row, TextId::SurveyJobGivenTwice, before, after);
+      it->second = index;
+    }
+    if (record.kind == RecordKind::Station) return;
+    if (const KnownPoint* control = ControlPoint(record.name)) {
+      KnownPoint inJob = point;
+      inJob.line = record.row;
+      WarnGivenTwice(record.row, TextId::SurveyJobControlGivenTwice, inJob, *control);
+    }
+  }
+
+  // Two statements of one point further apart than the tolerance: "P: row 3
+  // and row 9 differ by 0.120 m, 0.004 m in height".
+  void WarnGivenTwice(int row, TextId id, const KnownPoint& first, const KnownPoint& second) {
+    const double horizontal = std::hypot(second.n - first.n, second.e - first.e);
+    // A statement without a height says nothing against one with a height.
+    const double height = first.hasZ && second.hasZ ? std::fabs(second.z - first.z) : 0.0;
+    if (horizontal <= options_.toleranceMetres && height <= options_.toleranceHeight) return;
+    Warn(row, id,
+         {second.name, std::to_string(first.line), std::to_string(second.line), FormatFixed3(horizontal),
+          FormatFixed3(height)});
   }
 
   double Curvature(double horizontal) const {
@@ -253,6 +333,8 @@ class Reducer {
       }
     } else if (recorded) {
       station = *recorded;
+    } else if (std::optional<KnownPoint> given = LatestGiven(record.name)) {
+      station = *given;  // a coordinate record earlier in the job
     } else if (const auto it = computed_.find(record.name); it != computed_.end() && it->second != kNotComputed) {
       // A traverse goes on from the point its last set-up computed.
       const ReducedPoint& from = out_.points[it->second];
@@ -306,8 +388,8 @@ class Reducer {
       const JobRecord& obs = job_.records[i];
       if (obs.kind != RecordKind::Observation || obs.name == station.name) continue;
       if (!PossibleZenith(obs) || !PossibleHorizontal(obs) || !PossibleDistance(obs)) continue;
-      const KnownPoint* point =
-          options_.orient == OrientRule::Known ? KnownAnywhere(obs.name) : KnownBefore(obs.name, index);
+      const std::optional<KnownPoint> point =
+          options_.orient == OrientRule::Known ? KnownAt(obs.name) : KnownBefore(obs.name);
       if (!point) continue;
       if (std::none_of(known.begin(), known.end(), [&](const KnownPoint& k) { return k.name == point->name; }))
         known.push_back(*point);
@@ -354,7 +436,7 @@ class Reducer {
     return sighting;
   }
 
-  bool Usable(const Setup& setup, const JobRecord& obs, const KnownPoint* target) const {
+  bool Usable(const Setup& setup, const JobRecord& obs, const std::optional<KnownPoint>& target) const {
     if (!target || obs.kind != RecordKind::Observation || obs.name == setup.name) return false;
     if (!PossibleZenith(obs) || !PossibleHorizontal(obs) || !PossibleDistance(obs)) return false;
     return std::hypot(target->n - setup.n, target->e - setup.e) > 0;
@@ -363,33 +445,39 @@ class Reducer {
   // The set-up's orienting observations, from `first` to the next station,
   // by the rules in order, and the distance-weighted vector mean of their
   // orientations. `station`: its station record, if it has one.
-  void Orient(Setup& setup, std::size_t first, const JobRecord* station) const {
-    const std::size_t stationIndex = station ? static_cast<std::size_t>(station - job_.records.data()) : 0;
+  void Orient(Setup& setup, std::size_t first, const JobRecord* station) {
     std::size_t end = first;
     while (end < job_.records.size() && job_.records[end].kind != RecordKind::Station) ++end;
     const auto collect = [&](auto target) {
       for (std::size_t i = first; i < end; ++i) {
         const JobRecord& obs = job_.records[i];
-        const KnownPoint* point = obs.kind == RecordKind::Observation ? target(obs) : nullptr;
+        if (obs.kind != RecordKind::Observation) continue;
+        const std::optional<KnownPoint> point = target(obs);
         if (Usable(setup, obs, point)) setup.backsights.push_back(Sighting(setup, obs, *point));
       }
     };
+    const std::optional<KnownPoint> none;
     if (options_.orient == OrientRule::Known) {
-      collect([&](const JobRecord& obs) { return KnownAnywhere(obs.name); });
+      collect([&](const JobRecord& obs) { return KnownAt(obs.name); });
       if (!setup.backsights.empty()) setup.orientationFrom = OrientationFrom::Known;
     } else {
-      collect([&](const JobRecord& obs) { return obs.backsight ? KnownAnywhere(obs.name) : nullptr; });
+      collect([&](const JobRecord& obs) { return obs.backsight ? BacksightTarget(obs.name, first, end) : none; });
       if (!setup.backsights.empty()) {
         setup.orientationFrom = OrientationFrom::Backsights;
       } else if (station && station->orientationStated) {
         setup.orientationFrom = OrientationFrom::Stated;  // already in the readings
         return;
       } else {
-        collect([&](const JobRecord& obs) { return KnownBefore(obs.name, stationIndex); });
+        collect([&](const JobRecord& obs) { return KnownBefore(obs.name); });
         if (!setup.backsights.empty()) setup.orientationFrom = OrientationFrom::Known;
       }
     }
-    if (setup.backsights.empty()) return;
+    if (setup.backsights.empty()) {
+      // The circle as set in the field is taken for azimuths: right only if someone oriented it. A
+      // job without set-up records is already warned of as a whole.
+      if (station) Warn(station->row, TextId::SurveyNotOriented, {setup.name});
+      return;
+    }
     double sumN = 0;
     double sumE = 0;
     for (const Backsight& backsight : setup.backsights) {
@@ -406,8 +494,25 @@ class Reducer {
     sighting.residualMetres = Radians(residual) * sighting.distance;
   }
 
-  bool BeyondTolerance(double seconds, double metres) const {
-    return std::fabs(seconds) > options_.toleranceSeconds && std::fabs(metres) > options_.toleranceMetres;
+  // A backsight is beyond the tolerance when its angle, its measured distance
+  // or its height difference disagrees with the coordinates by more than its limit.
+  void BacksightWithin(Backsight& backsight, const JobRecord& obs) {
+    if (std::fabs(backsight.residualSeconds) > options_.toleranceSeconds) {
+      backsight.beyondTolerance = true;
+      Warn(obs.row, TextId::SurveyBacksightBeyond,
+           {NameOf(obs), Seconds1(backsight.residualSeconds), FormatFixed3(backsight.residualMetres),
+            Seconds1(options_.toleranceSeconds)});
+    }
+    if (backsight.checkDistance && std::fabs(*backsight.checkDistance) > options_.toleranceMetres) {
+      backsight.beyondTolerance = true;
+      Warn(obs.row, TextId::SurveyBacksightDistanceBeyond,
+           {NameOf(obs), FormatFixed3(*backsight.checkDistance), FormatFixed3(options_.toleranceMetres)});
+    }
+    if (backsight.checkHeight && std::fabs(*backsight.checkHeight) > options_.toleranceHeight) {
+      backsight.beyondTolerance = true;
+      Warn(obs.row, TextId::SurveyBacksightHeightBeyond,
+           {NameOf(obs), FormatFixed3(*backsight.checkHeight), FormatFixed3(options_.toleranceHeight)});
+    }
   }
 
   void AddRecordPoint(const JobRecord& record) {
@@ -418,12 +523,21 @@ class Reducer {
       point = PointOf(record);
     }
     if (!point) {
+      // A backsight record that states nothing: its set-up found the point known or computed before it.
+      if (record.kind == RecordKind::Backsight && SetupSights(record.name)) return;
       Warn(record.row, TextId::SurveyPointNoCoordinates, {NameOf(record)});
       return;
     }
     out_.points.push_back(ReducedPoint{record.name, record.code, point->n, point->e, point->z, point->hasZ,
                                        record.kind == RecordKind::Backsight ? PointKind::Backsight : PointKind::Point,
                                        record.row, setup_});
+  }
+
+  // Whether the current set-up is oriented on a backsight of this name.
+  bool SetupSights(std::string_view name) const {
+    if (setup_ < 0) return false;
+    const std::vector<Backsight>& backsights = out_.setups[static_cast<std::size_t>(setup_)].backsights;
+    return std::any_of(backsights.begin(), backsights.end(), [&](const Backsight& b) { return b.name == name; });
   }
 
   void AddShot(const JobRecord& obs) {
@@ -439,12 +553,7 @@ class Reducer {
     Setup& setup = out_.setups[static_cast<std::size_t>(setup_)];
     // Backsights orient the set-up; their known coordinates stand. Orient found them in job order.
     if (nextBacksight_ < setup.backsights.size() && setup.backsights[nextBacksight_].row == obs.row) {
-      Backsight& backsight = setup.backsights[nextBacksight_++];
-      if (BeyondTolerance(backsight.residualSeconds, backsight.residualMetres)) {
-        backsight.beyondTolerance = true;
-        Warn(obs.row, TextId::SurveyBacksightBeyond,
-             {NameOf(obs), Seconds1(backsight.residualSeconds), FormatFixed3(backsight.residualMetres)});
-      }
+      BacksightWithin(setup.backsights[nextBacksight_++], obs);
       return;
     }
     if (!obs.Slope()) {
@@ -468,7 +577,8 @@ class Reducer {
     if (!computed_.empty()) {
       if (const auto it = computed_.find(obs.name); it != computed_.end()) it->second = out_.points.size() - 1;
     }
-    if (const KnownPoint* known = KnownAnywhere(obs.name); known && obs.name != setup.name) Check(setup, obs, *known);
+    if (const std::optional<KnownPoint> known = KnownAt(obs.name); known && obs.name != setup.name)
+      Check(setup, obs, *known);
     Accumulate(out_.points.size() - 1);
   }
 
@@ -480,10 +590,17 @@ class Reducer {
     Residual(setup, check);
     check.offset = std::hypot(point.n - known.n, point.e - known.e);
     if (point.hasZ && known.hasZ) check.heightDifference = point.z - known.z;
-    if (BeyondTolerance(check.residualSeconds, *check.offset)) {
+    // A check is judged by where it lands: its angle alone says little on a short sight.
+    if (*check.offset > options_.toleranceMetres) {
       check.beyondTolerance = true;
       Warn(obs.row, TextId::SurveyCheckBeyond,
-           {NameOf(obs), FormatFixed3(*check.offset), Seconds1(check.residualSeconds)});
+           {NameOf(obs), FormatFixed3(*check.offset), Seconds1(check.residualSeconds),
+            FormatFixed3(options_.toleranceMetres)});
+    }
+    if (check.heightDifference && std::fabs(*check.heightDifference) > options_.toleranceHeight) {
+      check.beyondTolerance = true;
+      Warn(obs.row, TextId::SurveyCheckHeightBeyond,
+           {NameOf(obs), FormatFixed3(*check.heightDifference), FormatFixed3(options_.toleranceHeight)});
     }
     setup.checks.push_back(std::move(check));
   }
@@ -491,6 +608,7 @@ class Reducer {
   // A name computed more than once: the box and height range of its computations.
   struct Spread {
     std::size_t first = 0;  // index of its first computation in out_.points
+    std::vector<int> rows;  // of every computation, in job order
     int count = 0;
     double minN = 0, maxN = 0, minE = 0, maxE = 0;
     int withZ = 0;
@@ -502,6 +620,7 @@ class Reducer {
       minE = count ? std::min(minE, point.e) : point.e;
       maxE = count ? std::max(maxE, point.e) : point.e;
       ++count;
+      rows.push_back(point.row);
       if (!point.hasZ) return;
       minZ = withZ ? std::min(minZ, point.z) : point.z;
       maxZ = withZ ? std::max(maxZ, point.z) : point.z;
@@ -544,10 +663,26 @@ class Reducer {
     std::vector<Spread> spreads = Spreads();
     std::sort(spreads.begin(), spreads.end(), [](const Spread& a, const Spread& b) { return a.first < b.first; });
     for (const Spread& spread : spreads) {
-      out_.repeated.push_back(Repeated{out_.points[spread.first].name, spread.count,
-                                       std::hypot(spread.maxN - spread.minN, spread.maxE - spread.minE),
-                                       spread.withZ > 1 ? spread.maxZ - spread.minZ : 0.0});
+      Repeated& repeated = out_.repeated.emplace_back(
+          Repeated{out_.points[spread.first].name, spread.count,
+                   std::hypot(spread.maxN - spread.minN, spread.maxE - spread.minE),
+                   spread.withZ > 1 ? spread.maxZ - spread.minZ : 0.0});
+      repeated.apart = repeated.spreadHorizontal > options_.toleranceMetres ||
+                       repeated.spreadVertical > options_.toleranceHeight;
+      if (repeated.apart && options_.repeated == RepeatedRule::Mean) WarnApart(repeated, spread.rows);
     }
+  }
+
+  // Two points under one name that a mean would merge: kept apart, named at the first's row among the warnings.
+  void WarnApart(const Repeated& repeated, const std::vector<int>& rows) {
+    std::string list;
+    for (const int row : rows) list += (list.empty() ? "" : ", ") + std::to_string(row);
+    Warning warning = WarningAt(rows.front(), TextId::SurveyRepeatedApart,
+                                {repeated.name, std::to_string(repeated.count), FormatFixed3(repeated.spreadHorizontal),
+                                 FormatFixed3(repeated.spreadVertical), list});
+    const auto at = std::upper_bound(out_.warnings.begin(), out_.warnings.end(), warning.row,
+                                     [](int row, const Warning& w) { return row < w.row; });
+    out_.warnings.insert(at, std::move(warning));
   }
 
   const Job& job_;
@@ -555,9 +690,9 @@ class Reducer {
   // Names as views into the job's records and the control list, which outlive the reduction.
   std::unordered_map<std::string_view, const KnownPoint*> control_;
   std::vector<KnownPoint> recorded_;
-  std::vector<std::size_t> recordedAt_;  // the record index of each of recorded_
-  std::unordered_map<std::string_view, std::size_t> recordedIndex_;
   std::unordered_map<std::string_view, const KnownPoint*> known_;
+  // The latest record giving each name coordinates, up to the walk's place.
+  std::unordered_map<std::string_view, std::size_t> lastGiven_;
   // Stations placed so far, and the last computation of the names of stations without
   // coordinates: only those can chain, and a table of every shot would cost a miss a shot.
   static constexpr std::size_t kNotComputed = std::numeric_limits<std::size_t>::max();
@@ -591,30 +726,56 @@ std::string WarningText(const Failure& what, Lang lang, const ToUtf8& toUtf8) {
                                       TextId::SurveyImpossibleDistance,   TextId::SurveyBacksightBeyond,
                                       TextId::SurveyCheckBeyond,          TextId::ResectionTooFew,
                                       TextId::ResectionAmbiguous,         TextId::ResectionDangerCircle,
-                                      TextId::ResectionDangerWarning,     TextId::ResectionNoConvergence};
+                                      TextId::ResectionDangerWarning,     TextId::ResectionNoConvergence,
+                                      TextId::SurveyBacksightDistanceBeyond, TextId::SurveyBacksightHeightBeyond,
+                                      TextId::SurveyCheckHeightBeyond,    TextId::SurveyNotOriented,
+                                      TextId::SurveyRepeatedApart,        TextId::SurveyJobGivenTwice,
+                                      TextId::SurveyJobControlGivenTwice, TextId::SurveyControlGivenTwice};
   if (!args.empty() && args.front().empty() &&
       std::find(std::begin(kNamed), std::end(kNamed), what.id) != std::end(kNamed))
     args.front() = Text(TextId::SurveyNoName, lang);
   return FormatText(what.id, lang, std::span<const std::string>(args));
 }
 
+namespace {
+
+// Why a control list's row is no point, if it is not: "no point name", "N 'x' is not a number".
+std::optional<Failure> UnreadableControl(const Table& coordinates, int row) {
+  const auto failure = [row](TextId id, FailureArgs args) { return Failure{id, std::move(args), {}, row}; };
+  if (TrimBlanks(coordinates.Cell(1, row)).empty()) return failure(TextId::SurveyControlNoName, {});
+  constexpr std::pair<int, const char*> kNumbers[] = {{2, "N"}, {3, "E"}, {4, "Z"}};
+  for (const auto& [col, field] : kNumbers) {
+    const std::string_view cell = TrimBlanks(coordinates.Cell(col, row));
+    if (col == 4 && cell.empty()) continue;  // no height
+    const Result<double> number = ParseDouble(cell);
+    if (!number || !std::isfinite(number.Value()))
+      return failure(TextId::SurveyControlNotNumber, {field, std::string(cell)});
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 ControlList ControlPoints(const Table& coordinates, LengthUnit unit) {
   const double metres = MetresPer(unit);
   ControlList list;
   for (int row = 1; row < coordinates.RowCount(); ++row) {
-    const std::string name(TrimBlanks(coordinates.Cell(1, row)));
-    const Result<double> n = ParseDouble(coordinates.Cell(2, row));
-    const Result<double> e = ParseDouble(coordinates.Cell(3, row));
-    if (name.empty() || !n || !e) {
-      // A trailing empty row is no point at all.
-      bool empty = true;
-      for (int col = 1; col < coordinates.ColCount(); ++col)
-        empty = empty && TrimBlanks(coordinates.Cell(col, row)).empty();
-      if (!empty) list.skippedRows.push_back(row);
+    bool empty = true;
+    for (int col = 1; col < coordinates.ColCount(); ++col)
+      empty = empty && TrimBlanks(coordinates.Cell(col, row)).empty();
+    if (empty) continue;
+    if (std::optional<Failure> why = UnreadableControl(coordinates, row)) {
+      list.unreadable.push_back(std::move(*why));
       continue;
     }
-    KnownPoint point{name, n.Value() * metres, e.Value() * metres, 0, false};
-    if (const Result<double> z = ParseDouble(coordinates.Cell(4, row))) {
+    const auto number = [&](int col) { return ParseDouble(TrimBlanks(coordinates.Cell(col, row))); };
+    KnownPoint point{std::string(TrimBlanks(coordinates.Cell(1, row))),
+                     number(2).Value() * metres,
+                     number(3).Value() * metres,
+                     0,
+                     false,
+                     row};
+    if (const Result<double> z = number(4)) {
       point.z = z.Value() * metres;
       point.hasZ = true;
     }

@@ -17,13 +17,15 @@
 
 namespace quorvane::survey {
 
-// The points of a coordinate table (as an import fills it): rows without a
-// name or whose N or E is not a number are left out and named in `skippedRows`;
-// a Z that is not a number leaves the point without height. The table's
-// coordinates are in `unit`; the points hold metres.
+// The points of a coordinate table (as an import fills it), each with its
+// row as its line. A row without a name, or whose N, E or Z is not a number
+// (an empty Z is no height), is in `unreadable` with its row and why: control
+// that cannot be read must stop a computation, which would otherwise orient
+// on whatever was left. Empty rows are passed over. The table's coordinates
+// are in `unit`; the points hold metres.
 struct ControlList {
   std::vector<KnownPoint> points;
-  std::vector<int> skippedRows;
+  std::vector<Failure> unreadable;
 };
 ControlList ControlPoints(const Table& coordinates, LengthUnit unit = LengthUnit::Metres);
 
@@ -36,6 +38,11 @@ using ToUtf8 = std::function<std::string(std::string_view cells)>;
 // anywhere (`Known`).
 enum class OrientRule { Backsights, Known };
 
+// Which computations of a shot name computed more than once are written:
+// every one in job order (as the reduction has them), their mean, the first
+// or the last.
+enum class RepeatedRule { All, Mean, First, Last };
+
 struct ReduceOptions {
   // Curvature and refraction with this coefficient k; none when unset, as
   // most instruments already apply it.
@@ -47,6 +54,8 @@ struct ReduceOptions {
   double toleranceSeconds = 30;
   double toleranceMetres = 0.02;
   double toleranceHeight = 0.05;
+  // Computations of one name further apart than the tolerance are never meaned: the reduction warns of them.
+  RepeatedRule repeated = RepeatedRule::All;
   // Horizontal distances are scaled by this, else by the factor the job states.
   std::optional<double> scale;
 };
@@ -123,6 +132,8 @@ struct Repeated {
   int count = 0;
   double spreadHorizontal = 0;
   double spreadVertical = 0;
+  // Further apart than the tolerance: different points under one name, which a mean would merge.
+  bool apart = false;
 };
 
 // A warning's words in `lang`, names turned into UTF-8 by `toUtf8` (unset:
@@ -150,16 +161,12 @@ Reduction Reduce(const Job& job, std::span<const KnownPoint> control, const Redu
 // The same for a table's measurement rows, read as JobFromTable reads them.
 Reduction Reduce(const Table& job, std::span<const KnownPoint> control, const ReduceOptions& options);
 
-// Which computations of a shot name computed more than once are written:
-// every one in job order (as the reduction has them), their mean, the first
-// or the last.
-enum class RepeatedRule { All, Mean, First, Last };
-
 // The points to write under `rule`. Only the names in `repeated` are
 // touched, and only their shots (a station or record of the same name
 // stays). The first or the last computation keeps its place; the mean
 // stands at the first's place with its code and row, N and E the mean of
-// all, Z the mean of those with a height.
+// all, Z the mean of those with a height. A name whose computations lie
+// `apart` keeps them all under the mean.
 std::vector<ReducedPoint> PointsToWrite(const Reduction& reduction, RepeatedRule rule);
 
 // The points as coordinate data in `lang`'s layout: name, N, E, Z with four

@@ -16,7 +16,10 @@ std::vector<ReducedPoint> PointsToWrite(const Reduction& reduction, RepeatedRule
   const std::vector<ReducedPoint>& points = reduction.points;
   if (rule == RepeatedRule::All || reduction.repeated.empty()) return points;
   std::unordered_map<std::string_view, std::vector<std::size_t>> computations;
-  for (const Repeated& repeated : reduction.repeated) computations.try_emplace(repeated.name);
+  for (const Repeated& repeated : reduction.repeated) {
+    // Different points under one name are never meaned into a point that is neither.
+    if (rule != RepeatedRule::Mean || !repeated.apart) computations.try_emplace(repeated.name);
+  }
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (points[i].kind != PointKind::Shot) continue;
     if (const auto it = computations.find(points[i].name); it != computations.end()) it->second.push_back(i);

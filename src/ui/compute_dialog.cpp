@@ -61,7 +61,7 @@ ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang, const 
   KnownSepBox = ControlBox->KnownSepBox;
   KnownUnitBox = ControlBox->KnownUnitBox;
 
-  // As the command line's defaults: 30" and 2 cm, backsights first, the origin at 0, 0, 0.
+  // As the command line's defaults: 30", 2 cm and 5 cm in height, backsights first, the origin at 0, 0, 0.
   auto* limits = new QHBoxLayout;
   RefractionCheck = Named(new QCheckBox(Tr(TextId::ComputeRefraction)), "RefractionCheck");
   RefractionCheck->setAccessibleName(Tr(TextId::ComputeRefraction).remove(QLatin1Char('&')));
@@ -69,6 +69,7 @@ ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang, const 
   RefractionEdit->setEnabled(false);
   ToleranceSecondsEdit = NumberEdit("ToleranceSecondsEdit", "30", QString());
   ToleranceMetresEdit = NumberEdit("ToleranceMetresEdit", "0.02", QString());
+  ToleranceHeightEdit = NumberEdit("ToleranceHeightEdit", "0.05", QString());
   limits->addWidget(RefractionCheck);
   limits->addWidget(RefractionEdit);
   limits->addSpacing(24);
@@ -76,6 +77,8 @@ ComputeDlg::ComputeDlg(std::shared_ptr<const survey::Job> job, Lang lang, const 
   limits->addWidget(ToleranceSecondsEdit);
   limits->addWidget(LabelFor(Tr(TextId::ComputeToleranceMetres), ToleranceMetresEdit));
   limits->addWidget(ToleranceMetresEdit);
+  limits->addWidget(LabelFor(Tr(TextId::ComputeToleranceHeight), ToleranceHeightEdit));
+  limits->addWidget(ToleranceHeightEdit);
   limits->addStretch(1);
   box->addLayout(limits);
 
@@ -158,7 +161,8 @@ std::optional<survey::ReduceOptions> ComputeDlg::ReadOptions() {
     options.refraction = *k;
   }
   for (auto [edit, limit] : {std::pair{ToleranceSecondsEdit, &options.toleranceSeconds},
-                             std::pair{ToleranceMetresEdit, &options.toleranceMetres}}) {
+                             std::pair{ToleranceMetresEdit, &options.toleranceMetres},
+                             std::pair{ToleranceHeightEdit, &options.toleranceHeight}}) {
     const auto value = number(edit);
     if (!value || *value < 0) {
       dialogs_.Message(FromUtf8(FormatText(TextId::ComputeBadTolerance, lang_, edit->text().toStdString())));
@@ -176,6 +180,10 @@ std::optional<survey::ReduceOptions> ComputeDlg::ReadOptions() {
     *coordinate = *value;
   }
   options.orient = OrientKnownCheck->isChecked() ? survey::OrientRule::Known : survey::OrientRule::Backsights;
+  // So the warnings name the points a mean would merge.
+  options.repeated = kRepeatedRules[std::clamp(RepeatedRuleBox->currentIndex(), 0,
+                                               static_cast<int>(std::size(kRepeatedRules)) - 1)]
+                         .first;
   return options;
 }
 

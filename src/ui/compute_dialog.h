@@ -43,6 +43,7 @@ class ComputeDlg : public ComputationDlg {
   QLineEdit* RefractionEdit;
   QLineEdit* ToleranceSecondsEdit;
   QLineEdit* ToleranceMetresEdit;
+  QLineEdit* ToleranceHeightEdit;
   QCheckBox* OrientKnownCheck;
   QLineEdit* OriginNEdit;
   QLineEdit* OriginEEdit;

@@ -82,13 +82,15 @@ std::optional<std::vector<survey::KnownPoint>> ControlListBox::Read() {
     dialogs_.Error(FromUtf8(failure->Message(lang_)));
   } else {
     survey::ControlList list = survey::ControlPoints(table, UnitAt(KnownUnitBox));
-    QStringList skipped;
-    for (const int row : list.skippedRows) {
-      skipped << FromUtf8(
-          FormatText(TextId::SurveyControlRowSkipped, lang_, {path.toStdString(), std::to_string(row)}));
+    if (list.unreadable.empty()) return std::move(list.points);
+    // Control that cannot be read stops the computation, which would orient on what was left.
+    QStringList unreadable;
+    for (const Failure& why : list.unreadable) {
+      unreadable << FromUtf8(FormatText(TextId::SurveyControlUnreadable, lang_,
+                                        {path.toStdString(), std::to_string(why.line),
+                                         FormatText(why.id, lang_, std::span<const std::string>(why.args))}));
     }
-    if (!skipped.isEmpty()) dialogs_.Message(skipped.join(QLatin1Char('\n')));
-    return std::move(list.points);
+    dialogs_.Error(unreadable.join(QLatin1Char('\n')));
   }
   return std::nullopt;
 }

@@ -114,12 +114,12 @@ TEST_F(PlotTest, ACoordinateFileAndAPicture) {
 }
 
 TEST_F(PlotTest, OnlyTheReductionsToleranceWarningsAreRed) {
-  // B1 and B2 are 15" (7 mm at 100 m) off: within reduce's 30" and 0.02 m, beyond 10" and 0.005 m.
+  // B1 and B2 are 15" (7 mm at 100 m) off: within reduce's 30", beyond 10".
   struct Case {
     std::vector<std::string> options;
     std::size_t warned;
   };
-  const Case cases[] = {{{}, 0}, {{"--tolerance", "10"}, 0}, {{"--tolerance", "10,0.005"}, 2}};
+  const Case cases[] = {{{}, 0}, {{"--tolerance", "20,0.005"}, 0}, {{"--tolerance", "10"}, 2}};
   for (const Case& c : cases) {
     std::vector<std::string> args = {"plot", "--force"};
     args.insert(args.end(), c.options.begin(), c.options.end());

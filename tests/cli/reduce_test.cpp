@@ -46,7 +46,9 @@ TEST_F(ReduceTest, WritesTheCoordinatesTheReportAndTheSummary) {
        "points.txt",
        "reduce_job_points.txt",
        "quorvane-cli: row 11: 9: angles only, no distance\n"
-       "quorvane-cli: 2 set-ups, 7 points, 1 warnings\n"
+       "quorvane-cli: row 13: set-up 4 has no backsight, no stated orientation and no known point; its circle is "
+       "taken as oriented\n"
+       "quorvane-cli: 2 set-ups, 7 points, 2 warnings\n"
        "quorvane-cli: 1 names computed more than once: 6 (2x)\n"},
       // The control list moves station 1 by 5 mm, and every shot of it with the station.
       {{"--known", DataFile("reduce_control.txt"), "--layout", "2", "--sep", "tab"},
@@ -55,12 +57,16 @@ TEST_F(ReduceTest, WritesTheCoordinatesTheReportAndTheSummary) {
        "quorvane-cli: row 3: station 1 differs from the control list by 0.005 m; the control list's coordinates "
        "are used\n"
        "quorvane-cli: row 11: 9: angles only, no distance\n"
-       "quorvane-cli: 2 set-ups, 7 points, 2 warnings\n"
+       "quorvane-cli: row 13: set-up 4 has no backsight, no stated orientation and no known point; its circle is "
+       "taken as oriented\n"
+       "quorvane-cli: 2 set-ups, 7 points, 3 warnings\n"
        "quorvane-cli: 1 names computed more than once: 6 (2x)\n"},
       {{"--lang", "zh"},
        "points.dxf",
        "reduce_job.dxf",
-       "quorvane-cli: 第 11 行: 9: 只有角度，没有距离\nquorvane-cli: 2 个测站，7 个点，1 条警告\n"
+       "quorvane-cli: 第 11 行: 9: 只有角度，没有距离\n"
+       "quorvane-cli: 第 13 行: 测站 4 没有后视、没有给定方位、也没有已知点；按度盘已定向计算\n"
+       "quorvane-cli: 2 个测站，7 个点，2 条警告\n"
        "quorvane-cli: 1 个点名计算了不止一次：6（2 次）\n"},
       {{"--to", "dxf"}, "points.txt", "reduce_job.dxf", ""},
       // The name's extension in any case, as traverse and adjust take it.
@@ -110,6 +116,9 @@ TEST_F(ReduceTest, NothingComputedOrNothingWrittenFails) {
       {{"--orient", "all", job_, "out.txt"}, 2, "quorvane-cli: --orient: invalid value 'all'\n"},
       {{"--origin", "1,2,3,4", job_, "out.txt"}, 2, "quorvane-cli: --origin: invalid value '1,2,3,4'\n"},
       {{"--tolerance", "30;0.02", job_, "out.txt"}, 2, "quorvane-cli: --tolerance: invalid value '30;0.02'\n"},
+      {{"--tolerance", "30,0.02,0.05,1", job_, "out.txt"}, 2,
+       "quorvane-cli: --tolerance: invalid value '30,0.02,0.05,1'\n"},
+      {{"--tolerance", "30,0.02,-1", job_, "out.txt"}, 2, "quorvane-cli: --tolerance: invalid value '30,0.02,-1'\n"},
       {{"--scale", "0", job_, "out.txt"}, 2, "quorvane-cli: --scale: invalid value '0'\n"},
       {{"--known-units", "feet", job_, "out.txt"}, 2, "quorvane-cli: --known-units: invalid value 'feet'\n"},
       {{"--to-units", "yd", job_, "out.txt"}, 2, "quorvane-cli: --to-units: invalid value 'yd'\n"},
@@ -178,6 +187,18 @@ TEST_F(ReduceTest, ARepeatedNameIsWrittenAsAsked) {
     // The report lists the name with both computations whatever is written.
     EXPECT_EQ(Read(c.rule + ".json"), ReadBytes(DataFile("reduce_job_report.json")));
   }
+}
+
+// A control list written with semicolons but read with commas: every row is a name without
+// coordinates. The job is not computed on what is left; each row is named with why.
+TEST_F(ReduceTest, AControlListRowThatCannotBeReadStopsTheCommand) {
+  std::ofstream(dir_ / "control.txt") << "1;100.0050;100.0000;50.0000;CP\r\n2;200;200;;\r\n";
+  const RunResult run = Run({"--known", "control.txt", job_, "out.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "quorvane-cli: control.txt, line 1: N '' is not a number; the control list must be mended first\n"
+            "quorvane-cli: control.txt, line 2: N '' is not a number; the control list must be mended first\n");
+  EXPECT_FALSE(fs::exists(dir_ / "out.txt"));
 }
 
 // A job, a control list and the coordinates written, all in feet. S1 is given in the control list

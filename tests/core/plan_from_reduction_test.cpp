@@ -38,8 +38,8 @@ survey::Backsight Observed(std::string name, int row, bool beyond) {
 
 // A backsight 12.5" (10 mm) off, a check 15 mm and 31" off.
 Failure Beyond(TextId id, const char* name) {
-  return id == TextId::SurveyBacksightBeyond ? Failure{id, {name, "12.5", "0.010"}}
-                                             : Failure{id, {name, "0.015", "31.0"}};
+  return id == TextId::SurveyBacksightBeyond ? Failure{id, {name, "12.5", "0.010", "10.0"}}
+                                             : Failure{id, {name, "0.015", "31.0", "0.010"}};
 }
 
 // Two set-ups: s1 sights b1 (a record of the job) and c9 (only in the control list), s2 sights s1
@@ -80,8 +80,8 @@ TEST(PlanFromReduction, KindsLinksAndTheReductionsToleranceWarnings) {
       {"P1", PlanKind::Shot, 7, ""},
       {"S2", PlanKind::Station, 9, ""},  // differs from its control: a warning, but no tolerance's
       {"P2", PlanKind::Shot, 13, ""},
-      {"P1", PlanKind::Shot, 14, "P1: check lands 0.015 m and 31.0\" from its known coordinates, beyond the tolerance"},
-      {"C9", PlanKind::Backsight, 6, "C9: backsight residual 12.5\" (0.010 m) is beyond the tolerance"},
+      {"P1", PlanKind::Shot, 14, "P1: check lands 0.015 m and 31.0\" from its known coordinates, beyond the tolerance of 0.010 m"},
+      {"C9", PlanKind::Backsight, 6, "C9: backsight residual 12.5\" (0.010 m) is beyond the tolerance of 10.0\""},
   };
   for (std::size_t i = 0; i < plan.points.size(); ++i) {
     EXPECT_EQ(plan.points[i].name, expected[i].name) << i;

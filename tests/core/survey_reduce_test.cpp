@@ -55,6 +55,12 @@ const ReducedPoint& Named(const Reduction& reduction, const std::string& name) {
   return none;
 }
 
+std::vector<std::string> WarningTexts(const Reduction& reduction) {
+  std::vector<std::string> texts;
+  for (const Warning& warning : reduction.warnings) texts.push_back(WarningText(warning.what, Lang::English));
+  return texts;
+}
+
 constexpr double kMillimetre = 0.001;
 constexpr double kArcSecond = 1.0 / 3600;
 
@@ -279,15 +285,22 @@ TEST(Reduce, ControlListOverridesTheFieldAndNamesDifferingStations) {
   job.Station("S2", "", "300.0004", "400.000", "").Shot("Q", "", "0.0000", "90.0000", "10");
   job.Known("SC", "C", "1", "2", "3");
   const std::vector<KnownPoint> control = {
-      {"S1", 100.010, 200.000, 10.000, true}, {"S2", 300.000, 400.000, 0, false}, {"C", 7, 8, 9, true}};
+      {"S1", 100.010, 200.000, 10.000, true, 1}, {"S2", 300.000, 400.000, 0, false, 2}, {"C", 7, 8, 9, true, 3}};
   const Reduction reduction = ReduceJob(job, control);
   EXPECT_NEAR(Named(reduction, "P").n, 110.010, 1e-9);
   EXPECT_NEAR(Named(reduction, "S1").n, 100.010, 1e-9);
   EXPECT_NEAR(Named(reduction, "C").n, 7, 1e-9);
-  ASSERT_EQ(reduction.warnings.size(), 1u) << "S2 is within a millimetre";
+  ASSERT_EQ(reduction.warnings.size(), 4u) << "S2 is within a millimetre";
   EXPECT_EQ(reduction.warnings[0].row, 1);
-  EXPECT_EQ(WarningText(reduction.warnings[0].what, Lang::English),
-            "station S1 differs from the control list by 0.010 m; the control list's coordinates are used");
+  EXPECT_EQ(WarningTexts(reduction),
+            (std::vector<std::string>{
+                "station S1 differs from the control list by 0.010 m; the control list's coordinates are used",
+                "set-up S1 has no backsight, no stated orientation and no known point; its circle is taken as "
+                "oriented",
+                "set-up S2 has no backsight, no stated orientation and no known point; its circle is taken as "
+                "oriented",
+                "C at row 9 differs from line 3 of the control list by 8.485 m, and 6.000 m in height; the control "
+                "list's coordinates are used"}));
 }
 
 TEST(Reduce, RowsThatCannotBeComputedAreWarnedAndTheRestGoesOn) {
@@ -310,6 +323,7 @@ TEST(Reduce, RowsThatCannotBeComputedAreWarnedAndTheRestGoesOn) {
       {1, "EARLY: no station before this observation"},
       {3, "station LOST has no coordinates in the job or the control list"},
       {5, "ORPHAN: its station LOST has no coordinates"},
+      {7, "set-up S has no backsight, no stated orientation and no known point; its circle is taken as oriented"},
       {9, "ANG: angles only, no distance"},
       {11, "'10.6000': minutes and seconds must be below 60"},
       {13, "'x5' is not a number"},
@@ -336,23 +350,32 @@ TEST(Reduce, WarningsInChineseWithNamesInUtf8) {
     return cells == "\xb5\xe3" ? std::string("点") : std::string(cells);
   };
   const Reduction reduction = ReduceJob(job, {}, {});
-  ASSERT_EQ(reduction.warnings.size(), 1u);
-  EXPECT_EQ(WarningText(reduction.warnings[0].what, Lang::Chinese, toUtf8), "点: 只有角度，没有距离");
+  ASSERT_EQ(reduction.warnings.size(), 2u) << "S is not oriented";
+  EXPECT_EQ(WarningText(reduction.warnings[1].what, Lang::Chinese, toUtf8), "点: 只有角度，没有距离");
 }
 
-TEST(ControlPoints, ReadsACoordinateTableAndNamesRowsThatAreNoPoint) {
+TEST(ControlPoints, ReadsACoordinateTableAndNamesEveryRowThatIsNoPointWithWhy) {
   const Table table = MeasureTable({{"K1", "10.5", "20.25", "3", "C"},
                                     {"K2", "11", "21", "", ""},
                                     {"K3", "n", "22", "1", ""},
                                     {"", "1", "2", "3", ""},
+                                    {"K5;1;2;3", "", "", "", ""},  // another separator: all in the name
+                                    {"K6", "1", "2", "x", ""},
                                     {"", "", "", "", ""}});
   const ControlList list = ControlPoints(table);
   ASSERT_EQ(list.points.size(), 2u);
   EXPECT_EQ(list.points[0].name, "K1");
   EXPECT_DOUBLE_EQ(list.points[0].e, 20.25);
   EXPECT_TRUE(list.points[0].hasZ);
+  EXPECT_EQ(list.points[1].line, 2);
   EXPECT_FALSE(list.points[1].hasZ);
-  EXPECT_EQ(list.skippedRows, (std::vector<int>{3, 4}));
+  std::vector<std::pair<int, std::string>> unreadable;
+  for (const Failure& why : list.unreadable)
+    unreadable.emplace_back(why.line, FormatText(why.id, Lang::English, std::span<const std::string>(why.args)));
+  EXPECT_EQ(unreadable, (std::vector<std::pair<int, std::string>>{{3, "N 'n' is not a number"},
+                                                                  {4, "no point name"},
+                                                                  {5, "N '' is not a number"},
+                                                                  {6, "Z 'x' is not a number"}}));
 }
 
 TEST(CoordinateTable, HoldsThePointsAsCoordinateData) {
@@ -448,8 +471,8 @@ TEST(PointsToWrite, ARepeatedNameAsEveryComputationTheMeanTheFirstOrTheLast) {
   Job job;
   job.Station("S1", "0", "0", "0", "100");
   job.Shot("P", "0", "0.0000", "90.0000", "10").Shot("Q", "0", "90.0000", "90.0000", "5");
-  job.Shot("P", "0", "0.0000", "90.0000", "12");
-  job.Station("S2", "0", "0", "0", "").Shot("P", "0", "0.0000", "90.0000", "14");
+  job.Shot("P", "0", "0.0000", "90.0000", "10.006");
+  job.Station("S2", "0", "0", "0", "").Shot("P", "0", "0.0000", "90.0000", "10.012");
   const Reduction reduction = ReduceJob(job);
   ASSERT_EQ(reduction.repeated.size(), 1u);
   const struct {
@@ -460,13 +483,13 @@ TEST(PointsToWrite, ARepeatedNameAsEveryComputationTheMeanTheFirstOrTheLast) {
        {{"S1", "0.0000", "0.0000", "100.0000", ""},
         {"P", "10.0000", "0.0000", "100.0000", ""},
         {"Q", "0.0000", "5.0000", "100.0000", ""},
-        {"P", "12.0000", "0.0000", "100.0000", ""},
+        {"P", "10.0060", "0.0000", "100.0000", ""},
         {"S2", "0.0000", "0.0000", "", ""},
-        {"P", "14.0000", "0.0000", "", ""}}},
+        {"P", "10.0120", "0.0000", "", ""}}},
       // N and E of all three, the height of the two that have one.
       {RepeatedRule::Mean,
        {{"S1", "0.0000", "0.0000", "100.0000", ""},
-        {"P", "12.0000", "0.0000", "100.0000", ""},
+        {"P", "10.0060", "0.0000", "100.0000", ""},
         {"Q", "0.0000", "5.0000", "100.0000", ""},
         {"S2", "0.0000", "0.0000", "", ""}}},
       {RepeatedRule::First,
@@ -478,7 +501,7 @@ TEST(PointsToWrite, ARepeatedNameAsEveryComputationTheMeanTheFirstOrTheLast) {
        {{"S1", "0.0000", "0.0000", "100.0000", ""},
         {"Q", "0.0000", "5.0000", "100.0000", ""},
         {"S2", "0.0000", "0.0000", "", ""},
-        {"P", "14.0000", "0.0000", "", ""}}},
+        {"P", "10.0120", "0.0000", "", ""}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.rule));
@@ -495,12 +518,6 @@ Job TraverseLeg() {
   job.Shot("D", "", "45.0000", "90.0000", "100");
   job.Shot("C", "", "90.0000", "90.0000", "100");  // the foresight to the next station
   return job;
-}
-
-std::vector<std::string> WarningTexts(const Reduction& reduction) {
-  std::vector<std::string> texts;
-  for (const Warning& warning : reduction.warnings) texts.push_back(WarningText(warning.what, Lang::English));
-  return texts;
 }
 
 // Only the backsights the job declares orient a set-up; a foresight to the next station, or an old
@@ -520,9 +537,11 @@ TEST(OrientationRules, OnlyDeclaredBacksightsOrientOtherKnownPointsAreChecks) {
   EXPECT_EQ(check.name, "C");
   EXPECT_NEAR(*check.offset, 0.1, 1e-9);
   EXPECT_TRUE(check.beyondTolerance);
-  EXPECT_EQ(
-      WarningTexts(leg),
-      std::vector<std::string>{"C: check lands 0.100 m and -206.3\" from its known coordinates, beyond the tolerance"});
+  EXPECT_EQ(WarningTexts(leg),
+            (std::vector<std::string>{
+                "C: check lands 0.100 m and -206.3\" from its known coordinates, beyond the tolerance of 0.020 m",
+                "set-up C has no backsight, no stated orientation and no known point; its circle is taken as "
+                "oriented"}));
 
   // An old D in the control list neither turns the set-up nor loses the new D.
   const std::vector<KnownPoint> oldD = {{"D", 1500, 1400, 100, true}};
@@ -595,8 +614,11 @@ TEST(StationsWithoutCoordinates, ChainFromTheirLastComputationOrStartAtTheOrigin
   EXPECT_NEAR(Named(local, "5").n, 5005, 1e-9);
   EXPECT_NEAR(Named(local, "5").e, 2020, 1e-9);
   EXPECT_EQ(WarningTexts(local),
-            std::vector<std::string>{"1: no set-up of the job has coordinates; it stands at the origin "
-                                     "5000.000,2000.000,100.000"});
+            (std::vector<std::string>{
+                "1: no set-up of the job has coordinates; it stands at the origin 5000.000,2000.000,100.000",
+                "set-up 1 has no backsight, no stated orientation and no known point; its circle is taken as oriented",
+                "set-up 4 has no backsight, no stated orientation and no known point; its circle is taken as "
+                "oriented"}));
 
   // A job without any set-up record is one set-up at the origin.
   Job shotsOnly;
@@ -686,6 +708,8 @@ TEST(ImpossibleValues, AreRefusedNamingTheirRow) {
   const Reduction reduction = ReduceJob(job);
   EXPECT_EQ(reduction.points.size(), 1u) << "only the station";
   EXPECT_EQ(WarningTexts(reduction), (std::vector<std::string>{
+                                         "set-up S has no backsight, no stated orientation and no known point; "
+                                         "its circle is taken as oriented",
                                          "Z1: a zenith angle of 3000.0000 is impossible",
                                          "Z2: a zenith angle of -5.0000 is impossible",
                                          "Z3: a zenith angle of 400.0000 is impossible",
@@ -695,17 +719,160 @@ TEST(ImpossibleValues, AreRefusedNamingTheirRow) {
                                      }));
 }
 
-TEST(Tolerance, ABacksightBeyondBothLimitsIsAWarning) {
+// Each limit is a limit of its own: a backsight warns when its angle, its measured distance or its
+// height difference disagrees with the coordinates by more than its limit, and the warning says which.
+TEST(Tolerance, ABacksightBeyondAnyOneLimitIsAWarningNamingThatLimit) {
   Job job;
-  job.Station("A", "", "0", "0", "0").Known("SS", "B", "100", "0", "0").Known("SS", "C", "0", "100", "0");
-  job.Shot("B", "", "0.0000", "90.0000", "100").Shot("C", "", "90.0100", "90.0000", "100");
+  job.Station("A", "1.500", "0", "0", "0").Known("SS", "B", "100", "0", "0").Known("SS", "C", "0", "100", "0");
+  job.Shot("B", "1.500", "0.0000", "90.0000", "100").Shot("C", "1.500", "90.0100", "90.0000", "100");
   ReduceOptions options;
   options.toleranceSeconds = 10;
-  options.toleranceMetres = 0.001;
-  const Reduction strict = ReduceJob(job, {}, options);
-  EXPECT_EQ(strict.warnings.size(), 2u) << "each backsight 30\" (1.5 cm) off the mean";
-  options.toleranceMetres = 0.02;  // within one of the two limits is no warning
+  EXPECT_EQ(WarningTexts(ReduceJob(job, {}, options)),
+            (std::vector<std::string>{
+                "B: backsight residual 30.0\" (0.015 m) is beyond the tolerance of 10.0\"",
+                "C: backsight residual -30.0\" (-0.015 m) is beyond the tolerance of 10.0\""}))
+      << "each backsight 30\" off the mean, 1.5 cm at 100 m: the angle alone passes its limit";
+  options.toleranceSeconds = 30;
   EXPECT_TRUE(ReduceJob(job, {}, options).warnings.empty());
+
+  // Half a metre off in height, and 3 cm long: neither shows in the angle.
+  Job off;
+  off.Station("A", "1.500", "0", "0", "0").Known("SS", "B", "100", "0", "0");
+  off.Shot("B", "2.000", "0.0000", "90.0000", "100.030");
+  EXPECT_EQ(WarningTexts(ReduceJob(off)),
+            (std::vector<std::string>{
+                "B: backsight distance differs from the coordinates by 0.030 m, beyond the tolerance of 0.020 m",
+                "B: backsight height differs from the coordinates by -0.500 m, beyond the height tolerance of "
+                "0.050 m"}));
+  options.toleranceMetres = 0.05;
+  options.toleranceHeight = 0.6;
+  EXPECT_TRUE(ReduceJob(off, {}, options).warnings.empty());
+}
+
+// A check is judged by where it lands and by its height: 2.9 cm off at 500 m is only 12", well
+// within the angular limit, and used to pass.
+TEST(Tolerance, ACheckBeyondThePositionOrHeightLimitIsAWarning) {
+  Job job;
+  job.Station("A", "0", "0", "0", "0").Known("SS", "B", "100", "0", "0").Shot("B", "0", "0.0000", "90.0000", "100");
+  job.Known("SC", "K", "0", "500.029", "0.200");
+  job.Shot("K", "0", "90.0000", "90.0000", "500");
+  const Reduction reduction = ReduceJob(job);
+  const Backsight& check = reduction.setups.at(0).checks.at(0);
+  EXPECT_NEAR(*check.offset, 0.029, 1e-9);
+  EXPECT_NEAR(*check.heightDifference, -0.2, 1e-9);
+  EXPECT_TRUE(check.beyondTolerance);
+  EXPECT_EQ(WarningTexts(reduction),
+            (std::vector<std::string>{
+                "K: check lands 0.029 m and 0.0\" from its known coordinates, beyond the tolerance of 0.020 m",
+                "K: check lands -0.200 m from its known height, beyond the height tolerance of 0.050 m"}));
+}
+
+// A day's traverse, worked by hand: S1 (1000, 1000) sights K0 due north and shoots T1 100 m east;
+// T1 sights S1 and shoots T2 100 m north; T2 declares T1 its backsight (an SS row with no
+// coordinates) and shoots P 100 m west and the closing check K4, whose angle is 40" off.
+Job DayTraverse() {
+  Job job;
+  job.Known("SC", "K0", "1100", "1000", "");
+  job.Known("SC", "K4", "1100", "1050", "");
+  job.Station("S1", "0", "1000", "1000", "").Known("SS", "K0", "", "", "");
+  job.Shot("K0", "0", "0.0000", "90.0000", "100").Shot("T1", "0", "90.0000", "90.0000", "100");
+  job.Station("T1", "0", "", "", "").Known("SS", "S1", "", "", "");
+  job.Shot("S1", "0", "0.0000", "90.0000", "100").Shot("T2", "0", "90.0000", "90.0000", "100");
+  job.Station("T2", "0", "", "", "").Known("SS", "T1", "", "", "");
+  job.Shot("T1", "0", "0.0000", "90.0000", "100");
+  job.Shot("K4", "0", "90.0040", "90.0000", "50").Shot("P", "0", "90.0000", "90.0000", "100");
+  return job;
+}
+
+TEST(WhatTheJobKnows, ABacksightTakesThePointAsTheJobComputedItBeforeTheSetup) {
+  const Reduction reduction = ReduceJob(DayTraverse());
+  ASSERT_EQ(reduction.setups.size(), 3u);
+  const survey::Setup& t2 = reduction.setups[2];
+  EXPECT_EQ(t2.orientationFrom, OrientationFrom::Backsights);
+  ASSERT_EQ(t2.backsights.size(), 1u);
+  EXPECT_EQ(t2.backsights[0].name, "T1");
+  EXPECT_NEAR(t2.orientationDegrees, 180, 1e-9);
+  EXPECT_NEAR(Named(reduction, "P").n, 1100, 1e-9);
+  EXPECT_NEAR(Named(reduction, "P").e, 1000, 1e-9);
+  // 40" at 50 m is 9.7 mm: a check within the tolerance, and no orientation of its own.
+  ASSERT_EQ(t2.checks.size(), 1u);
+  EXPECT_NEAR(t2.checks[0].residualSeconds, -40, 1e-6);
+  EXPECT_TRUE(WarningTexts(reduction).empty()) << ::testing::PrintToString(WarningTexts(reduction));
+}
+
+// For a name, a set-up uses the coordinates its own backsight record states, else the latest record
+// before it, else the latest computation; each case puts B where an azimuth of 0° sights it.
+TEST(WhatTheJobKnows, TheLatestStatementWins) {
+  const auto orientation = [](const Job& job) { return ReduceJob(job).setups.back().orientationDegrees; };
+  Job older;
+  older.Known("SC", "B", "1000", "-100", "").Known("SC", "B", "1000", "0", "");
+  older.Station("A", "0", "0", "0", "").Known("SS", "B", "", "", "").Shot("B", "0", "0.0000", "90.0000", "1000");
+  EXPECT_NEAR(orientation(older), 0, 1e-9) << "the latest record, not the older one 6 m off";
+
+  Job own;
+  own.Known("SC", "B", "1000", "-100", "");
+  own.Station("A", "0", "0", "0", "").Known("SS", "B", "1000", "0", "").Shot("B", "0", "0.0000", "90.0000", "1000");
+  EXPECT_NEAR(orientation(own), 0, 1e-9) << "the backsight record's own coordinates";
+
+  Job computedThenGiven;
+  computedThenGiven.Station("S", "0", "0", "0", "").Shot("B", "0", "90.0000", "90.0000", "900");
+  computedThenGiven.Known("SC", "B", "1000", "0", "");
+  computedThenGiven.Station("A", "0", "0", "0", "").Known("SS", "B", "", "", "");
+  computedThenGiven.Shot("B", "0", "0.0000", "90.0000", "1000");
+  EXPECT_NEAR(orientation(computedThenGiven), 0, 1e-9);
+}
+
+TEST(WhatTheJobKnows, APointGivenTwiceDifferentlyIsNamedWithBothPlaces) {
+  Job job;
+  job.Known("SC", "K", "100", "0", "10");          // row 1
+  job.Known("SC", "K", "100", "0.05", "10");       // row 3: 5 cm off
+  job.Known("SC", "M", "200", "0", "10");          // row 5
+  job.Known("SC", "M", "200", "0.01", "10.02");    // row 7: within the tolerance
+  job.Known("SC", "H", "300", "0", "10");          // row 9
+  job.Known("SC", "H", "300", "0", "");            // row 11: no height says nothing against one
+  job.Known("SC", "C", "400", "0", "10");          // row 13: the control list has it elsewhere
+  const std::vector<KnownPoint> control = {{"C", 400, 0, 10.3, true, 4},
+                                           {"D", 1, 1, 1, true, 5},
+                                           {"D", 1, 1.5, 1, true, 9}};
+  const Reduction reduction = ReduceJob(job, control);
+  EXPECT_EQ(WarningTexts(reduction),
+            (std::vector<std::string>{
+                "D is given twice in the control list, at lines 5 and 9, 0.500 m apart and 0.000 m in height; the "
+                "later line is used",
+                "K is given twice, at rows 1 and 3, 0.050 m apart and 0.000 m in height; the later row is used",
+                "C at row 13 differs from line 4 of the control list by 0.000 m, and 0.300 m in height; the control "
+                "list's coordinates are used"}));
+  EXPECT_EQ(reduction.warnings[1].row, 3);
+}
+
+TEST(WhatTheJobKnows, ASetupNothingOrientsIsAWarning) {
+  Job job;
+  job.Station("S", "0", "0", "0", "").Shot("P", "0", "45.0000", "90.0000", "10");
+  const Reduction reduction = ReduceJob(job);
+  EXPECT_EQ(reduction.setups.at(0).orientationFrom, OrientationFrom::Circle);
+  EXPECT_EQ(WarningTexts(reduction),
+            (std::vector<std::string>{"set-up S has no backsight, no stated orientation and no known point; its "
+                                      "circle is taken as oriented"}));
+}
+
+// Two shots of one name 406 m apart are two points: a mean would be neither.
+TEST(PointsToWrite, TheMeanNeverMergesComputationsFurtherApartThanTheTolerance) {
+  Job job;
+  job.Station("S", "0", "0", "0", "").Known("SS", "B", "100", "0", "").Shot("B", "0", "0.0000", "90.0000", "100");
+  job.Shot("P", "0", "0.0000", "90.0000", "10").Shot("P", "0", "0.0000", "90.0000", "416");  // rows 7, 9
+  job.Shot("Q", "0", "90.0000", "90.0000", "10").Shot("Q", "0", "90.0000", "90.0000", "10.01");
+  ReduceOptions options;
+  options.repeated = RepeatedRule::Mean;
+  const Reduction reduction = ReduceJob(job, {}, options);
+  EXPECT_EQ(WarningTexts(reduction),
+            (std::vector<std::string>{"P: computed 2 times, 406.000 m apart and 0.000 m in height, beyond the "
+                                      "tolerance (rows 7, 9); not meaned, every computation is kept"}));
+  EXPECT_EQ(test_rows::DataRows(CoordinateTable(PointsToWrite(reduction, RepeatedRule::Mean), Lang::English)),
+            (std::vector<Row>{{"S", "0.0000", "0.0000", "", ""},
+                              {"B", "100.0000", "0.0000", "", ""},
+                              {"P", "10.0000", "0.0000", "", ""},
+                              {"P", "416.0000", "0.0000", "", ""},
+                              {"Q", "0.0000", "10.0050", "", ""}}));
 }
 
 // A scale factor the job states shortens or lengthens every horizontal distance, unless overridden.

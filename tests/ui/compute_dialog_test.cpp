@@ -69,6 +69,7 @@ TEST_F(ComputeTest, ShowsOrientationResidualsAndWarningsAndFindsTheRow) {
                                                             d.RefractionCheck,
                                                             d.ToleranceSecondsEdit,
                                                             d.ToleranceMetresEdit,
+                                                            d.ToleranceHeightEdit,
                                                             d.OrientKnownCheck,
                                                             d.OriginNEdit,
                                                             d.OriginEEdit,
@@ -99,10 +100,14 @@ TEST_F(ComputeTest, ShowsOrientationResidualsAndWarningsAndFindsTheRow) {
     EXPECT_EQ(first->child(1)->text(0), QStringLiteral("4 (check)"));
     EXPECT_EQ(first->child(1)->text(6), QStringLiteral("off by 0.000 m, height 0.000 m"));
     EXPECT_EQ(d.SetupTree->topLevelItem(1)->text(2), QStringLiteral("0.0000 (circle set in the field)"));
-    ASSERT_EQ(d.WarningTable->rowCount(), 1);
+    ASSERT_EQ(d.WarningTable->rowCount(), 2);
     EXPECT_EQ(d.WarningTable->item(0, 0)->text(), QStringLiteral("11"));
     EXPECT_EQ(d.WarningTable->item(0, 1)->text(), QStringLiteral("9: angles only, no distance"));
-    EXPECT_EQ(d.SummaryLabel->text(), QStringLiteral("2 set-ups, 7 points, 1 warnings"));
+    EXPECT_EQ(d.WarningTable->item(1, 0)->text(), QStringLiteral("13"));
+    EXPECT_EQ(d.WarningTable->item(1, 1)->text(),
+              QStringLiteral("set-up 4 has no backsight, no stated orientation and no known point; its circle is "
+                             "taken as oriented"));
+    EXPECT_EQ(d.SummaryLabel->text(), QStringLiteral("2 set-ups, 7 points, 2 warnings"));
 
     d.WarningTable->setCurrentCell(0, 1);
     QTest::keyClick(d.WarningTable, Qt::Key_Return);
@@ -147,6 +152,7 @@ TEST_F(ComputeTest, ExportsAsTheToolDoesAndPutsTheCoordinatesIntoTheTable) {
 TEST_F(ComputeTest, RefusesWhatCannotBeComputed) {
   TForm1& w = StartWithJob();
   const QString control = PathOf(QStringLiteral("control.txt"));
+  // A control list with a row that is no point stops the computation: what was left would orient it.
   WriteFile(control, "1,100.0050,100.0000,50.0000,CP\r\nX,east,north,,\r\n");
   Compute(w, [&](ComputeDlg& d) {
     d.RefractionCheck->setChecked(true);
@@ -156,14 +162,17 @@ TEST_F(ComputeTest, RefusesWhatCannotBeComputed) {
     d.RefractionEdit->setText(QStringLiteral("0.13"));
     d.KnownEdit->setText(control);
     QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
+    EXPECT_EQ(d.Reduction(), nullptr);
+    WriteFile(control, "1,100.0050,100.0000,50.0000,CP\r\n");
+    QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
     ASSERT_NE(d.Reduction(), nullptr);
     EXPECT_EQ(d.WarningTable->item(0, 1)->text(),
               QStringLiteral("station 1 differs from the control list by 0.005 m; the control list's coordinates are "
                              "used"));
   });
-  EXPECT_EQ(dialogs.messages,
-            QStringList({QStringLiteral("'1.5' is no coefficient of refraction (0 to below 1)"),
-                         control + QStringLiteral(": row 2 is no point (a name and N, E as numbers); left out")}));
+  EXPECT_EQ(dialogs.messages, QStringList({QStringLiteral("'1.5' is no coefficient of refraction (0 to below 1)")}));
+  EXPECT_EQ(dialogs.errors, QStringList({control + QStringLiteral(", line 2: N 'north' is not a number; the control "
+                                                                  "list must be mended first")}));
 
   // Coordinates are computed from measurement data only.
   dialogs.answers = {true};
@@ -182,6 +191,7 @@ TEST_F(ComputeTest, TheOptionsSteerTheComputation) {
   Compute(w, [&](ComputeDlg& d) {
     EXPECT_EQ(d.ToleranceSecondsEdit->text(), QStringLiteral("30"));
     EXPECT_EQ(d.ToleranceMetresEdit->text(), QStringLiteral("0.02"));
+    EXPECT_EQ(d.ToleranceHeightEdit->text(), QStringLiteral("0.05"));
     EXPECT_FALSE(d.OrientKnownCheck->isChecked());
     EXPECT_EQ(d.OrientKnownCheck->text(), QStringLiteral("Orient on every &known point"));
     for (QLineEdit* origin : {d.OriginNEdit, d.OriginEEdit, d.OriginZEdit})
@@ -196,42 +206,50 @@ TEST_F(ComputeTest, TheOptionsSteerTheComputation) {
       QString backsights;  // of set-up 1
       int warnings;
     } cases[] = {
-        {"defaults", [] {}, QStringLiteral("2"), 1},
-        {"every known point orients", [&] { d.OrientKnownCheck->setChecked(true); }, QStringLiteral("2, 4"), 1},
+        // The angles-only shot, and set-up 4, which nothing orients.
+        {"defaults", [] {}, QStringLiteral("2"), 2},
+        {"every known point orients", [&] { d.OrientKnownCheck->setChecked(true); }, QStringLiteral("2, 4"), 2},
+        // Backsight 2 is 0.04 mm long, check 4 lands 0.2 mm off and a hair off in height.
         {"no tolerance at all",
          [&] {
            d.ToleranceSecondsEdit->setText(QStringLiteral("0"));
            d.ToleranceMetresEdit->setText(QStringLiteral("0"));
+           d.ToleranceHeightEdit->setText(QStringLiteral("0"));
          },
-         QStringLiteral("2"), 2},
+         QStringLiteral("2"), 5},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
       d.OrientKnownCheck->setChecked(false);
       d.ToleranceSecondsEdit->setText(QStringLiteral("30"));
       d.ToleranceMetresEdit->setText(QStringLiteral("0.02"));
+      d.ToleranceHeightEdit->setText(QStringLiteral("0.05"));
       c.set();
       QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
       ASSERT_NE(d.Reduction(), nullptr);
       EXPECT_EQ(d.SetupTree->topLevelItem(0)->text(1), c.backsights);
       EXPECT_EQ(d.WarningTable->rowCount(), c.warnings);
     }
-    EXPECT_EQ(d.WarningTable->item(0, 0)->text(), QStringLiteral("9"));
+    EXPECT_EQ(d.WarningTable->item(0, 0)->text(), QStringLiteral("5"));
 
     // Values that are no numbers are refused, and the last result stays.
     const struct {
       QLineEdit* edit;
       const char* text;
-    } refused[] = {{d.ToleranceSecondsEdit, "-1"}, {d.ToleranceMetresEdit, "2 cm"}, {d.OriginEEdit, "x"}};
+    } refused[] = {{d.ToleranceSecondsEdit, "-1"},
+                   {d.ToleranceMetresEdit, "2 cm"},
+                   {d.ToleranceHeightEdit, "5 cm"},
+                   {d.OriginEEdit, "x"}};
     for (const auto& r : refused) {
       r.edit->setText(QString::fromLatin1(r.text));
       QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
       r.edit->setText(r.edit == d.OriginEEdit ? QStringLiteral("0") : QStringLiteral("30"));
     }
-    EXPECT_EQ(d.WarningTable->rowCount(), 2);
+    EXPECT_EQ(d.WarningTable->rowCount(), 5);
   });
   EXPECT_EQ(dialogs.messages, QStringList({QStringLiteral("'-1' is no tolerance (a number, 0 or more)"),
                                            QStringLiteral("'2 cm' is no tolerance (a number, 0 or more)"),
+                                           QStringLiteral("'5 cm' is no tolerance (a number, 0 or more)"),
                                            QStringLiteral("'x' is no coordinate of the origin")}));
 }
 

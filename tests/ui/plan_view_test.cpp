@@ -239,14 +239,11 @@ TEST_F(PlanViewTest, AMeasurementJobShowsItsSetupsAndWarnings) {
   EXPECT_EQ(b1.kind, plan::PlanKind::Backsight);
   EXPECT_EQ(b1.warning, "");
 
-  // Beyond both limits they are warnings once the plan is made again, in the reduction's words; the
-  // seconds alone are not enough.
+  // Beyond the angular limit they are warnings once the plan is made again, in the reduction's words.
   w.PlanDock->ToleranceBox->setValue(10);
-  w.RefreshPlan();
-  EXPECT_EQ(canvas->Plan().points.at(0).warning, "");
-  w.PlanDock->ToleranceMetresBox->setValue(0.005);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->Plan().points.at(0).warning.empty(); }));
-  EXPECT_EQ(canvas->Plan().points.at(0).warning, "B1: backsight residual 15.0\" (0.007 m) is beyond the tolerance");
+  EXPECT_EQ(canvas->Plan().points.at(0).warning,
+            "B1: backsight residual 15.0\" (0.007 m) is beyond the tolerance of 10.0\"");
   EXPECT_EQ(w.PlanDock->accessibleDescription(), QStringLiteral("Plan of 6 points, 1 set-ups, 3 warnings"));
   for (QWidget* box : std::initializer_list<QWidget*>{w.PlanDock->ToleranceBox, w.PlanDock->ToleranceMetresBox}) {
     EXPECT_FALSE(box->accessibleName().isEmpty()) << box->objectName().toStdString();

@@ -221,9 +221,7 @@ bool HasWord(const std::vector<Word>& words, std::initializer_list<int> indices)
   });
 }
 
-void Reader::PlaceRecord(std::size_t at, const Place& place) {
-  job_.job.records[at].SetCoordinates(place.Position());
-}
+void Reader::PlaceRecord(std::size_t at, const Place& place) { job_.job.records[at].SetCoordinates(place.Position()); }
 
 std::size_t Reader::OpenSetup(std::string_view name, std::optional<double> height, const std::optional<Place>& at) {
   const std::size_t index = rows_.Station(name, height, "", std::nullopt);

@@ -3,11 +3,15 @@
 // of the value), a sign and the value: 8 characters in GSI-8, 16 in GSI-16,
 // whose lines begin with "*". Words are ended by a blank.
 //   11 point id, 21 Hz, 22 V (zenith angle), 31 slope and 32 horizontal
-//   distance, 81-83 target E/N/H, 84-86 station E/N/H, 87 reflector height,
-//   88 instrument height, 41-49 code block.
+//   distance, 33 height difference, 81-83 target E/N/H, 84-86 station E/N/H,
+//   87 reflector height, 88 instrument height, 41-49 code block.
 // Units: 0 m (mm), 1 ft (1/1000 ft), 6 m (1/10 mm), 7 ft (1/10000 ft),
 // 8 m (1/100 mm); 2 gon, 3 decimal degrees (both 1/100000), 4 D.MMSS with
 // tenths of a second, 5 mil (1/10000). A value of dashes means none.
+// A block is a measurement when it holds any angle or distance word; one
+// without them is a point's coordinates (81/82) or else a set-up (84/85/88).
+// The recording mask may repeat the set-up's words 84-88 on every
+// measurement, so they count for the set-up when no station block gave them.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -143,6 +147,15 @@ Detection Detect(std::string_view head) {
                   {std::to_string(most->second), std::to_string(lines.size()), std::to_string(most->first)}}};
 }
 
+// Coordinates as a block gives them: a height only when its word has a value.
+struct Place {
+  std::array<double, 3> nez{};
+  bool hasHeight = false;
+
+  bool operator==(const Place&) const = default;
+  survey::Position Position() const { return {nez[0], nez[1], nez[2], hasHeight}; }
+};
+
 class Reader {
  public:
   JobRead Read(std::string_view bytes);
@@ -151,12 +164,22 @@ class Reader {
   std::string_view Text(int index) const;
   std::optional<double> Length(int index);
   std::optional<double> Angle(int index);
-  std::optional<std::array<double, 3>> Coordinates(int e, int n, int h);
+  std::optional<Place> Coordinates(int e, int n, int h);
   void Block(const std::vector<Word>& words);
+  void Measurement(std::optional<double> instrument, const std::optional<Place>& station);
+  std::size_t OpenSetup(std::string_view name, std::optional<double> height, const std::optional<Place>& at);
+  void PlaceRecord(std::size_t at, const Place& place);
 
   InstrumentJob job_;
   JobBuilder rows_{job_};
   Units units_;
+  // The set-up the measurements belong to, and what of it a station block
+  // stated; a measurement's own set-up words fill in the rest.
+  std::optional<std::size_t> setup_;
+  std::optional<double> setupHeight_;
+  std::optional<Place> setupPlace_;
+  bool heightStated_ = false;
+  bool placeStated_ = false;
   // The block being read: its words by index, the first of each with a value.
   // Word indices have two digits, so a plain table serves: no allocation a word.
   std::array<const Word*, 100> byIndex_{};
@@ -184,15 +207,53 @@ std::optional<double> Reader::Angle(int index) {
   return value;
 }
 
-std::optional<std::array<double, 3>> Reader::Coordinates(int e, int n, int h) {
+std::optional<Place> Reader::Coordinates(int e, int n, int h) {
   const auto east = Length(e);
   const auto north = Length(n);
   const auto height = Length(h);
   if (!east || !north) return std::nullopt;
-  return std::array<double, 3>{*north, *east, height.value_or(0.0)};
+  return Place{{*north, *east, height.value_or(0.0)}, height.has_value()};
 }
 
-// A measurement block: an observation, a station, a point's coordinates.
+bool HasWord(const std::vector<Word>& words, std::initializer_list<int> indices) {
+  return std::any_of(words.begin(), words.end(), [&](const Word& word) {
+    return std::find(indices.begin(), indices.end(), word.index) != indices.end();
+  });
+}
+
+void Reader::PlaceRecord(std::size_t at, const Place& place) { job_.job.records[at].SetCoordinates(place.Position()); }
+
+std::size_t Reader::OpenSetup(std::string_view name, std::optional<double> height, const std::optional<Place>& at) {
+  const std::size_t index = rows_.Station(name, height, "", std::nullopt);
+  if (at) PlaceRecord(index, *at);
+  setup_ = index;
+  setupHeight_ = height;
+  setupPlace_ = at;
+  return index;
+}
+
+// The set-up words of a measurement block. A set-up no station block began,
+// or one that says other words than the measurements before, is opened here.
+void Reader::Measurement(std::optional<double> instrument, const std::optional<Place>& station) {
+  if (!instrument && !station) return;
+  const bool otherHeight = instrument && !heightStated_ && setupHeight_ && *setupHeight_ != *instrument;
+  const bool otherPlace = station && !placeStated_ && setupPlace_ && *setupPlace_ != *station;
+  if (!setup_ || otherHeight || otherPlace) {
+    OpenSetup("", instrument ? instrument : setupHeight_, station ? station : setupPlace_);
+    heightStated_ = false;
+    placeStated_ = false;
+    return;
+  }
+  if (instrument && !setupHeight_) {
+    rows_.SetStationHeight(*setup_, *instrument);
+    setupHeight_ = instrument;
+  }
+  if (station && !setupPlace_) {
+    PlaceRecord(*setup_, *station);
+    setupPlace_ = station;
+  }
+}
+
 void Reader::Block(const std::vector<Word>& words) {
   const auto hz = Angle(21);
   const auto v = Angle(22);
@@ -203,19 +264,27 @@ void Reader::Block(const std::vector<Word>& words) {
   const auto station = Coordinates(84, 85, 86);
   const auto point = Coordinates(81, 82, 83);
   if (values_.Failed()) return;
-  if (hz) {
+  // Words of dashes still say what the block is: a measurement with a value missing.
+  if (HasWord(words, {21, 22, 31, 32, 33})) {
+    Measurement(instrument, station);
+    if (!hz) return values_.Fail(TextId::FormatExpectedAngle, "WI 21");
     const double zenith = v.value_or(90.0);
-    std::optional<double> distance = slope;
+    // No instrument measures a distance of nothing: a zero is written when only angles were taken.
+    std::optional<double> distance = slope && *slope != 0 ? slope : std::nullopt;
     const double sine = std::sin(zenith * std::numbers::pi / 180.0);
-    if (!distance && horizontal && std::fabs(sine) > 1e-9) distance = *horizontal / sine;
+    if (!distance && horizontal && *horizontal != 0 && std::fabs(sine) > 1e-9) distance = *horizontal / sine;
+    // The target's coordinates the instrument computed from it are left to the reduction.
     rows_.Observation(Text(11), target, Text(71), *hz, zenith, distance, true);
-  } else if (station || instrument) {
-    const std::size_t at = rows_.Station(Text(11), instrument, "", station);
-    // Word 25 is the Hz0 the instrument set: its readings are azimuths already.
-    if (std::any_of(words.begin(), words.end(), [](const Word& word) { return word.index == 25; }))
-      rows_.StateOrientation(at);
   } else if (point) {
-    rows_.Coordinates(Text(11), target, Text(71), *point);
+    const std::size_t at = job_.job.records.size();
+    rows_.Coordinates(Text(11), target, Text(71), point->nez);
+    PlaceRecord(at, *point);
+  } else if (station || instrument) {
+    const std::size_t at = OpenSetup(Text(11), instrument, station);
+    heightStated_ = instrument.has_value();
+    placeStated_ = station.has_value();
+    // Word 25 is the Hz0 the instrument set: its readings are azimuths already.
+    if (HasWord(words, {25})) rows_.StateOrientation(at);
   } else {
     values_.Fail(TextId::FormatUnknownRecord, std::to_string(words.front().index));
   }
@@ -241,7 +310,9 @@ JobRead Reader::Read(std::string_view bytes) {
       rows_.CodeForLast(Text(41));
       continue;
     }
+    const std::size_t firstRecord = job_.job.records.size();
     Block(*words);
+    for (std::size_t i = firstRecord; i < job_.job.records.size(); ++i) job_.job.records[i].line = line.number;
     // A block of no kind we read, or whose values cannot be read, is listed; the rest is still sound.
     if (values_.Failed()) job_.skipped.push_back(values_.Failure());
   }

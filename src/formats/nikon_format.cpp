@@ -7,7 +7,10 @@
 //   F1/F2  backsight shot: point, target height, slope distance, HA, VA, time
 //   SS/CP  shot: point, target height, slope distance, HA, VA, time, code
 //   SO  stake-out shot: point, design point, then as SS
-//   UP/MP/CC/RE  coordinates: point, (code), three coordinates, code
+//   UP/UC/MP/MC/CC/RE/KI  given coordinates: point, (point id), three
+//       coordinates, code. Uploaded, keyed in, calculated or resected, each
+//       is a point the instrument was given or worked out, so a station
+//       named by one stands there.
 // A leading "*" marks a record that a later one superseded.
 #include <algorithm>
 #include <array>
@@ -18,7 +21,13 @@
 namespace quorvane::formats {
 namespace {
 
-constexpr std::array<std::string_view, 11> kKeys = {"CO", "ST", "F1", "F2", "SS", "CP", "SO", "UP", "MP", "CC", "RE"};
+constexpr std::array<std::string_view, 14> kKeys = {"CO", "ST", "F1", "F2", "SS", "CP", "SO",
+                                                    "UP", "UC", "MP", "MC", "CC", "RE", "KI"};
+constexpr std::array<std::string_view, 7> kCoordinateKeys = {"UP", "UC", "MP", "MC", "CC", "RE", "KI"};
+
+bool IsCoordinateKey(std::string_view key) {
+  return std::find(kCoordinateKeys.begin(), kCoordinateKeys.end(), key) != kCoordinateKeys.end();
+}
 
 bool NumericOrEmpty(std::string_view field) { return field.empty() || ParseNumber(field).has_value(); }
 
@@ -34,7 +43,7 @@ bool Matches(std::string_view line) {
   if (key == "CO") return true;
   if (key == "ST") return numeric({5, 6, 7});
   if (key == "SO") return numeric({3, 4, 5, 6});
-  if (key == "UP" || key == "MP" || key == "CC" || key == "RE") return numeric({3, 4});
+  if (IsCoordinateKey(key)) return numeric({3, 4});
   return numeric({2, 3, 4, 5});
 }
 
@@ -163,15 +172,17 @@ JobRead Reader::Read(std::string_view bytes) {
       continue;
     }
     values_ = RecordValues(line.number);
+    const std::size_t firstRecord = job_.job.records.size();
     if (key == "CO") {
       Comment(line.text);
-    } else if (key == "UP" || key == "MP" || key == "CC" || key == "RE") {
+    } else if (IsCoordinateKey(key)) {
       Point(key);
     } else if (key == "ST") {
       Setup();
     } else {
       Shot(key);
     }
+    for (std::size_t i = firstRecord; i < job_.job.records.size(); ++i) job_.job.records[i].line = line.number;
     // A record that cannot be read is listed like one of an unknown kind; the rest of the file is still sound.
     if (values_.Failed()) job_.skipped.push_back(values_.Failure());
   }

@@ -524,6 +524,31 @@ TEST_F(CliTest, InfoTellsAnInstrumentFileByItsContent) {
   EXPECT_TRUE(Read("skips.txt").starts_with("SC      ,1,,,\r\nNEZ     ,1.0000,2.0000,3.0000,")) << Read("skips.txt");
 }
 
+// formats/coordinate_blocks.gsi (ours, from Leica's GSI word description): its blocks of coordinates
+// are given points, also K1, whose recording mask added the set-up's words. convert writes them
+// where the file puts them, and reduce lists them beside the set-up's shots; only the two
+// angles-only observations are warned of (P2's zero distance is none, so no point on the station).
+TEST_F(CliTest, GsiCoordinateBlocksAreGivenPoints) {
+  const std::string file = DataFile("formats/coordinate_blocks.gsi");
+  RunResult run = Run({"convert", "--to", "coordinate", file, "points.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Read("points.txt"),
+            "K1,2100.0000,1100.0000,100.0000,\r\n"
+            "K2,1900.0000,1100.0000,101.0000,\r\n"
+            "S1,2000.0000,1000.0000,100.0000,\r\n");
+  run = Run({"reduce", file, "reduced.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "quorvane-cli: row 9: P2: angles only, no distance\n"
+            "quorvane-cli: row 11: P3: angles only, no distance\n"
+            "quorvane-cli: 1 set-ups, 4 points, 2 warnings\n");
+  EXPECT_EQ(Read("reduced.txt"),
+            "K1,2100.0000,1100.0000,100.0000,\r\n"
+            "K2,1900.0000,1100.0000,101.0000,\r\n"
+            "S1,2000.0000,1000.0000,100.0000,\r\n"
+            "P1,2050.0000,1000.0000,100.0000,\r\n");
+}
+
 // A file in a format we read that holds nothing readable: info still names the format it found.
 TEST_F(CliTest, InfoNamesTheFormatOfAFileItCannotRead) {
   Write("bad.raw", "CO,Nikon RAW data format V2.00\nSS,3,1.200,330.706,326.027,20.320,08:01:30,TREE\n");

@@ -36,6 +36,19 @@ TEST(InstrumentCoordinates, EqualTheHandWorkedValues) {
       {"formats/site.gt7", {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 970.0, 2000.0, 139.5}}},
       // Leica's readings are already oriented: P2 due south, 100 m at zenith 85.
       {"formats/station_gon.gsi", {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 900.3805, 2000.0, 108.2156}}},
+      // The same shots with an instrument height of 1.324 the measurement blocks give:
+      // P2 at Z 100 + 1.324 + 100 cos 85 - 2.0.
+      {"formats/height_in_measurements.gsi", {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 900.3805, 2000.0, 108.0396}}},
+      // Set up by the measurements' own words: then on P1 (instrument height 1.5), P3 25 m due west.
+      {"formats/setup_in_measurements.gsi",
+       {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 900.3805, 2000.0, 108.0396}, {"P3", 1000.0, 2025.0, 100.0}},
+       2},
+      {"formats/coordinate_blocks.gsi",
+       {{"K1", 1100.0, 2100.0, 100.0}, {"K2", 1100.0, 1900.0, 101.0}, {"P1", 1000.0, 2050.0, 100.0}},
+       1},
+      // The station where the MC record before its ST places it (N 100, E 200, Z 10, instrument
+      // height 1.4): 3 read at azimuth 0, 4 at 90, both level.
+      {"formats/mc_station.raw", {{"3", 150.0, 200.0, 10.0}, {"4", 100.0, 230.0, 10.2}}, 1},
   };
   for (const CoordinateCase& c : cases) ExpectCoordinates(c);
 }

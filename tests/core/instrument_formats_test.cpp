@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -17,7 +18,13 @@
 //   *.gt7  our own Save's GTS-7 output, and Topcon's GTS-7 record list (Topcon Link reference manual);
 //   *.rw5  Carlson SurvCE's description of RW5 records and their two-letter field codes;
 //   *.raw  Nikon RAW V2.00 as described in Nikon's/Trimble's DTM manuals and Total Open Station's
-//          format documentation (record keys and field order only).
+//          format documentation (record keys and field order only); mc_station.raw follows the
+//          data example of Nikon's DTM-330/350 instruction manual (an MC record placing the station
+//          before its ST, "HA Raw data: Azimuth"), and its coordinate record keys (UP, UC, MP, MC,
+//          CC, RE) the Nikon raw import notes of Traverse PC's help.
+// The GSI fixtures height_in_measurements, setup_in_measurements, dashes and coordinate_blocks add
+// what Leica's TPS1100 user manual (chapter "Data format") says of a block: the recording mask may
+// hold the set-up's words 84-88 in every measurement block, and a value not measured is dashes.
 // All jobs describe the same hand-worked set-up: station S1 at N 1000, E 2000, Z 100, instrument
 // height 1.5; backsight B1 at N 1100, E 2100 (azimuth 45 degrees) read on the circle at 10 degrees,
 // so every circle reading turns by 35 degrees; P1 read at 55 degrees lies due east (azimuth 90), P2
@@ -58,6 +65,58 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  4,
                  1},
+        // The station block gives no instrument height; each measurement's word 88 says 1.324.
+        ReadCase{"formats/height_in_measurements.gsi",
+                 "gsi",
+                 Rows({{"STA", "S1", "1.3240", ""},
+                       {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                       {"SD", "P1", "1.3240", ""},
+                       {"HVD", "90.00000", "90.00000", "50.0000"},
+                       {"SD", "P2", "2.0000", ""},
+                       {"HVD", "180.00000", "85.00000", "100.0000"}}),
+                 {TextId::UnitMetres, TextId::UnitDms},
+                 1,
+                 2,
+                 0},
+        // GSI-8 without station blocks: the measurements' words 84-88 are their set-up's, and a
+        // change of them (the instrument moved onto P1, instrument height 1.5) is the next set-up.
+        ReadCase{"formats/setup_in_measurements.gsi",
+                 "gsi",
+                 Rows({{"STA", "", "1.3240", ""},
+                       {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                       {"SD", "P1", "1.3240", ""},
+                       {"HVD", "90.00000", "90.00000", "50.0000"},
+                       {"SD", "P2", "2.0000", ""},
+                       {"HVD", "180.00000", "85.00000", "100.0000"},
+                       {"STA", "", "1.5000", ""},
+                       {"NEZ", "1000.0000", "2050.0000", "100.0000"},
+                       {"SD", "P3", "1.5000", ""},
+                       {"HVD", "270.00000", "90.00000", "25.0000"}}),
+                 {TextId::UnitMetres, TextId::UnitDms},
+                 2,
+                 3,
+                 0},
+        // Blocks of coordinates without a measurement are coordinate records, also when the
+        // recording mask adds the set-up's words to them (K1). A zero distance (P2) or none (P3) is
+        // an angles-only observation: the coordinates the instrument wrote on it are the station's.
+        ReadCase{"formats/coordinate_blocks.gsi",
+                 "gsi",
+                 Rows({{"SC", "K1", "", ""},
+                       {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+                       {"SC", "K2", "", ""},
+                       {"NEZ", "1100.0000", "1900.0000", "101.0000"},
+                       {"STA", "S1", "1.5000", ""},
+                       {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                       {"SD", "P1", "1.5000", ""},
+                       {"HVD", "90.00000", "90.00000", "50.0000"},
+                       {"SA", "P2", "1.5000", ""},
+                       {"HV", "45.00000", "90.00000", ""},
+                       {"SA", "P3", "", ""},
+                       {"HV", "135.00000", "90.00000", ""}}),
+                 {TextId::UnitMetres, TextId::UnitDms},
+                 1,
+                 3,
+                 2},
         // GSI-8 in feet (1/1000 and 1/10000 ft) and D.MMSS and mil, framed by STX, ETX and Ctrl-Z,
         // lines ended by CR alone. 1 ft = 0.3048 m exactly; 160 mil = 9 degrees.
         ReadCase{"formats/feet_dms.gsi",
@@ -170,6 +229,26 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  4,
                  4},
+        // The station stands where the MC record before its ST places it; KI and CC are given points
+        // as much as MP and UP are. The readings are azimuths ("HA Raw data: Azimuth").
+        ReadCase{"formats/mc_station.raw",
+                 "nikon",
+                 Rows({{"SC", "1", "", "STN"},
+                       {"NEZ", "100.0000", "200.0000", "10.0000"},
+                       {"SC", "7", "", "CHK"},
+                       {"NEZ", "150.0000", "200.0000", "11.0000"},
+                       {"STA", "1", "1.4000", ""},
+                       {"NEZ", "100.0000", "200.0000", "10.0000"},
+                       {"SD", "3", "1.4000", "N"},
+                       {"HVD", "0.0000", "90.0000", "50.0000"},
+                       {"SD", "4", "1.2000", "E"},
+                       {"HVD", "90.0000", "90.0000", "30.0000"},
+                       {"SC", "9", "", "CALC"},
+                       {"NEZ", "70.0000", "230.0000", "9.5000"}}),
+                 {TextId::UnitMetres, TextId::UnitDms},
+                 1,
+                 2,
+                 3},
         // US survey feet (1200/3937 m), gon, vertical angles from the horizon (5 gon up is a zenith
         // angle of 85 deg 30'), coordinates easting first.
         ReadCase{"formats/usfeet_gon.raw",
@@ -207,6 +286,11 @@ TEST(DetectFormat, FindsEachFormatAndNoOther) {
       {"formats/feet_gon.rw5", "rw5"},
       {"formats/site.raw", "nikon"},
       {"formats/usfeet_gon.raw", "nikon"},
+      {"formats/mc_station.raw", "nikon"},
+      {"formats/height_in_measurements.gsi", "gsi"},
+      {"formats/setup_in_measurements.gsi", "gsi"},
+      {"formats/dashes.gsi", "gsi"},
+      {"formats/coordinate_blocks.gsi", "gsi"},
       {"formats/site.sdr", "sdr"},
       {"formats/feet_gon.sdr", "sdr"},
       {"formats/mil_horizon.sdr", "sdr"},
@@ -442,6 +526,66 @@ TEST(InstrumentReaders, DeclareBacksightsOfEachKind) {
     }
     EXPECT_EQ(backsights, c.backsights);
     EXPECT_EQ(stated, c.stated);
+  }
+}
+
+// Every coordinate record Nikon RAW defines (point, point id, N, E, Z, code) is a given point, and a
+// station it names stands there, as the one an MP record names does.
+TEST(InstrumentReaders, NikonCoordinateRecordsOfEveryKindPlaceTheStation) {
+  for (const std::string key : {"UP", "UC", "MP", "MC", "CC", "RE", "KI"}) {
+    SCOPED_TRACE(key);
+    const JobRead read = FindFormat("nikon")->read(key + ",S,,100.000,200.000,10.000,C\nST,S,,,,1.500,0.0000,0.0000\n");
+    ASSERT_TRUE(read.job) << LineFailureText(read.error, Lang::English);
+    EXPECT_TRUE(read.job->skipped.empty()) << SkippedTexts(*read.job)[0];
+    EXPECT_EQ(read.job->Rows(), Rows({{"SC", "S", "", "C"},
+                                      {"NEZ", "100.0000", "200.0000", "10.0000"},
+                                      {"STA", "S", "1.5000", ""},
+                                      {"NEZ", "100.0000", "200.0000", "10.0000"}}));
+  }
+}
+
+// formats/dashes.gsi: a value of dashes is none. The station's height word (86) and K1's (83) are
+// dashes, so they have no height rather than 0, and P1 reduces without one; P2's Hz is dashes, so
+// the measurement is listed as unread, not taken for a set-up because it carries word 88.
+TEST(InstrumentReaders, GsiDashesAreNoValue) {
+  const JobRead read = FindFormat("gsi")->read(Fixture("formats/dashes.gsi"));
+  ASSERT_TRUE(read.job) << LineFailureText(read.error, Lang::English);
+  EXPECT_EQ(read.job->Rows(), Rows({{"STA", "S1", "1.5000", ""},
+                                    {"NEZ", "1000.0000", "2000.0000", ""},
+                                    {"SD", "P1", "1.5000", ""},
+                                    {"HVD", "90.00000", "90.00000", "50.0000"},
+                                    {"SC", "K1", "", ""},
+                                    {"NEZ", "1100.0000", "2100.0000", ""}}));
+  EXPECT_EQ(SkippedTexts(*read.job), std::vector<std::string>{"line 4: expected an angle in WI 21"});
+  const survey::Reduction reduction = survey::Reduce(read.job->job, {}, {});
+  for (const survey::ReducedPoint& point : reduction.points) EXPECT_FALSE(point.hasZ) << point.name;
+  const auto p1 = std::find_if(reduction.points.begin(), reduction.points.end(),
+                               [](const survey::ReducedPoint& p) { return p.name == "P1"; });
+  ASSERT_NE(p1, reduction.points.end());
+  EXPECT_NEAR(p1->n, 1000.0, 0.00005);
+  EXPECT_NEAR(p1->e, 2050.0, 0.00005);
+}
+
+// Each record carries the line of the file it came from: the backsight a Nikon ST names shares the
+// ST's line, and a GSI set-up opened by a measurement block that block's.
+TEST(InstrumentReaders, RecordsCarryTheirFileLines) {
+  const struct {
+    const char* fixture;
+    std::vector<int> lines;
+  } cases[] = {
+      {"formats/site.raw", {8, 9, 11, 11, 12, 13, 15, 16, 17}},
+      {"formats/mc_station.raw", {9, 10, 11, 12, 13, 14}},
+      {"formats/station_gon.gsi", {1, 2, 3, 5, 6, 7}},
+      {"formats/setup_in_measurements.gsi", {1, 1, 2, 3, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string bytes = Fixture(c.fixture);
+    const JobRead read = DetectFormat(bytes)->format->read(bytes);
+    ASSERT_TRUE(read.job);
+    std::vector<int> lines;
+    for (const survey::JobRecord& record : read.job->job.records) lines.push_back(record.line);
+    EXPECT_EQ(lines, c.lines);
   }
 }
 

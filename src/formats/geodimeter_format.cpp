@@ -10,11 +10,18 @@
 // object) or 5 (point); the labels inside it come in any order. Other labels
 // (job, date, operator, weather) are not data for the table.
 // The unit code's first digit is the angle unit (1 gon, 2 decimal degrees,
-// 3 D.MMSS, 4 mil), its second the length unit (1 metres, 2 feet); a file
-// without one is read in metres and gon, the instruments' usual setting.
+// 3 D.MMSS, 4 mil), its second the length unit (1 metres, 2 feet). A file
+// without one is read in metres unless told another length unit, and in the
+// angle unit it is told, else in D.MMSS when every angle is a valid D.MMSS
+// and in gon (the instruments' usual setting) otherwise.
+// The instrument height (3) belongs to the set-up wherever it stands among
+// its labels: before the station label, in the station's or in the
+// reference object's block. A point without an elevation (39) has no height;
+// one with only an elevation is a known height.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 
@@ -73,11 +80,42 @@ std::optional<Units> UnitsOf(std::string_view code) {
   return units;
 }
 
+bool IsAngleLabel(std::string_view label) {
+  static constexpr std::string_view kAngles[] = {"7", "8", "17", "18", "21", "24", "25"};
+  return std::find(std::begin(kAngles), std::end(kAngles), label) != std::end(kAngles);
+}
+
+// The angle unit of a file that does not state one, from the angles before its first unit code: D.MMSS
+// when every one is a valid D.MMSS (minutes and seconds below 60), gon otherwise, and when it has none.
+AngleUnit ChooseAngleUnit(const std::vector<SourceLine>& lines) {
+  bool any = false;
+  for (const SourceLine& line : lines) {
+    const auto label = LabelOf(line.text);
+    if (!label) continue;
+    if (*label == "23") break;
+    if (!IsAngleLabel(*label)) continue;
+    const std::string_view value = TrimBlanks(line.text.substr(label->size() + 1));
+    if (value.empty()) continue;
+    if (!ParseAngle(value, AngleUnit::Dms)) return AngleUnit::Gon;
+    any = true;
+  }
+  return any ? AngleUnit::Dms : AngleUnit::Gon;
+}
+
+// The reader marks a height the file does not give as NaN, so 0 stays a height.
+constexpr double kNoHeight = std::numeric_limits<double>::quiet_NaN();
+
+survey::Position PositionOf(const std::array<double, 3>& nez) {
+  const bool hasZ = !std::isnan(nez[2]);
+  return {nez[0], nez[1], hasZ ? nez[2] : 0.0, hasZ};
+}
+
 class Reader {
  public:
-  explicit Reader(const ReadOptions& options) {
+  explicit Reader(const ReadOptions& options) : assumedAngle_(options.assumedAngle) {
     units_.length = options.assumedLength;
     job_.lengthStated = false;
+    job_.angleStated = false;
   }
   JobRead Read(std::string_view bytes);
 
@@ -85,8 +123,9 @@ class Reader {
   std::optional<double> Length(const Block& block, std::string_view label);
   std::optional<double> Angle(const Block& block, std::initializer_list<std::string_view> labels);
   std::string_view FirstOf(const Block& block, std::initializer_list<std::string_view> labels) const;
-  std::optional<std::array<double, 3>> Coordinates(const Block& block);
-  std::optional<std::array<double, 3>> Known(std::string_view name) const;
+  // Where the block puts the point `name`: its own north and east, or (when `orKnown`) where the reader
+  // knows the point; its own elevation, or a known height of that name.
+  std::optional<std::array<double, 3>> Locate(const Block& block, std::string_view name, bool orKnown);
   void Flush(const Block& block);
   // A record that cannot be read is listed like one of an unknown kind; the rest of the file is still sound.
   void Unread();
@@ -98,8 +137,10 @@ class Reader {
   InstrumentJob job_;
   JobBuilder rows_{job_};
   Units units_;
+  std::optional<AngleUnit> assumedAngle_;
   std::optional<Failure> bad_;  // the first value of the record that cannot be read
   PointsByName known_;
+  std::map<std::string, double, std::less<>> heights_;  // points given only their elevation
   std::optional<std::array<double, 3>> station_;
   double instrumentHeight_ = 0.0;
   std::optional<double> targetHeight_;
@@ -133,45 +174,62 @@ std::optional<double> Reader::Angle(const Block& block, std::initializer_list<st
   return value;
 }
 
-std::optional<std::array<double, 3>> Reader::Coordinates(const Block& block) {
+std::optional<std::array<double, 3>> Reader::Locate(const Block& block, std::string_view name, bool orKnown) {
   const auto north = Length(block, "37");
   const auto east = Length(block, "38");
   const auto height = Length(block, "39");
-  if (!north || !east) return std::nullopt;
-  return std::array<double, 3>{*north, *east, height.value_or(0.0)};
+  if (bad_) return std::nullopt;
+  std::optional<std::array<double, 3>> at;
+  if (north && east) {
+    at = std::array<double, 3>{*north, *east, kNoHeight};
+  } else if (orKnown) {
+    at = known_.Find(name);
+  }
+  if (height && !at) heights_.insert_or_assign(std::string(name), *height);
+  if (!at) return std::nullopt;
+  if (height) {
+    (*at)[2] = *height;
+  } else if (const auto known = heights_.find(name); known != heights_.end() && std::isnan((*at)[2])) {
+    (*at)[2] = known->second;
+  }
+  // What the file gives of a point counts from here on, for set-ups on it and bearings to it.
+  if ((north && east) || height) known_.Set(name, *at);
+  return at;
 }
-
-std::optional<std::array<double, 3>> Reader::Known(std::string_view name) const { return known_.Find(name); }
 
 void Reader::Station(const Block& block) {
   const std::string_view name = block.Text("2");
   const auto height = Length(block, "3");
-  const auto given = Coordinates(block);
+  const auto at = Locate(block, name, true);
   const auto bearing = Angle(block, {"21"});
   if (bad_) return;
   bearing_ = bearing;
-  station_ = given ? given : Known(name);
-  if (given) known_.Set(name, *given);
+  station_ = at;
   instrumentHeight_ = height.value_or(0.0);
   // Without a reading on a reference object the instrument set its circle to the bearing.
   orientation_ = 0.0;
-  stationAt_ = rows_.Station(name, height, block.Text("4"), station_);
+  stationAt_ = rows_.Station(name, height, block.Text("4"), std::nullopt);
+  if (station_) rows_.SetStationCoordinates(stationAt_, PositionOf(*station_));
   if (bearing_) rows_.StateOrientation(stationAt_);
 }
 
 void Reader::Reference(const Block& block) {
   const std::string_view name = block.Text("62");
-  const auto given = Coordinates(block);
+  const auto target = Locate(block, name, true);
   const auto circle = Angle(block, {"7", "17", "24"});
   const auto height = Length(block, "6");
+  const auto instrument = Length(block, "3");
   if (bad_) return;
-  const auto target = given ? given : Known(name);
-  if (given) known_.Set(name, *given);
+  // The set-up's instrument height, recorded after the reference object.
+  if (instrument && job_.setups > 0) {
+    instrumentHeight_ = *instrument;
+    rows_.SetStationHeight(stationAt_, *instrument);
+  }
   auto azimuth = bearing_;
   if (!azimuth && station_ && target) azimuth = AzimuthBetween(*station_, *target);
   if (azimuth && circle) orientation_ = *azimuth - *circle;
   if (height) targetHeight_ = height;
-  if (target) rows_.Backsight(name, std::nullopt, block.Text("4"), *target);
+  if (target) rows_.Backsight(name, std::nullopt, block.Text("4"), PositionOf(*target));
   if (circle) {
     Shot(block, targetHeight_);
     rows_.BacksightForLast();
@@ -184,15 +242,15 @@ void Reader::Point(const Block& block) {
     Shot(block, targetHeight_);
     return;
   }
-  const auto nez = Coordinates(block);
+  const std::string_view name = block.Text("5");
+  const auto nez = Locate(block, name, false);
   if (bad_) return;
-  if (!nez) {
+  if (nez) {
+    rows_.Coordinates(name, std::nullopt, block.Text("4"), PositionOf(*nez));
+  } else if (!block.Has("39")) {
     // A point without angles or coordinates (a record cut short): the rest is still sound.
     job_.skipped.push_back(Failure{TextId::FormatExpectedFields, {"5="}, {}, block.line});
-    return;
   }
-  known_.Set(block.Text("5"), *nez);
-  rows_.Coordinates(block.Text("5"), std::nullopt, block.Text("4"), *nez);
 }
 
 // An observation of a point or of the reference object, its reading turned to an azimuth.
@@ -238,6 +296,7 @@ JobRead Reader::Read(std::string_view bytes) {
   Block block;
   const std::vector<SourceLine> lines = SplitSourceLines(bytes);
   rows_.Reserve(lines.size());
+  units_.angle = assumedAngle_ ? *assumedAngle_ : ChooseAngleUnit(lines);
   for (const SourceLine& line : lines) {
     const auto label = LabelOf(line.text);
     if (!label) {
@@ -251,12 +310,17 @@ JobRead Reader::Read(std::string_view bytes) {
       if (!units) return {std::nullopt, Failure{TextId::FormatExpectedFields, {"23="}, {}, line.number}};
       units_ = *units;
       job_.lengthStated = true;
+      job_.angleStated = true;
       continue;
     }
     if (*label == "2" || *label == "62" || *label == "5") {
+      // An instrument height just before the station label is the new set-up's (its own 3 still wins).
+      std::optional<SourceLine> height;
+      if (*label == "2" && block.start != "2" && block.start != "62" && block.Has("3")) height = block.values.at("3");
       Flush(block);
       Unread();
       block = Block{*label, line.number, {}};
+      if (height) block.values.insert_or_assign("3", *height);
     }
     block.values.insert_or_assign(*label, value);
   }

@@ -2,7 +2,8 @@
 // a keyword blank-filled to 8 characters, then comma-separated values.
 //   UNITS len,ang   M or F (feet), D (D.MMSS) or G (gon)
 //   STN pt,ih,code  a set-up; the XYZ after it gives its coordinates
-//   BKB pt,az,hz    backsight azimuth and the circle reading on it
+//   BKB pt,az,hz    backsight azimuth and the circle reading on it; an XYZ
+//                   after it gives the backsight's coordinates
 //   BS pt,th        the backsight; an XYZ after it gives its coordinates
 //   SS/FS pt,th,code   an observed point; HV, SD, HD or XYZ after it
 //   HV ha,va   SD ha,va,sd   HD ha,hd,vd   XYZ x,y,z (x east, y north)
@@ -42,7 +43,7 @@ Detection Detect(std::string_view head) {
 }
 
 struct Pending {
-  std::string_view key;  // STN, BS, SS or FS
+  std::string_view key;  // STN, BKB, BS, SS or FS
   std::string_view name;
   std::optional<double> height;
   std::string_view code;
@@ -111,6 +112,9 @@ void Reader::Orientation() {
   const auto circle = Field(2).empty() ? std::optional<double>(0.0) : Angle(2);
   if (azimuth && circle) orientation_ = *azimuth - *circle;
   if (azimuth && circle && stationSeen_) rows_.StateOrientation(stationAt_);
+  // Its XYZ, if one follows, is the backsight point's: it keeps the name BKB gives.
+  pending_ = Pending{"BKB", Field(0), std::nullopt, {}};
+  if (values_.Failed()) pending_.reset();
 }
 
 void Reader::Target() {
@@ -129,7 +133,7 @@ void Reader::Coordinates() {
   const std::array<double, 3> nez = {*y, *x, z.value_or(0.0)};
   if (pending_ && pending_->key == "STN") {
     rows_.SetStationCoordinates(pending_->stationRow, nez);
-  } else if (pending_ && pending_->key == "BS") {
+  } else if (pending_ && (pending_->key == "BS" || pending_->key == "BKB")) {
     rows_.Backsight(pending_->name, pending_->height, pending_->code, nez);
   } else {
     rows_.Coordinates(pending_ ? pending_->name : "", pending_ ? pending_->height : std::nullopt,
@@ -157,7 +161,7 @@ void Reader::Reading() {
   }
   values_.Require(ha && zenith, key_);
   if (values_.Failed()) return;
-  const bool named = pending_ && pending_->key != "STN";
+  const bool named = pending_ && pending_->key != "STN" && pending_->key != "BKB";
   const bool backsight = named && pending_->key == "BS";
   // A zenith angle worked out from HD and VD keeps tenths of a second, so the point stays where the file puts it.
   rows_.Observation(named ? pending_->name : "", named ? pending_->height : std::nullopt, named ? pending_->code : "",

@@ -348,13 +348,22 @@ void JobBuilder::SetStationHeight(std::size_t at, double height) {
 }
 
 void JobBuilder::SetStationCoordinates(std::size_t at, const std::array<double, 3>& nez) {
-  if (at < job_.job.records.size()) job_.job.records[at].SetCoordinates(PositionOf(nez));
+  SetStationCoordinates(at, PositionOf(nez));
+}
+
+void JobBuilder::SetStationCoordinates(std::size_t at, const survey::Position& position) {
+  if (at < job_.job.records.size()) job_.job.records[at].SetCoordinates(position);
 }
 
 void JobBuilder::Backsight(std::string_view name, std::optional<double> height, std::string_view code,
                            const std::array<double, 3>& nez) {
+  Backsight(name, height, code, PositionOf(nez));
+}
+
+void JobBuilder::Backsight(std::string_view name, std::optional<double> height, std::string_view code,
+                           const survey::Position& position) {
   ++job_.coordinates;
-  Push(survey::RecordKind::Backsight, name, height, code).SetCoordinates(PositionOf(nez));
+  Push(survey::RecordKind::Backsight, name, height, code).SetCoordinates(position);
 }
 
 void JobBuilder::Observation(std::string_view name, std::optional<double> height, std::string_view code,
@@ -369,8 +378,13 @@ void JobBuilder::Observation(std::string_view name, std::optional<double> height
 
 void JobBuilder::Coordinates(std::string_view name, std::optional<double> height, std::string_view code,
                              const std::array<double, 3>& nez) {
+  Coordinates(name, height, code, PositionOf(nez));
+}
+
+void JobBuilder::Coordinates(std::string_view name, std::optional<double> height, std::string_view code,
+                             const survey::Position& position) {
   ++job_.coordinates;
-  Push(survey::RecordKind::Coordinates, name, height, code).SetCoordinates(PositionOf(nez));
+  Push(survey::RecordKind::Coordinates, name, height, code).SetCoordinates(position);
 }
 
 void JobBuilder::CodeForLast(std::string_view code) {

@@ -146,14 +146,20 @@ class JobBuilder {
                       const std::optional<std::array<double, 3>>& nez);
   void SetStationHeight(std::size_t at, double height);
   void SetStationCoordinates(std::size_t at, const std::array<double, 3>& nez);
+  // The same with a position that may have no height: the file gave none.
+  void SetStationCoordinates(std::size_t at, const survey::Position& position);
   void Backsight(std::string_view name, std::optional<double> height, std::string_view code,
                  const std::array<double, 3>& nez);
+  void Backsight(std::string_view name, std::optional<double> height, std::string_view code,
+                 const survey::Position& position);
   // Angles in decimal degrees (horizontal oriented, vertical from the zenith),
   // the slope distance in metres; without one the row is SA/HV.
   void Observation(std::string_view name, std::optional<double> height, std::string_view code, double horizontal,
                    double zenith, std::optional<double> slope, bool tenths);
   void Coordinates(std::string_view name, std::optional<double> height, std::string_view code,
                    const std::array<double, 3>& nez);
+  void Coordinates(std::string_view name, std::optional<double> height, std::string_view code,
+                   const survey::Position& position);
   // Sets the code of the last record when it has none.
   void CodeForLast(std::string_view code);
   // The last record is an observation the file declares a backsight of its set-up.

@@ -20,13 +20,14 @@
 //            a two-letter kind ("TI"/"TO" text, the others points), then a
 //            three-character code and the point number.
 //   Rec 500: no separators; an address, then a word (OR.COOR, POLAR, INPUT...)
-//            or a point identification (code words, then the point number,
-//            "S" right after it for a station), then the blocks as "type value".
+//            or a point identification (the point number, "S" right after it
+//            for a station, and a code), then the blocks as "type value".
 //            Values carry no unit: angles are gon, lengths metres.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "formats/format_units.h"
 
@@ -188,7 +189,39 @@ std::vector<Word> Words(std::string_view text) {
   return words;
 }
 
-// Rec 500 lines: "0003  CTRL  1S  X  1000.000 Y  2000.000", "0007 POLAR", "END".
+// A Rec 500 point identification: its number (digits, "S" right after them
+// for a station) is the point's name, and the other words are its code, which
+// may be digits too: the number is the first word of digits. A block type
+// among the words is a block whose value could not be read, so no point.
+std::optional<PointId> Rec500Ident(std::span<const Word> words) {
+  if (std::any_of(words.begin(), words.end(), [](const Word& word) { return IsBlockType(word.text); })) {
+    return std::nullopt;
+  }
+  const auto number = std::find_if(words.begin(), words.end(), [](const Word& word) {
+    std::string_view text = word.text;
+    if (text.size() > 1 && text.back() == 'S') text.remove_suffix(1);
+    return IsDigits(text);
+  });
+  if (number == words.end()) return std::nullopt;
+  PointId id;
+  id.name = number->text;
+  if (id.name.back() == 'S') {
+    id.name.pop_back();
+    id.station = true;
+  }
+  for (auto word = words.begin(); word != words.end(); ++word) {
+    if (word == number) continue;
+    if (word->text == "S") {
+      id.station = true;
+    } else {
+      if (!id.code.empty()) id.code += ' ';
+      id.code += word->text;
+    }
+  }
+  return id;
+}
+
+// Rec 500 lines: "0003  1S  CTRL  X  1000.000 Y  2000.000", "0007 POLAR", "END".
 std::optional<M5Line> ParseFixed(std::string_view text) {
   M5Line line;
   line.text = true;
@@ -212,17 +245,12 @@ std::optional<M5Line> ParseFixed(std::string_view text) {
     line.blocks.push_back(BlockOf(text.substr(words[i].at, end - words[i].at)));
     i = last + 1;
   }
-  // The words before the blocks: a point identification ending in its number, or a keyword.
+  // The words before the blocks: a point identification, or a keyword.
   const std::size_t heads = first - 1;
   if (heads > 0) {
-    std::string_view number = words[first - 1].text;
-    const bool station = number.size() > 1 && number.back() == 'S';
-    if (station) number.remove_suffix(1);
-    if (IsDigits(number)) {
-      const std::size_t from = words[1].at;
-      PointId id = IdentOf(text.substr(from, words[first - 1].at + words[first - 1].text.size() - from), {});
-      id.name = number;
-      id.station = id.station || station;
+    // A point's line carries its values (a station's may not); words and a number alone are a note.
+    auto id = Rec500Ident(std::span<const Word>(words).subspan(1, heads));
+    if (id && (id->station || !line.blocks.empty())) {
       line.text = false;
       line.kind = words[1].text;
       line.id = std::move(id);

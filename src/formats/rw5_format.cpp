@@ -1,7 +1,7 @@
 // Carlson SurvCE / SurvStar RW5: comma-separated records, a two-letter
 // record key, then fields each led by a two-letter field code.
-//   MO  AD azimuth direction, UN 0 feet / 1 metres / 2 US survey feet,
-//       AU 0 degrees (D.MMSS) / 1 gon
+//   MO  AD azimuth direction (0 from north, 1 from south), UN 0 feet /
+//       1 metres / 2 US survey feet, AU 0 degrees (D.MMSS) / 1 gon
 //   OC  OP station, N/E/EL its coordinates     LS  HI instrument, HR rod height
 //   BK  OP station, BP backsight, BS its azimuth (empty: from coordinates), BC circle
 //   BD BR FD FR SS TR  OP, FP point, AR angle right or AZ azimuth, ZE zenith or
@@ -80,6 +80,8 @@ class Reader {
   std::string_view Text(std::string_view code) const;
   std::optional<double> Length(std::string_view code);
   std::optional<double> Angle(std::string_view code);
+  // An azimuth the file states, turned to one from north.
+  std::optional<double> Azimuth(std::string_view code);
   std::optional<std::array<double, 3>> Coordinates();
   void Mode();
   void Point();
@@ -92,6 +94,7 @@ class Reader {
   JobBuilder rows_{job_};
   LengthUnit lengthUnit_;
   AngleUnit angleUnit_ = AngleUnit::Dms;
+  bool fromSouth_ = false;  // MO's AD1: the file's azimuths are counted from south
   PointsByName known_;
   std::optional<std::array<double, 3>> station_;
   std::size_t stationRow_ = 0;
@@ -115,6 +118,11 @@ std::optional<double> Reader::Length(std::string_view code) {
 
 std::optional<double> Reader::Angle(std::string_view code) { return values_.Angle(Text(code), angleUnit_, code); }
 
+std::optional<double> Reader::Azimuth(std::string_view code) {
+  const auto azimuth = Angle(code);
+  return azimuth && fromSouth_ ? std::optional<double>(*azimuth + 180.0) : azimuth;
+}
+
 std::optional<std::array<double, 3>> Reader::Coordinates() {
   const auto north = Length("N ");
   const auto east = Length("E ");
@@ -132,6 +140,7 @@ void Reader::Mode() {
   // The scale factor of grid over ground distances, for the reduction to apply.
   if (const auto scale = values_.Length(Text("SF"), 1.0, "SF")) job_.job.scaleFactor = scale;
   angleUnit_ = Text("AU") == "1" ? AngleUnit::Gon : AngleUnit::Dms;
+  fromSouth_ = Text("AD") == "1";
 }
 
 void Reader::Point() {
@@ -168,7 +177,7 @@ void Reader::Heights() {
 
 void Reader::Backsight() {
   const auto circle = Angle("BC");
-  auto azimuth = Angle("BS");
+  auto azimuth = Azimuth("BS");
   if (values_.Failed()) return;
   const auto target = known_.Find(Text("BP"));
   if (!azimuth && station_ && target) azimuth = AzimuthBetween(*station_, *target);
@@ -179,7 +188,7 @@ void Reader::Backsight() {
 
 void Reader::Shot(std::string_view key) {
   const auto right = Angle("AR");
-  const auto azimuth = Angle("AZ");
+  const auto azimuth = Azimuth("AZ");
   const auto zenith = Angle("ZE");
   const auto vertical = Angle("VA");
   auto slope = Length("SD");

@@ -11,7 +11,7 @@
 //   08  coordinates: point, northing, easting, elevation, description
 //   09  observation: station, target, slope distance, vertical angle,
 //       horizontal angle, description
-//   13  note on the point recorded just before it
+//   13  a note (not data for the rows: never a point's code)
 // Point ids take 16 columns in SDR33 and 4 in SDR2x, values 16 and 10;
 // descriptions 16. Degrees are decimal degrees, not D.MMSS.
 #include <algorithm>
@@ -33,7 +33,8 @@ constexpr Layout kSdr33{16, 16};
 constexpr Layout kSdr2x{4, 10};
 constexpr std::size_t kDescription = 16;
 
-// The record types read; 10 (the job's name) carries nothing for the rows, 06 the scale factor for the reduction.
+// The record types read; 10 (the job's name) and 13 (a note) carry nothing for the rows, 06 the scale factor for
+// the reduction.
 constexpr std::array<std::string_view, 10> kKnown = {"00", "01", "02", "03", "06", "07", "08", "09", "10", "13"};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -57,7 +58,6 @@ class Columns {
     at_ += width;
     return TrimBlanks(field);
   }
-  std::string_view Rest() const { return at_ < line_.size() ? TrimBlanks(line_.substr(at_)) : std::string_view(); }
 
  private:
   std::string_view line_;
@@ -149,7 +149,6 @@ class Reader {
   void TargetHeight(Columns& columns);
   void Orientation(Columns& columns);
   void Shot(Columns& columns);
-  void Note(std::string_view line, Columns& columns, bool afterPoint);
 
   InstrumentJob job_;
   JobBuilder rows_{job_};
@@ -162,7 +161,6 @@ class Reader {
   std::optional<double> targetHeight_;
   double orientation_ = 0.0;
   std::string backsightName_;  // the 07 record's backsight: readings of it are the set-up's backsight readings
-  bool afterPoint_ = false;    // the last record was a point a note may describe
   // The record being read.
   std::string key_;
   RecordValues values_{0};
@@ -198,7 +196,6 @@ void Reader::Point(Columns& columns) {
   if (values_.Failed()) return;
   known_[std::string(name)] = *point;
   rows_.Coordinates(name, std::nullopt, columns.Take(kDescription), *point);
-  afterPoint_ = true;
 }
 
 void Reader::Setup(Columns& columns) {
@@ -217,7 +214,6 @@ void Reader::Setup(Columns& columns) {
   orientation_ = 0.0;
   backsightName_.clear();
   stationAt_ = rows_.Station(name, height, columns.Take(kDescription), station_);
-  afterPoint_ = true;
 }
 
 void Reader::TargetHeight(Columns& columns) {
@@ -259,13 +255,6 @@ void Reader::Shot(Columns& columns) {
     known_[std::string(name)] =
         PolarPoint(*station_, instrumentHeight_, targetHeight_.value_or(0.0), hz, zenith, *slope);
   }
-  afterPoint_ = true;
-}
-
-void Reader::Note(std::string_view line, Columns& columns, bool afterPoint) {
-  // Time stamps are not a point's code.
-  if (afterPoint && line.substr(2, 2) != "TS") rows_.CodeForLast(columns.Rest());
-  afterPoint_ = afterPoint;
 }
 
 JobRead Reader::Read(std::string_view bytes) {
@@ -276,11 +265,8 @@ JobRead Reader::Read(std::string_view bytes) {
     key_ = std::string(line.text.substr(0, std::min<std::size_t>(4, line.text.size())));
     if (!type || std::find(kKnown.begin(), kKnown.end(), *type) == kKnown.end()) {
       job_.skipped.push_back(UnknownRecord(line.number, key_));
-      afterPoint_ = false;
       continue;
     }
-    const bool afterPoint = afterPoint_;
-    afterPoint_ = false;
     Columns columns(line.text);
     values_ = RecordValues(line.number);
     if (*type == "00") {
@@ -302,8 +288,6 @@ JobRead Reader::Read(std::string_view bytes) {
       Orientation(columns);
     } else if (*type == "09") {
       Shot(columns);
-    } else if (*type == "13") {
-      Note(line.text, columns, afterPoint);
     }
     // A record that cannot be read is listed like one of an unknown kind; the rest of the file is still sound.
     if (values_.Failed()) job_.skipped.push_back(values_.Failure());

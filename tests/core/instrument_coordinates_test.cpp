@@ -34,6 +34,10 @@ TEST(InstrumentCoordinates, EqualTheHandWorkedValues) {
        {{"1", 1000.0, 2050.0, 100.0}, {"2", 900.3805, 2000.0, 108.2156}, {"5", 1000.0, 1980.0, 100.0}}},
       // HD 30, VD 40 due south: N 970, Z 100 + 1.5 + 40 - 2.0.
       {"formats/site.gt7", {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 970.0, 2000.0, 139.5}}},
+      // Azimuths from south (AD1): 1 due west, 2 due south, then from 1 on S1 by coordinates, 3 due south.
+      {"formats/south_azimuth.rw5",
+       {{"1", 1000.0, 1950.0, 100.0}, {"2", 900.0, 2000.0, 100.0}, {"3", 990.0, 1950.0, 100.0}},
+       2},
       // Leica's readings are already oriented: P2 due south, 100 m at zenith 85.
       {"formats/station_gon.gsi", {{"P1", 1000.0, 2050.0, 100.0}, {"P2", 900.3805, 2000.0, 108.2156}}},
       // The same shots with an instrument height of 1.324 the measurement blocks give:

@@ -16,7 +16,8 @@
 //   *.gsi  Leica's GSI online description of GSI-8/GSI-16 words (word index, info, unit digit, sign,
 //          value) and the GSI-8/16 examples in Autodesk Map 3D's "Leica GSI formats" help page;
 //   *.gt7  our own Save's GTS-7 output, and Topcon's GTS-7 record list (Topcon Link reference manual);
-//   *.rw5  Carlson SurvCE's description of RW5 records and their two-letter field codes;
+//   *.rw5  Carlson SurvCE's description of RW5 records and their two-letter field codes
+//          (MO's AD: azimuths from north 0 or south 1);
 //   *.raw  Nikon RAW V2.00 as described in Nikon's/Trimble's DTM manuals and Total Open Station's
 //          format documentation (record keys and field order only); mc_station.raw follows the
 //          data example of Nikon's DTM-330/350 instruction manual (an MC record placing the station
@@ -193,6 +194,27 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  5,
                  3},
+        // AD1: the file's azimuths are counted from south. The backsight azimuth 90 is west (270 from
+        // north), so the reading 0 on point 1 lies due west; AZ0 on point 2 is due south. The set-up on
+        // 1 takes its backsight azimuth from the coordinates (90 from north), and those are never turned.
+        ReadCase{"formats/south_azimuth.rw5",
+                 "rw5",
+                 Rows({{"STA", "S1", "1.5000", "CTRL"},
+                       {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                       {"SD", "1", "1.5000", "WEST"},
+                       {"HVD", "270.0000", "90.0000", "50.0000"},
+                       {"SD", "2", "1.5000", "SOUTH"},
+                       {"HVD", "180.0000", "90.0000", "100.0000"},
+                       {"STA", "1", "1.5000", "NEXT"},
+                       {"NEZ", "1000.0000", "1950.0000", "100.0000"},
+                       {"SS", "S1", "", ""},
+                       {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                       {"SD", "3", "1.5000", "SOUTH"},
+                       {"HVD", "180.0000", "90.0000", "10.0000"}}),
+                 {TextId::UnitMetres, TextId::UnitDms},
+                 2,
+                 3,
+                 1},
         // UN0 is feet, AU1 gon; VA is measured from the horizon, so 0 is a zenith angle of 90.
         ReadCase{"formats/feet_gon.rw5",
                  "rw5",
@@ -284,6 +306,7 @@ TEST(DetectFormat, FindsEachFormatAndNoOther) {
       {"mixed_keep7.gt7", "gts7"},
       {"formats/site.rw5", "rw5"},
       {"formats/feet_gon.rw5", "rw5"},
+      {"formats/south_azimuth.rw5", "rw5"},
       {"formats/site.raw", "nikon"},
       {"formats/usfeet_gon.raw", "nikon"},
       {"formats/mc_station.raw", "nikon"},
@@ -297,6 +320,7 @@ TEST(DetectFormat, FindsEachFormatAndNoOther) {
       {"formats/site.job", "geodimeter"},
       {"formats/feet_gon.job", "geodimeter"},
       {"formats/points.are", "geodimeter"},
+      {"formats/dms_no_units.job", "geodimeter"},
       {"formats/site.m5", "m5"},
       {"formats/feet_gon.m5", "m5"},
       {"formats/site_rec500.rec", "m5"},
@@ -589,6 +613,22 @@ TEST(InstrumentReaders, RecordsCarryTheirFileLines) {
   }
 }
 
+// GTS-7: the XYZ after a BKB record gives the backsight's coordinates under the name BKB gives it,
+// as the XYZ after BS does; the XYZ after STN stays the set-up's.
+TEST(InstrumentReaders, Gts7BacksightKeepsItsNameAndCoordinates) {
+  const JobRead read = FindFormat("gts7")->read(
+      "UNITS   M,D\nSTN     S1,1.5000,\nXYZ     2000.0000,1000.0000,100.0000\nBKB     B1,45.0000,10.0000\n"
+      "XYZ     2100.0000,1100.0000,100.0000\nSS      P1,1.5000,\nSD      55.0000,90.0000,50.0000\n");
+  ASSERT_TRUE(read.job) << LineFailureText(read.error, Lang::English);
+  EXPECT_EQ(read.job->Rows(), Rows({{"STA", "S1", "1.5000", ""},
+                                    {"NEZ", "1000.0000", "2000.0000", "100.0000"},
+                                    {"SS", "B1", "", ""},
+                                    {"NEZ", "1100.0000", "2100.0000", "100.0000"},
+                                    {"SD", "P1", "1.5000", ""},
+                                    {"HVD", "90.0000", "90.0000", "50.0000"}}));
+  EXPECT_TRUE(read.job->skipped.empty());
+}
+
 // formats/damaged_angles.raw (ours, after the Nikon RAW V2.00 record list): the hand-worked set-up,
 // with two shots whose angles are not D.MMSS (326.027 has 70 seconds, 12.975 has 97 minutes), as a
 // collector set to decimal degrees writes them. Those two are listed and the rest is read and reduces
@@ -620,12 +660,12 @@ TEST(InstrumentReaders, AssumeTheLengthUnitOnlyWhereTheFileStatesNone) {
         {"NEZ", "1000.0000", "2000.0000", "100.0000"},
         {"SD", "1", "5.0000", "EAST"},
         {"HVD", "90.0000", "90.0000", "100.0000"}}},
-      {{LengthUnit::Feet},
+      {{LengthUnit::Feet, std::nullopt},
        {{"STA", "S1", "1.5240", "CTRL"},
         {"NEZ", "304.8000", "609.6000", "30.4800"},
         {"SD", "1", "1.5240", "EAST"},
         {"HVD", "90.0000", "90.0000", "30.4800"}}},
-      {{LengthUnit::UsFeet},
+      {{LengthUnit::UsFeet, std::nullopt},
        {{"STA", "S1", "1.52400305", "CTRL"},
         {"NEZ", "304.8006096", "609.6012192", "30.48006096"},
         {"SD", "1", "1.52400305", "EAST"},
@@ -654,7 +694,7 @@ TEST(InstrumentReaders, AssumeTheLengthUnitOnlyWhereTheFileStatesNone) {
     SCOPED_TRACE(f.fixture);
     const std::string file = Fixture(f.fixture);
     const JobRead plain = DetectFormat(file)->format->read(file);
-    const JobRead told = DetectFormat(file)->format->read(file, {LengthUnit::Feet});
+    const JobRead told = DetectFormat(file)->format->read(file, {LengthUnit::Feet, std::nullopt});
     ASSERT_TRUE(plain.job && told.job);
     EXPECT_EQ(plain.job->lengthStated, f.stated);
     if (f.stated) {

@@ -180,6 +180,34 @@ TEST(M5Reader, PointIdentificationByHeaderColumnsOrByWords) {
   }
 }
 
+// Rec 500's point identification is a point number and a code, as the Elta manuals describe the
+// identification (a 12-digit point number and a 5-character code); the code may be digits too. The
+// number names the point, wherever the code stands, and "S" right after it marks a station.
+TEST(M5Reader, Rec500NamesThePointByItsNumber) {
+  const struct {
+    std::string line;
+    std::string tag, name, code;
+  } cases[] = {
+      {"   0008                   11    4711 SD       50.000 Hz     100.0000 V1     100.0000\r\n", "SD", "11", "4711"},
+      {"   0008                   11    WALL SD       50.000 Hz     100.0000 V1     100.0000\r\n", "SD", "11", "WALL"},
+      {"   0008          WALL     11 SD       50.000 Hz     100.0000 V1     100.0000\r\n", "SD", "11", "WALL"},
+      {"   0008                   11 SD       50.000 Hz     100.0000 V1     100.0000\r\n", "SD", "11", ""},
+      {"   0003                   1S    4700 X      1000.000 Y      2000.000 Z       100.000\r\n", "STA", "1",
+       "4700"},
+      {"   0003                    1 S  4700 X      1000.000 Y      2000.000 Z       100.000\r\n", "STA", "1",
+       "4700"},
+      {"   0002                    2     200 X      1100.000 Y      2100.000 Z       100.000\r\n", "SC", "2", "200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const JobRead read = FindFormat("m5")->read("   0001 OR.COOR\r\n" + c.line + "END\r\n");
+    ASSERT_TRUE(read.job) << LineFailureText(read.error, Lang::English);
+    ASSERT_EQ(read.job->Rows().size(), 2u);
+    EXPECT_EQ(read.job->Rows()[0], (JobRow{c.tag, c.name, "", c.code}));
+    EXPECT_TRUE(read.job->skipped.empty());
+  }
+}
+
 // Damaged files: the line that stopped the reader, and what it expected there.
 TEST(M5Reader, NamesTheLineOfADamagedFile) {
   const std::string header = Line(1, "TI", "START", {{"th", "1.500", "m"}});

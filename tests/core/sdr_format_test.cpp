@@ -45,10 +45,9 @@ TEST(SdrFormat, RowsCarryOrientedAnglesAndMetres) {
   const ReadCase cases[] = {
       // SDR33, decimal degrees, metres, LF. The 07 record turns every circle reading by 45 - 10 = 35; the
       // face-two shot (325, zenith 275) is face one 145, zenith 85; 235.5 is decimal degrees, not D.MMSS. The note
-      // after P1 is its code (a Latin-1
-      // byte kept as it is), the time stamp after P4 is not. The second set-up on P1 takes its coordinates
-      // from the shot and its backsight azimuth (270) from the coordinates of S1, as the 07 record leaves it
-      // empty.
+      // after P1 (a Latin-1 byte) and the time stamp after P4 are notes, not the points' codes. The second set-up
+      // on P1 takes its coordinates from the shot and its backsight azimuth (270) from the coordinates of S1, as
+      // the 07 record leaves it empty.
       {"formats/site.sdr",
        "sdr",
        {{"SC", "S1", "", "CTRL"},
@@ -59,7 +58,7 @@ TEST(SdrFormat, RowsCarryOrientedAnglesAndMetres) {
         {"NEZ", "1000.0000", "2000.0000", "100.0000"},
         {"SS", "B1", "", ""},
         {"NEZ", "1100.0000", "2100.0000", "100.0000"},
-        {"SD", "P1", "1.5000", "Caf\xe9"},
+        {"SD", "P1", "1.5000", ""},
         {"HVD", "90.00000", "90.00000", "50.0000"},
         {"SD", "P2", "2.0000", "WALL"},
         {"HVD", "180.00000", "85.00000", "100.0000"},
@@ -198,6 +197,20 @@ TEST(SdrFormat, DeclaresTheBacksightOfThe07Record) {
   EXPECT_FALSE(records[2].backsight);
 }
 
+// A note (13) says something about the job, never what a point is: whatever record it follows, and
+// whether that record has a description or not, no point takes the note as its code.
+TEST(SdrFormat, NotesNeverBecomeCodes) {
+  const JobRead read = ReadSdr(Header("111111") + Record("08KI", {"B1"}, {"1100", "2100", "100"}) + "13NMfound nail\n" +
+                               Record("02KI", {"S1"}, {"1000", "2000", "100", "1.5"}) + "13NMwindy\n" +
+                               Record("09F1", {"S1", "P1"}, {"50.0", "90.0", "55.0"}) + "13F1FENCE\n" +
+                               Record("09F1", {"S1", "P2"}, {"50.0", "90.0", "65.0", "WALL"}) + "13NMCORNER\n");
+  ASSERT_TRUE(read.job.has_value()) << LineFailureText(read.error, Lang::English);
+  std::vector<std::string> codes;
+  for (const survey::JobRecord& record : read.job->job.records) codes.push_back(record.code);
+  EXPECT_EQ(codes, (std::vector<std::string>{"", "", "", "WALL"}));
+  EXPECT_TRUE(read.job->skipped.empty());
+}
+
 // Coordinates computed from the rows equal the hand-worked ones: the orientation the file states is
 // already in the horizontal angles.
 TEST(SdrFormat, CoordinatesEqualTheHandWorkedValues) {
@@ -218,7 +231,7 @@ TEST(SdrFormat, SaysWhy) {
 // total station manuals): SDR33 as other makers' collectors write it. A first line of only STX; the
 // header's date and time fill their 16 columns ("27-Sep-18 14:20:"), so the unit digits 113121
 // (degrees, metres, ..., ENZ) follow at column 41 without a blank; a line "000"; ids that fill all 16
-// columns; a 09F1 reading without a distance; 13F1 notes. The set-up is the hand-worked one.
+// columns; a 09F1 reading without a distance; 13F1 notes (not codes). The set-up is the hand-worked one.
 TEST(SdrFormat, ReadsOtherMakersSdr33) {
   const JobRead read = ReadSdr(Fixture("formats/sdr33_other_maker.sdr"));
   ASSERT_TRUE(read.job.has_value()) << LineFailureText(read.error, Lang::English);
@@ -228,7 +241,7 @@ TEST(SdrFormat, ReadsOtherMakersSdr33) {
                                                    {"NEZ", "1000.0000", "2000.0000", "100.0000"},
                                                    {"SS", "0000000000001002", "", ""},
                                                    {"NEZ", "1100.0000", "2100.0000", "100.0000"},
-                                                   {"SA", "0000000000001003", "1.5000", "FENCE"},
+                                                   {"SA", "0000000000001003", "1.5000", ""},
                                                    {"HV", "90.00000", "90.00000", ""},
                                                    {"SD", "0000000000001004", "2.0000", "WALL"},
                                                    {"HVD", "180.00000", "85.00000", "100.0000"}}));

@@ -7,7 +7,8 @@
 namespace quorvane::cli {
 
 // Exit statuses of the tool.
-enum ExitStatus : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+// 130: ended by Ctrl-C, as a shell reports a command that SIGINT ended.
+enum ExitStatus : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitInterrupted = 130 };
 
 // Runs the tool on its arguments (without the program name): results to
 // `out`, messages to `err`. Never asks anything.

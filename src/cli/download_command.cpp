@@ -6,15 +6,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
-#include <atomic>
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include "cli/cli.h"
+#include "cli/interrupt_watch.h"
 #include "cli/transfer_commands.h"
 #include "exchange/coordinate_export.h"
 #include "files/file_bytes.h"
@@ -36,11 +35,6 @@ namespace {
 
 constexpr int kMinDownloadBaud = 1200;
 constexpr int kMaxDownloadBaud = 115200;
-
-// Ctrl-C ends the download as the Stop button does: what arrived is kept and written.
-std::atomic<bool> interrupted{false};
-
-extern "C" void OnInterrupt(int) { interrupted = true; }
 
 // Seconds as the user gives them ("5", "0.5") to milliseconds, within the download's bounds.
 std::optional<int> MillisecondsOf(std::string_view text) {
@@ -155,8 +149,9 @@ std::optional<Failure> WriteRead(const std::string& path, OutputKind to, const D
   return WriteFileAtomically(path, [&](ByteSink& sink) { return WriteExport(job.table, dkMeasure, 0, ',', sink); });
 }
 
-// The session until it has ended, with the counts on a terminal's stderr.
-void RunSession(DownloadSession& session, Lang lang) {
+// The session until it has ended, with the counts on a terminal's stderr. Ctrl-C ends the download
+// as the Stop button does: what arrived is kept and written. Gives whether Ctrl-C ended it.
+bool RunSession(DownloadSession& session, const std::string& port, Lang lang, std::ostream& err) {
   const bool terminal = isatty(STDERR_FILENO) != 0;
   bool counted = false;
   QEventLoop loop;
@@ -165,29 +160,25 @@ void RunSession(DownloadSession& session, Lang lang) {
     const quorvane::Download& d = session.State();
     const std::string bytes = std::to_string(d.Bytes().size());
     const std::string lines = std::to_string(d.Lines());
-    std::cerr << '\r'
-              << (d.LineErrors() > 0
-                      ? FormatText(TextId::DownloadCountsErrors, lang, {bytes, lines, std::to_string(d.LineErrors())})
-                      : FormatText(TextId::DownloadCounts, lang, {bytes, lines}))
-              << std::flush;
+    err << '\r'
+        << (d.LineErrors() > 0
+                ? FormatText(TextId::DownloadCountsErrors, lang, {bytes, lines, std::to_string(d.LineErrors())})
+                : FormatText(TextId::DownloadCounts, lang, {bytes, lines}))
+        << std::flush;
     counted = true;
   });
   QObject::connect(&session, &DownloadSession::Finished, &loop, &QEventLoop::quit);
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (interrupted.exchange(false)) session.Stop();
-  });
-  watch.start(100);
-  interrupted = false;
-  struct sigaction action {};
-  struct sigaction previous {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous);
+  const InterruptWatch watch([&] { session.Stop(); });
   session.Begin();
+  if (session.SetAside() > 0) {
+    err << kProgram
+        << FormatText(TextId::CliWarning, lang,
+                      port + ": " + FormatText(TextId::LinkWaitingSetAside, lang, std::to_string(session.SetAside())))
+        << '\n';
+  }
   if (session.Running()) loop.exec();
-  sigaction(SIGINT, &previous, nullptr);
-  if (counted) std::cerr << '\n';
+  if (counted) err << '\n';
+  return watch.Interrupted();
 }
 
 }  // namespace
@@ -202,9 +193,9 @@ Stop DownloadCommand(const CommandOptions& options, std::ostream& err) {
 
   EnsureApplication();
   if (parsed.port.empty()) {
-    const QStringList ports = ListSerialPorts();
-    if (ports.isEmpty()) return Stop{kExitFailed, std::string(Text(TextId::CliNoSerialPort, lang))};
-    parsed.port = ports.front().toStdString();
+    const QString port = DefaultSerialPort();
+    if (port.isEmpty()) return Stop{kExitFailed, std::string(Text(TextId::CliNoSerialPort, lang))};
+    parsed.port = port.toStdString();
   }
   const std::string& port = parsed.port;
   DownloadRequest& request = parsed.request;
@@ -221,7 +212,7 @@ Stop DownloadCommand(const CommandOptions& options, std::ostream& err) {
         << FormatText(TextId::CliWarning, lang, FormatText(TextId::PortShared, lang, {port, HoldersText(holders)}))
         << '\n';
   }
-  RunSession(session, lang);
+  const bool interrupted = RunSession(session, port, lang, err);
 
   const quorvane::Download& download = session.State();
   const TransferRecorder& recorder = session.Recorder();
@@ -240,45 +231,55 @@ Stop DownloadCommand(const CommandOptions& options, std::ostream& err) {
   const std::string& bytes = download.Bytes();
   const std::string size = std::to_string(bytes.size());
   const std::string capture = LocalText(recorder.Where());
-  if (download.LineErrors() > 0) {
-    err << kProgram
-        << FormatText(TextId::CliWarning, lang,
-                      port + ": " + FormatText(TextId::DownloadLineErrors, lang, std::to_string(download.LineErrors())))
-        << '\n';
-  }
-  if (download.FramingDoubtful()) {
-    err << kProgram
-        << FormatText(
-               TextId::CliWarning, lang,
-               port + ": " + FormatText(TextId::DownloadFramingDoubtful, lang, std::to_string(download.HighBytes())))
-        << '\n';
-  }
+  const auto warn = [&](const std::string& text) {
+    err << kProgram << FormatText(TextId::CliWarning, lang, port + ": " + text) << '\n';
+  };
+  if (download.LineErrors() > 0)
+    warn(FormatText(TextId::DownloadLineErrors, lang, std::to_string(download.LineErrors())));
+  if (download.FramingDoubtful())
+    warn(FormatText(TextId::DownloadFramingDoubtful, lang, std::to_string(download.HighBytes())));
   if (bytes.empty()) {
     if (download.Ending() == DownloadEnd::DeviceLost)
       return Stop{kExitFailed, port + ": " + std::string(Text(TextId::LinkDeviceLost, lang))};
     if (download.Ending() == DownloadEnd::Stopped)
-      return Stop{kExitFailed, FormatText(TextId::CliDownloadStoppedEmpty, lang, {port})};
+      return Stop{interrupted ? kExitInterrupted : kExitFailed,
+                  FormatText(TextId::CliDownloadStoppedEmpty, lang, {port})};
     return Stop{kExitFailed, FormatText(TextId::CliDownloadNothing, lang, {port, SecondsText(request.waitMs)})};
+  }
+  const auto notWritten = [&](const Failure& failure) {
+    const std::string why = failure.args.size() >= 2 ? failure.args[1] : failure.Message(lang);
+    return Stop{kExitFailed, FormatText(TextId::CliTransferNotWritten, lang, {port, parsed.output, why, capture})};
+  };
+  // A line still open when the silence came: the rest may have been on its way. Nothing is read
+  // into a job that may lack its end; the bytes are kept as they came.
+  if (download.EndedMidLine()) {
+    if (auto written = WriteFileAtomically(parsed.output, bytes)) return notWritten(*written);
+    return Stop{kExitFailed, FormatText(TextId::CliDownloadCutLine, lang,
+                                        {port, size, SecondsText(request.idleMs), parsed.output, capture})};
   }
 
   // Whatever happens next, the bytes are on disk as they came: in OUTPUT itself, or in OUTPUT read
-  // by their format.
+  // by their format. Bytes that were 7-bit characters with a parity bit are the instrument's
+  // characters once it is stripped.
   const DownloadedJob job = ReadDownloadedJob(bytes, parsed.from, lang);
+  if (const auto note = ParityNote(job, lang)) warn(*note);
   const bool readable = job.matched && !job.error;
   std::optional<Failure> written;
   if (parsed.to == OutputKind::Raw || !readable) {
-    written = WriteFileAtomically(parsed.output, bytes);
+    written = WriteFileAtomically(parsed.output, job.strippedParity ? StripEighthBit(bytes) : bytes);
   } else {
     written = WriteRead(parsed.output, parsed.to, job);
   }
-  if (written) return Stop{kExitFailed, written->Message(lang)};
+  if (written) return notWritten(*written);
   if (download.Ending() == DownloadEnd::DeviceLost)
     return Stop{kExitFailed, FormatText(TextId::CliDownloadLost, lang, {port, size, parsed.output, capture})};
   if (!job.matched) {
     // Raw bytes were asked for and written; anything else was not possible.
     const std::string message = FormatText(TextId::CliDownloadNoFormat, lang, {port, size, parsed.output, capture});
-    if (parsed.to == OutputKind::Raw) return Stop{kExitOk, FormatText(TextId::CliWarning, lang, message)};
-    return Stop{kExitFailed, message};
+    if (parsed.to == OutputKind::Raw && !interrupted) return Stop{kExitOk, FormatText(TextId::CliWarning, lang, message)};
+    if (interrupted) err << kProgram << message << '\n';
+    return Stop{interrupted ? kExitInterrupted : kExitFailed,
+                interrupted ? FormatText(TextId::CliInterrupted, lang, port) : message};
   }
   if (job.error)
     return Stop{kExitFailed,
@@ -291,6 +292,7 @@ Stop DownloadCommand(const CommandOptions& options, std::ostream& err) {
                     {port, size, std::to_string(download.Lines()),
                      FormatText(TextId::DownloadFormatFound, lang, {job.formatName, job.formatId, job.reason})})
       << '\n';
+  if (interrupted) return Stop{kExitInterrupted, FormatText(TextId::CliInterrupted, lang, port)};
   return {kExitOk, {}};
 }
 
@@ -345,6 +347,9 @@ Stop SimulatePlay(const CommandOptions& options, std::ostream& out, std::ostream
     std::string ignored;
     std::getline(std::cin, ignored);
   }
+  // The export starts once the program has the port open (and a moment to set it up): bytes that
+  // wait in a port when it opens are set aside as left from an earlier transfer.
+  pty.WaitForProgram();
 
   using Clock = std::chrono::steady_clock;
   // Each character takes its start, data, parity and stop bits on the line.

@@ -18,6 +18,7 @@
 #include "cli/cli.h"
 #include "cli/cli_common.h"
 #include "cli/download_command.h"
+#include "cli/interrupt_watch.h"
 #include "exchange/code_list.h"
 #include "exchange/coordinate_import.h"
 #include "exchange/coordinate_layouts.h"
@@ -85,11 +86,14 @@ std::optional<Stop> BaudCode(const Options& options, int& code) {
 }
 
 // One transfer over the port until the stop procedure has run: the same
-// steps the window takes, with the counter on a terminal's stderr.
+// steps the window takes, with the counter on a terminal's stderr. Ctrl-C
+// is the Stop button.
 class Session {
  public:
   Session(SerialLink& serial, Table& table, Lang lang, TransferRecorder& recorder)
-      : serial_(serial), table_(table), lang_(lang), recorder_(recorder) {
+      : serial_(serial), table_(table), lang_(lang), recorder_(recorder), watch_([this] {
+          if (!ended_) Apply(link_.Stop());
+        }) {
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Apply(link_.TimerFired()); });
     QObject::connect(&serial_, &SerialLink::BytesArrived, [this] {
@@ -110,6 +114,7 @@ class Session {
   }
 
   std::optional<PortFault> Fault() const { return fault_; }
+  bool Interrupted() const { return watch_.Interrupted(); }
 
  private:
   void Apply(const LinkOutput& out) {
@@ -146,6 +151,7 @@ class Session {
   std::optional<PortFault> fault_;
   bool ended_ = false;
   bool counted_ = false;
+  InterruptWatch watch_;
 };
 
 std::optional<Stop> ParseFraming(const Options& options, Framing& framing) {
@@ -237,6 +243,28 @@ void WarnSharedFolder(const Options& options, const TransferRecorder& recorder, 
       << '\n';
 }
 
+// Bytes an adapter kept from before the port opened are no part of the transfer: set aside in the
+// capture's log, and said.
+void SetAsideWaiting(const Options& options, SerialLink& serial, TransferRecorder& recorder, std::ostream& err) {
+  const std::string waiting = serial.TakeWaiting();
+  recorder.SetAside(waiting);
+  if (waiting.empty()) return;
+  err << kProgram
+      << FormatText(TextId::CliWarning, options.lang,
+                    ValueOf(options, "--port") + ": " +
+                        FormatText(TextId::LinkWaitingSetAside, options.lang, std::to_string(waiting.size())))
+      << '\n';
+}
+
+// A received transfer that cannot be written: the file, the system's words, and where every byte is.
+Stop NotWritten(const Options& options, const Failure& failure, const std::string& path,
+                const TransferRecorder& recorder) {
+  const std::string why = failure.args.size() >= 2 ? failure.args[1] : failure.Message(options.lang);
+  return Stop{kExitFailed, FormatText(TextId::CliTransferNotWritten, options.lang,
+                                      {ValueOf(options, "--port"), path, why,
+                                       QFile::encodeName(recorder.Where()).toStdString()})};
+}
+
 std::optional<Stop> ParseKeep(const Options& options, std::uint32_t& mask) {
   const std::string list = ValueOf(options, "--keep", "angle,distance,coordinate");
   const auto parsed = KeepMaskOf(list);
@@ -266,12 +294,15 @@ std::optional<Stop> ParseReceptionOutput(const Options& options, const std::stri
   return RefuseExisting(options, path);
 }
 
-std::optional<Stop> WriteReception(const Options& options, const Table& table, const ReceptionOutput& output) {
+std::optional<Failure> WriteReceivedRows(const Table& table, const ReceptionOutput& output) {
   const std::vector<std::string> rows = IsGts7Path(output.path)
                                             ? Gts7Lines(table, output.keep, JobNameCells(output.path, *output.codePage))
                                             : MeasureTextLines(table);
-  if (auto failure = WriteFileAtomically(output.path, JoinCrLf(rows)))
-    return Stop{kExitFailed, failure->Message(options.lang)};
+  return WriteFileAtomically(output.path, JoinCrLf(rows));
+}
+
+std::optional<Stop> WriteReception(const Options& options, const Table& table, const ReceptionOutput& output) {
+  if (auto failure = WriteReceivedRows(table, output)) return Stop{kExitFailed, failure->Message(options.lang)};
   return std::nullopt;
 }
 
@@ -301,6 +332,7 @@ Stop Receive(const Options& options, std::ostream& err) {
     return *stop;
   }
   WarnSharedFolder(options, recorder, err);
+  SetAsideWaiting(options, serial, recorder, err);
   Table table;
   Session session(serial, table, lang, recorder);
   session.Run(session.Link().StartReceive(table, Lang::English));
@@ -309,6 +341,7 @@ Stop Receive(const Options& options, std::ostream& err) {
   const Transfer& link = session.Link();
   const int lines = link.LinesReceived();
   const std::string port = ValueOf(options, "--port");
+  const std::string stopped = FormatText(TextId::CliInterrupted, lang, port);
   if (link.DroppedLines() > 0) {
     err << kProgram << FormatText(TextId::CliWarning, lang, port + ": " + DroppedLinesText(link.DroppedLines(), lang))
         << '\n';
@@ -316,16 +349,27 @@ Stop Receive(const Options& options, std::ostream& err) {
   if (lines == 0) {
     if (auto fault = session.Fault())
       return Stop{kExitFailed, port + ": " + std::string(Text(FaultText(*fault), lang))};
+    std::string message = FormatText(TextId::CliNothingReceived, lang, {port});
     if (link.BytesReceived() > 0) {
-      return Stop{kExitFailed, FormatText(TextId::CliNoCompleteLine, lang,
-                                          {port, std::to_string(link.BytesReceived()),
-                                           QFile::encodeName(recorder.Where()).toStdString()})};
+      message = FormatText(
+          TextId::CliNoCompleteLine, lang,
+          {port, std::to_string(link.BytesReceived()), QFile::encodeName(recorder.Where()).toStdString()});
     }
-    return Stop{kExitFailed, FormatText(TextId::CliNothingReceived, lang, {port})};
+    if (!session.Interrupted()) return Stop{kExitFailed, message};
+    if (link.BytesReceived() > 0) err << kProgram << message << '\n';
+    return Stop{kExitInterrupted, stopped};
   }
-  // What arrived before a port fault is saved too; the status still says the transfer broke off.
-  if (auto stop = WriteReception(options, table, output)) return *stop;
+  // The end of a reception is silence: how much came, and what an unfinished last line lost, is said.
+  std::string summary = FormatText(TextId::CliReceiveSummary, lang, {port, std::to_string(lines)});
+  if (link.LastLineBytes() > 0) {
+    summary = FormatText(TextId::LinkEndNote, lang,
+                         {summary, FormatText(TextId::LinkLastLineDropped, lang, std::to_string(link.LastLineBytes()))});
+  }
+  err << kProgram << summary << '\n';
+  // What arrived before a port fault or Ctrl-C is saved too; the status still says the transfer broke off.
+  if (auto failure = WriteReceivedRows(table, output)) return NotWritten(options, *failure, output.path, recorder);
   if (auto fault = session.Fault()) return Stop{kExitFailed, port + ": " + std::string(Text(FaultText(*fault), lang))};
+  if (session.Interrupted()) return Stop{kExitInterrupted, stopped};
   return {kExitOk, {}};
 }
 
@@ -438,18 +482,28 @@ Stop Send(const Options& options, std::ostream& err) {
     return *stop;
   }
   WarnSharedFolder(options, recorder, err);
+  SetAsideWaiting(options, serial, recorder, err);
   session.Run(start);
   WarnIncompleteCapture(options, recorder, err);
 
   const LinkState& state = session.Link().State();
   const std::string port = ValueOf(options, "--port");
   const auto total = static_cast<std::int32_t>(state.sendQueue.size());
+  const std::string summary =
+      FormatText(TextId::CliSendSummary, lang, {port, std::to_string(state.FTransferRow), std::to_string(total)});
   if (auto fault = session.Fault()) return Stop{kExitFailed, port + ": " + std::string(Text(FaultText(*fault), lang))};
+  if (session.Interrupted()) {
+    err << kProgram << summary << '\n';
+    return Stop{kExitInterrupted, FormatText(TextId::CliInterrupted, lang, port)};
+  }
   if (state.FTransferRow == 0) return Stop{kExitFailed, FormatText(TextId::CliNoRequest, lang, {port})};
   if (state.FTransferRow < total) {
     return Stop{kExitFailed, FormatText(TextId::CliSendIncomplete, lang,
                                         {port, std::to_string(state.FTransferRow), std::to_string(total)})};
   }
+  err << kProgram << summary << '\n';
+  // Only the request after the last record shows that the instrument took it.
+  if (!state.sentAll) return Stop{kExitFailed, FormatText(TextId::CliSendUnconfirmed, lang, port)};
   return {kExitOk, {}};
 }
 
@@ -505,6 +559,9 @@ Stop Simulate(const Options& options, std::ostream& out, std::ostream& err) {
     std::string ignored;
     std::getline(std::cin, ignored);
   }
+  // As a user would, the instrument starts once the program has the port open: what it sent before
+  // would be set aside as left from an earlier transfer.
+  pty.WaitForProgram();
 
   if (exporting) {
     // Ten bit times a byte (start, eight data bits, stop) at the chosen rate.

@@ -105,6 +105,14 @@ std::string LogCount(TransferDirection direction, int count) {
 
 std::string LogLineErrors(std::uint64_t count) { return "line-errors " + std::to_string(count) + "\n"; }
 
+std::string LogMark(const LineMark& mark) {
+  return "mark " + std::to_string(mark.offset) + (mark.isBreak ? " break\n" : " error\n");
+}
+
+std::string LogWaiting(std::string_view bytes) {
+  return "waiting " + std::to_string(bytes.size()) + " " + EscapeBytes(bytes) + "\n";
+}
+
 std::string LogDropped(std::size_t count) { return "dropped " + std::to_string(count) + "\n"; }
 
 std::string LogIncomplete() { return "incomplete\n"; }

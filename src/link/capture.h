@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/download.h"
 #include "link/framing.h"
 #include "link/transfer.h"
 
@@ -63,6 +64,12 @@ std::string LogSent(std::int64_t ms, std::string_view bytes);
 std::string LogCount(TransferDirection direction, int count);
 // Characters the port reported with a parity or framing error so far (downloads).
 std::string LogLineErrors(std::uint64_t count);
+// Where among the received bytes the port marked a character with an error, or a break: noted
+// beside the bytes, never among them.
+std::string LogMark(const LineMark& mark);
+// Bytes that were waiting in the port when the transfer opened it: no part of the transfer, kept
+// apart in the log, escaped.
+std::string LogWaiting(std::string_view bytes);
 // Overlong lines dropped so far.
 std::string LogDropped(std::size_t count);
 // The raw file could not be written whole.

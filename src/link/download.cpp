@@ -25,10 +25,23 @@ void Download::Keep(char c) {
   afterCr_ = false;
 }
 
+void Download::Mark(bool isBreak, DownloadStep& step) {
+  ++lineErrors_;
+  step.marks.push_back({bytes_.size(), isBreak});
+}
+
+bool Download::EndedMidLine() const {
+  if (end_ != DownloadEnd::Idle || bytes_.empty()) return false;
+  // A parity bit read as an eighth data bit (7E1 or 7O1 read at 8N1) hides no line end.
+  const char last = static_cast<char>(static_cast<unsigned char>(bytes_.back()) & 0x7F);
+  return last != '\r' && last != '\n' && last != '\x03' && last != '\x04' && last != '\x1A';
+}
+
 DownloadStep Download::Feed(std::string_view bytes) {
   DownloadStep step;
   if (!Running() || bytes.empty()) return step;
   received_ += bytes.size();
+  const std::size_t before = bytes_.size();
   bytes_.reserve(bytes_.size() + bytes.size());
   for (const char c : bytes) {
     if (!settings_.markedErrors) {
@@ -52,13 +65,14 @@ DownloadStep Download::Feed(std::string_view bytes) {
         markState_ = 0;
       }
     } else {
-      ++lineErrors_;
       // The character that came with an error is kept as it came, so nothing goes missing unseen;
-      // a break has no character.
+      // a break has no character. Where it was is noted beside the bytes.
+      Mark(byte == 0x00, step);
       if (byte != 0x00) Keep(c);
       markState_ = 0;
     }
   }
+  step.kept = bytes_.substr(before);
   step.restartTimerMs = settings_.idleMs;
   step.progress = true;
   return step;
@@ -68,7 +82,10 @@ DownloadStep Download::End(DownloadEnd end) {
   DownloadStep step;
   if (!Running()) return step;
   // A 0xFF cut off by the end is a byte of its own; a mark cut off after its 0x00 said nothing yet.
-  if (markState_ == 1) Keep('\xFF');
+  if (markState_ == 1) {
+    Keep('\xFF');
+    step.kept = "\xFF";
+  }
   markState_ = 0;
   end_ = end;
   step.stopTimer = true;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/framing.h"
 
@@ -28,6 +29,16 @@ struct DownloadSettings {
   bool markedErrors = false;
 };
 
+// A character the port marked: one that came with a parity or framing error (kept among the bytes,
+// at `offset`), or a break (no character; `offset` is where it came). Offsets count the
+// instrument's bytes, marks taken out.
+struct LineMark {
+  std::uint64_t offset = 0;
+  bool isBreak = false;
+
+  bool operator==(const LineMark&) const = default;
+};
+
 // How a download ended.
 enum class DownloadEnd { Running, Idle, NothingArrived, Stopped, DeviceLost };
 
@@ -40,6 +51,10 @@ struct DownloadStep {
   bool progress = false;
   // The download is over: close the port.
   bool ended = false;
+  // The instrument's bytes this step took, marks taken out, and the marks among them: what the
+  // capture keeps, in this order.
+  std::string kept;
+  std::vector<LineMark> marks;
 };
 
 // The download as a machine without I/O: the caller owns the port and the timer, feeds the bytes
@@ -66,9 +81,13 @@ class Download {
   // Bytes above 127: with 7 data bits none should come, so the framing may be wrong.
   std::uint64_t HighBytes() const { return highBytes_; }
   bool FramingDoubtful() const { return settings_.framing.dataBits == 7 && highBytes_ > 0; }
+  // The silence ended it while a line was still open: the instrument may have paused for longer
+  // than the silence allowed. A last byte that ends a transfer (ETX, EOT, SUB) closes it too.
+  bool EndedMidLine() const;
 
  private:
   void Keep(char c);
+  void Mark(bool isBreak, DownloadStep& step);
   DownloadStep End(DownloadEnd end);
 
   DownloadSettings settings_;

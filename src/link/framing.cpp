@@ -1,5 +1,7 @@
 #include "link/framing.h"
 
+#include <bit>
+
 namespace quorvane {
 
 std::string FramingText(const Framing& framing) {
@@ -57,6 +59,27 @@ std::optional<Framing> ParseFramingText(std::string_view text) {
 
 int BitsPerCharacter(const Framing& framing) {
   return 1 + framing.dataBits + (framing.parity == Parity::None ? 0 : 1) + framing.stopBits;
+}
+
+std::optional<Parity> EighthBitParity(std::string_view bytes) {
+  // A few of each, so that short plain text cannot look like it by chance.
+  constexpr int kEnough = 4;
+  int even = 0, odd = 0, high = 0, low = 0;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    (std::popcount(byte) % 2 == 0 ? even : odd)++;
+    (byte & 0x80 ? high : low)++;
+  }
+  if (high < kEnough || low < kEnough) return std::nullopt;
+  if (odd == 0) return Parity::Even;
+  if (even == 0) return Parity::Odd;
+  return std::nullopt;
+}
+
+std::string StripEighthBit(std::string_view bytes) {
+  std::string stripped(bytes);
+  for (char& c : stripped) c = static_cast<char>(static_cast<unsigned char>(c) & 0x7F);
+  return stripped;
 }
 
 std::string_view FlowControlName(FlowControl flow) {

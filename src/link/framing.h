@@ -34,6 +34,13 @@ std::optional<Framing> ParseFramingText(std::string_view text);
 // Bits on the line for one character: start bit, data bits, parity bit, stop bits.
 int BitsPerCharacter(const Framing& framing);
 
+// Bytes of 7-bit characters whose parity bit was read as an eighth data bit (an instrument set to
+// 7E1 or 7O1 read at 8N1): every byte's top bit makes its bit count even, or every byte's makes it
+// odd, and top bits are set and clear among them. Gives that parity; nullopt for anything else.
+std::optional<Parity> EighthBitParity(std::string_view bytes);
+// The bytes with their top bit cleared.
+std::string StripEighthBit(std::string_view bytes);
+
 // How the two ends hold each other back: none, XON/XOFF characters in the
 // data stream, or the RTS/CTS lines.
 enum class FlowControl { None, XonXoff, RtsCts };

@@ -42,6 +42,10 @@ std::string StatusText::Text(Lang lang) const {
                       {text, FormatText(TextId::LinkNoCompleteLine, lang, std::to_string(bytesWithoutLine))});
   }
   if (droppedLines > 0) text = FormatText(TextId::LinkEndNote, lang, {text, DroppedLinesText(droppedLines, lang)});
+  if (lastLineBytes > 0) {
+    text = FormatText(TextId::LinkEndNote, lang,
+                      {text, FormatText(TextId::LinkLastLineDropped, lang, std::to_string(lastLineBytes))});
+  }
   return text;
 }
 
@@ -61,6 +65,7 @@ LinkOutput Transfer::StartReceive(Table& table, Lang lang, const CellEncoder& en
   state_.sentAll = false;
   state_.bytesReceived = 0;
   state_.droppedLines = 0;
+  state_.lastLineBytes = 0;
   out.restartTimerMs = kStartTimeoutMs;
   state_.FLinkMode = state_.startedAs = kLinkReceiving;
   out.panel0 = StatusText{TextId::LinkReceiving, {}};
@@ -224,6 +229,11 @@ void Transfer::SendNextLine(LinkOutput& out) {
 
 LinkOutput Transfer::Ending(TextId id) {
   LinkOutput out;
+  const std::string& buffer = state_.FLinkBuffer;
+  // An overlong line is told as dropped already.
+  if (state_.FLinkMode == kLinkReceiving && !state_.droppingLine &&
+      std::any_of(buffer.begin(), buffer.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20; }))
+    state_.lastLineBytes = buffer.size();
   state_.FLinkMode = kLinkIdle;
   state_.FLinkBuffer.clear();
   state_.droppingLine = false;
@@ -231,7 +241,11 @@ LinkOutput Transfer::Ending(TextId id) {
   if (state_.startedAs == kLinkReceiving) {
     // Said at the end too: the message of the moment is long replaced by then.
     out.panel0->droppedLines = state_.droppedLines;
-    if (LinesReceived() == 0) out.panel0->bytesWithoutLine = state_.bytesReceived;
+    if (LinesReceived() == 0) {
+      out.panel0->bytesWithoutLine = state_.bytesReceived;
+    } else {
+      out.panel0->lastLineBytes = state_.lastLineBytes;
+    }
   }
   out.closePort = true;
   out.ended = true;

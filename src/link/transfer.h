@@ -34,6 +34,8 @@ struct StatusText {
   // overlong lines dropped, or bytes that held no complete line at all.
   std::size_t droppedLines = 0;
   std::uint64_t bytesWithoutLine = 0;
+  // The bytes of a last line that never got its CR LF.
+  std::size_t lastLineBytes = 0;
 
   std::string Text(Lang lang) const;
   bool operator==(const StatusText&) const = default;
@@ -86,6 +88,8 @@ struct LinkState {
   // Receiving: bytes fed, and overlong lines dropped.
   std::uint64_t bytesReceived = 0;
   std::size_t droppedLines = 0;
+  // Receiving: the bytes of an unfinished last line the end dropped (blanks alone are no line).
+  std::size_t lastLineBytes = 0;
 };
 
 // The transfer as a machine without I/O: the caller owns the port and the
@@ -127,6 +131,7 @@ class Transfer {
   int LinesReceived() const { return state_.FTransferRow > 0 ? state_.FTransferRow - 1 : 0; }
   std::uint64_t BytesReceived() const { return state_.bytesReceived; }
   std::size_t DroppedLines() const { return state_.droppedLines; }
+  std::size_t LastLineBytes() const { return state_.lastLineBytes; }
 
  private:
   void ParseReceivedLines(Table& table, LinkOutput& out);

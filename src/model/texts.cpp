@@ -255,12 +255,18 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
              "串口写入失败，传输停止！"},
     TextPair{TextId::LinkLineDropped, "A received line longer than %s bytes was dropped!",
              "接收的一行超过 %s 字节，已丢弃！"},
+    TextPair{TextId::LinkWaitingSetAside,
+             "%s bytes were waiting in the port before the transfer began: they are not part of it (the capture keeps "
+             "them apart)",
+             "传输开始前串口中已有 %s 字节：它们不属于本次传输（传输记录单独保存了它们）"},
+    TextPair{TextId::LinkLastLineDropped, "the last line (%s bytes without CR LF) was dropped",
+             "最后一行（%s 字节，没有 CR LF）已丢弃"},
     TextPair{TextId::PortNotFound, "%s: no such serial port", "%s: 串口不存在"},
     TextPair{TextId::PortInUse, "%s: the serial port is in use", "%s: 串口已被占用"},
     TextPair{TextId::PortNoPermission,
-             "%s: no permission to open the serial port; on Linux, add your user to the group dialout "
-             "(sudo usermod -aG dialout $USER) and log in again",
-             "%s: 无权打开串口；在 Linux 上请把用户加入 dialout 组 (sudo usermod -aG dialout $USER)，然后重新登录"},
+             "%s: no permission to open the serial port; on Linux, add your user to the group %s "
+             "(sudo usermod -aG %s $USER) and log in again",
+             "%s: 无权打开串口；在 Linux 上请把用户加入 %s 组 (sudo usermod -aG %s $USER)，然后重新登录"},
     TextPair{TextId::PortOpenFailed, "%s: cannot open the serial port (%s)", "%s: 无法打开串口 (%s)"},
 
     TextPair{TextId::CliNothingReceived, "%s: nothing arrived from the instrument within 20 seconds",
@@ -269,6 +275,14 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
              "%s: 20 秒内仪器未请求数据"},
     TextPair{TextId::CliSendIncomplete, "%s: the instrument stopped asking after %s of %s records",
              "%s: 仪器在 %s/%s 条记录后停止请求"},
+    TextPair{TextId::CliReceiveSummary, "%s: %s lines received", "%s: 已收到 %s 行"},
+    TextPair{TextId::CliSendSummary, "%s: %s of %s records sent", "%s: 已发送 %s/%s 条记录"},
+    TextPair{TextId::CliSendUnconfirmed,
+             "%s: the instrument never asked again after the last record, so it may not have taken it",
+             "%s: 发送最后一条记录后仪器没有再次请求，它可能没有收下该记录"},
+    TextPair{TextId::CliInterrupted, "%s: stopped by Ctrl-C", "%s: 已按 Ctrl-C 停止"},
+    TextPair{TextId::CliTransferNotWritten, "%s: cannot write %s (%s); every byte received is kept in the capture %s",
+             "%s: 无法写入 %s（%s）；收到的全部字节保存在传输记录 %s 中"},
     TextPair{TextId::CliSimulateDevice, "%s", "%s"},
     TextPair{TextId::CliSimulatePressEnter, "press Enter to start the export", "按回车键开始导出"},
     TextPair{TextId::CliSimulateExported, "exported %s lines", "已导出 %s 行"},
@@ -553,6 +567,8 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
              "请先在这里开始，然后在仪器上开始导出。"},
     TextPair{TextId::DownloadWaiting, "Waiting up to %s s for the first byte: start the export on the instrument now.",
              "最多等待 %s 秒接收第一个字节：请现在在仪器上开始导出。"},
+    TextPair{TextId::DownloadReceiving, "Receiving: the download ends after %s s of silence.",
+             "正在接收：静默 %s 秒后结束下载。"},
     TextPair{TextId::DownloadCounts, "%s bytes, %s lines", "%s 字节，%s 行"},
     TextPair{TextId::DownloadCountsErrors, "%s bytes, %s lines, %s parity or framing errors",
              "%s 字节，%s 行，%s 个校验或帧错误"},
@@ -571,6 +587,18 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::DownloadFramingDoubtful,
              "%s bytes above 127 arrived with 7 data bits: the framing may be wrong (they are kept as received)",
              "以 7 个数据位收到了 %s 个大于 127 的字节：帧格式可能有误（已按原样保留）"},
+    TextPair{TextId::DownloadParityStripped,
+             "the bytes are 7-bit characters with a parity bit, as an instrument set to %s sends them; they were read "
+             "with the parity bit stripped (set the framing to %s)",
+             "这些字节是带校验位的 7 位字符，仪器设置为 %s 时这样发送；已去掉校验位读取（请把帧格式设为 %s）"},
+    TextPair{TextId::DownloadParityHint,
+             "the bytes look like 7-bit characters with a parity bit, as an instrument set to %s sends them: set the "
+             "framing to %s and download again",
+             "这些字节像是带校验位的 7 位字符，仪器设置为 %s 时这样发送：请把帧格式设为 %s 后重新下载"},
+    TextPair{TextId::DownloadCutLine,
+             "the download ended in the middle of a line: the instrument may have paused for longer than %s s; allow "
+             "a longer silence",
+             "下载在一行的中间结束：仪器的停顿可能超过了 %s 秒；请允许更长的静默"},
     TextPair{TextId::DownloadLineErrors, "the port reported %s parity or framing errors (logged in the capture)",
              "串口报告了 %s 个校验或帧错误（已记入传输日志）"},
     TextPair{TextId::DownloadFormatFound, "%s (%s): %s", "%s（%s）：%s"},
@@ -589,6 +617,12 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::CliDownloadLost,
              "%s: the serial port is gone after %s bytes; they are kept in %s and in the capture %s",
              "%s: 串口在收到 %s 字节后断开；它们保存在 %s 和传输记录 %s 中"},
+    TextPair{TextId::CliDownloadCutLine,
+             "%s: the download ended in the middle of a line after %s bytes: the instrument may have paused for "
+             "longer than --idle %s; the bytes are kept as received in %s and in the capture %s; allow longer pauses "
+             "with a larger --idle",
+             "%s: 下载在收到 %s 字节后于一行的中间结束：仪器的停顿可能超过了 --idle %s；这些字节按原样保存在 %s "
+             "和传输记录 %s 中；请用更大的 --idle 允许更长的停顿"},
     TextPair{TextId::CliSimulatePlayed, "played %s bytes (%s pauses for XOFF)", "已播放 %s 字节（因 XOFF 暂停 %s 次）"},
     TextPair{TextId::SurveyStationAtOrigin, "%s: no set-up of the job has coordinates; it stands at the origin %s",
              "%s：作业中没有测站有坐标；此测站置于原点 %s"},

@@ -229,6 +229,9 @@ enum class TextId {
   LinkDeviceLost,
   LinkWriteFailed,
   LinkLineDropped,
+  // What a transfer set aside at its start and dropped at its end.
+  LinkWaitingSetAside,
+  LinkLastLineDropped,
   // Why a port did not open.
   PortNotFound,
   PortInUse,
@@ -239,6 +242,11 @@ enum class TextId {
   CliNothingReceived,
   CliNoRequest,
   CliSendIncomplete,
+  CliReceiveSummary,
+  CliSendSummary,
+  CliSendUnconfirmed,
+  CliInterrupted,
+  CliTransferNotWritten,
   CliSimulateDevice,
   CliSimulatePressEnter,
   CliSimulateExported,
@@ -467,6 +475,7 @@ enum class TextId {
   DownloadStop,
   DownloadReady,
   DownloadWaiting,
+  DownloadReceiving,
   DownloadCounts,
   DownloadCountsErrors,
   DownloadNothing,
@@ -476,6 +485,9 @@ enum class TextId {
   DownloadNoFormat,
   DownloadUnread,
   DownloadFramingDoubtful,
+  DownloadParityStripped,
+  DownloadParityHint,
+  DownloadCutLine,
   DownloadLineErrors,
   DownloadFormatFound,
   CliSummaryDownload,
@@ -486,6 +498,7 @@ enum class TextId {
   CliDownloadNoFormat,
   CliDownloadUnread,
   CliDownloadLost,
+  CliDownloadCutLine,
   CliSimulatePlayed,
 
   // Coordinates from observations: where a set-up stood, impossible values, sightings beyond the tolerance.

@@ -12,8 +12,8 @@ namespace quorvane {
 
 // Writes `bytes` to a temporary file beside `path` and renames it over `path`,
 // so a failed save never destroys the file that was there. Gives
-// CannotCreateFile (with the path) when the file cannot be created and
-// StreamWriteError when writing or committing fails.
+// CannotCreateFile when the file cannot be created and StreamWriteError when
+// writing or committing fails, each with the path and the system's words.
 std::optional<Failure> WriteFileAtomically(const std::string& path, std::string_view bytes);
 // The same for bytes a writer makes into `sink` piece by piece. When the
 // writer gives a failure, nothing is written and that failure is returned.

@@ -8,10 +8,7 @@ DownloadSession::DownloadSession(QObject* parent) : QObject(parent) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { Apply(download_.TimerFired()); });
   connect(&serial_, &SerialLink::BytesArrived, this, [this] {
-    // On disk before anything else looks at them.
-    const std::string bytes = serial_.ReadAll();
-    recorder_.Received(bytes);
-    Apply(download_.Feed(bytes));
+    Apply(download_.Feed(serial_.ReadAll()));
   });
   connect(&serial_, &SerialLink::Faulted, this, [this](PortFault) { Apply(download_.PortFailed()); });
 }
@@ -35,6 +32,10 @@ void DownloadSession::Begin() {
   start.framing = request_.framing;
   start.flow = request_.flow;
   recorder_.Begin(request_.transfersFolder, start, request_.keepTransfers);
+  // What an adapter kept from before (the tail of an earlier export) is no part of this download.
+  const std::string waiting = serial_.TakeWaiting();
+  setAside_ = waiting.size();
+  recorder_.SetAside(waiting);
   DownloadSettings settings;
   settings.waitMs = request_.waitMs;
   settings.idleMs = request_.idleMs;
@@ -50,6 +51,9 @@ void DownloadSession::Stop() { Apply(download_.Stop()); }
 void DownloadSession::Counted() { recorder_.Counted(download_.Lines(), download_.LineErrors()); }
 
 void DownloadSession::Apply(const DownloadStep& step) {
+  // On disk before anything else is done with them: the instrument's bytes, the marks beside them.
+  recorder_.Received(step.kept);
+  recorder_.Marked(step.marks);
   if (step.progress) Counted();
   if (step.restartTimerMs) timer_.start(*step.restartTimerMs);
   if (step.stopTimer) timer_.stop();

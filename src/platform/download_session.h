@@ -49,6 +49,8 @@ class DownloadSession : public QObject {
   const Download& State() const { return download_; }
   const TransferRecorder& Recorder() const { return recorder_; }
   const DownloadRequest& Request() const { return request_; }
+  // The bytes that were waiting in the port when it opened, set aside at Begin.
+  std::size_t SetAside() const { return setAside_; }
 
  signals:
   // The counts changed.
@@ -65,6 +67,7 @@ class DownloadSession : public QObject {
   Download download_;
   TransferRecorder recorder_;
   DownloadRequest request_;
+  std::size_t setAside_ = 0;
 };
 
 }  // namespace quorvane

@@ -6,7 +6,9 @@ namespace quorvane {
 
 bool IsDownloadSource(std::string_view from) { return from == "auto" || formats::FindFormat(from) != nullptr; }
 
-DownloadedJob ReadDownloadedJob(std::string_view bytes, std::string_view from, Lang lang, const CellEncoder& encode) {
+namespace {
+
+DownloadedJob ReadBytes(std::string_view bytes, std::string_view from, Lang lang, const CellEncoder& encode) {
   DownloadedJob result;
   const formats::InstrumentFormat* format = nullptr;
   formats::Detection detection;
@@ -36,6 +38,31 @@ DownloadedJob ReadDownloadedJob(std::string_view bytes, std::string_view from, L
   for (const Failure& skipped : job.skipped) result.skipped.push_back(formats::LineFailureText(skipped, lang));
   result.job = std::move(job.job);
   return result;
+}
+
+}  // namespace
+
+DownloadedJob ReadDownloadedJob(std::string_view bytes, std::string_view from, Lang lang, const CellEncoder& encode) {
+  DownloadedJob result = ReadBytes(bytes, from, lang, encode);
+  if (result.matched && !result.error) return result;
+  const auto parity = EighthBitParity(bytes);
+  if (!parity) return result;
+  DownloadedJob stripped = ReadBytes(StripEighthBit(bytes), from, lang, encode);
+  if (stripped.matched && !stripped.error) {
+    stripped.strippedParity = parity;
+    return stripped;
+  }
+  result.parityHint = parity;
+  return result;
+}
+
+std::optional<std::string> ParityNote(const DownloadedJob& job, Lang lang) {
+  const auto parity = job.strippedParity ? job.strippedParity : job.parityHint;
+  if (!parity) return std::nullopt;
+  // The stop bits cannot be told from the bytes; one is the usual.
+  const std::string framing = FramingText({7, *parity, 1});
+  return FormatText(job.strippedParity ? TextId::DownloadParityStripped : TextId::DownloadParityHint, lang,
+                    {framing, framing});
 }
 
 }  // namespace quorvane

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/framing.h"
 #include "model/table.h"
 #include "model/table_ops.h"
 #include "model/texts.h"
@@ -32,7 +33,15 @@ struct DownloadedJob {
   std::vector<std::string> skipped;
   // The job as numbers, for the computations: the rows round its angles.
   survey::Job job;
+  // The bytes were 7-bit characters with their parity bit read as an eighth data bit (the port at
+  // 8N1, the instrument at 7E1 or 7O1): read with that bit stripped, or, when even that matched
+  // nothing readable, only named.
+  std::optional<Parity> strippedParity;
+  std::optional<Parity> parityHint;
 };
+
+// What to tell of a download's parity bits (the framing to choose), if anything.
+std::optional<std::string> ParityNote(const DownloadedJob& job, Lang lang);
 
 // `from` is "auto" (the format the content shows) or a format's id.
 DownloadedJob ReadDownloadedJob(std::string_view bytes, std::string_view from, Lang lang,

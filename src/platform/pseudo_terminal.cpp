@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/serial_link.h"
+
 namespace quorvane {
 
 Result<PseudoTerminal> PseudoTerminal::Open() {
@@ -57,6 +59,17 @@ PseudoTerminal::~PseudoTerminal() {
 bool PseudoTerminal::HoldSlave() {
   if (slave_ < 0) slave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   return slave_ >= 0;
+}
+
+bool PseudoTerminal::WaitForProgram(int timeoutMs, int settleMs) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  // This process holds the master, so only others count.
+  while (OtherPortHolders(QString::fromStdString(slavePath_)).empty()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+  return true;
 }
 
 bool PseudoTerminal::Write(std::string_view bytes) {

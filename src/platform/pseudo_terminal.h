@@ -26,6 +26,11 @@ class PseudoTerminal {
   // program opens it wait there and the pair never hangs up in between.
   bool HoldSlave();
 
+  // Waits until another program has the slave open (or `timeoutMs` passes; false then), and then
+  // `settleMs` more, so that it has set its port up. A program sets aside whatever waits in its
+  // port when it opens it: an instrument that starts before it would lose its first bytes.
+  bool WaitForProgram(int timeoutMs = 60000, int settleMs = 200);
+
   // Writes all bytes; false when the master is gone or the write fails.
   bool Write(std::string_view bytes);
   // Waits up to `timeoutMs` for bytes; nothing on timeout or when closed.

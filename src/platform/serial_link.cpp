@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -98,6 +100,16 @@ std::vector<PortHolder> OtherPortHolders(const QString& path) {
   return holders;
 }
 
+QString DeviceGroup(const QString& path) {
+  struct stat info {};
+  if (stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+  char buffer[4096];
+  group entry {};
+  group* found = nullptr;
+  if (getgrgid_r(info.st_gid, &entry, buffer, sizeof buffer, &found) != 0 || !found) return {};
+  return QString::fromLocal8Bit(found->gr_name);
+}
+
 std::string HoldersText(const std::vector<PortHolder>& holders) {
   std::string text;
   for (const PortHolder& holder : holders) {
@@ -118,6 +130,11 @@ TextId PortOpenFailure::Id() const {
 }
 
 std::string PortOpenFailure::Message(Lang lang) const {
+  if (kind == PortOpenError::NoPermission) {
+    // The usual group when the device's own cannot be told.
+    const std::string name = group.isEmpty() ? std::string("dialout") : group.toStdString();
+    return FormatText(Id(), lang, {device.toStdString(), name, name});
+  }
   return FormatText(Id(), lang, {device.toStdString(), detail.toStdString()});
 }
 
@@ -160,9 +177,10 @@ std::optional<PortOpenFailure> SerialLink::Open() {
                                                        : QSerialPort::NoFlowControl);
   faulted_ = false;
   marking_ = false;
+  waiting_.clear();
   if (!port_->open(QIODevice::ReadWrite)) {
     const QSerialPort::SerialPortError error = port_->error();
-    PortOpenFailure failure{PortOpenError::Other, device_, port_->errorString()};
+    PortOpenFailure failure{PortOpenError::Other, device_, port_->errorString(), {}};
     const QString location = Location();
     const QFileInfo info(location);
     if (error == QSerialPort::DeviceNotFoundError || !info.exists()) {
@@ -174,6 +192,7 @@ std::optional<PortOpenFailure> SerialLink::Open() {
       // Checked as open() checks, with the effective user.
       const bool mayOpen = faccessat(AT_FDCWD, QFile::encodeName(location).constData(), R_OK | W_OK, AT_EACCESS) == 0;
       failure.kind = mayOpen ? PortOpenError::InUse : PortOpenError::NoPermission;
+      if (!mayOpen) failure.group = DeviceGroup(location);
     }
     port_->clearError();
     return failure;
@@ -185,8 +204,24 @@ std::optional<PortOpenFailure> SerialLink::Open() {
   port_->setDataTerminalReady(false);
   if (flow_ != FlowControl::RtsCts) port_->setRequestToSend(false);
   port_->clearError();
+  // Before the marking: what waits was received under the old settings, and is set aside anyway.
+  DrainWaiting();
   if (markErrors_) MarkLineErrors();
   return std::nullopt;
+}
+
+void SerialLink::DrainWaiting() {
+  const int fd = static_cast<int>(port_->handle());
+  char buffer[4096];
+  // An instrument still sending keeps the port busy: what comes after this much is the transfer's.
+  constexpr std::size_t kMaxWaiting = 1 << 20;
+  while (waiting_.size() < kMaxWaiting) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 0) != 1 || !(ready.revents & POLLIN)) break;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    waiting_.append(buffer, static_cast<std::size_t>(n));
+  }
 }
 
 void SerialLink::MarkLineErrors() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "link/framing.h"
@@ -23,6 +24,7 @@ struct PortOpenFailure {
   PortOpenError kind;
   QString device;  // as the user gave it
   QString detail;  // the system's words, for Other
+  QString group;   // NoPermission: the group that may use the device
 
   TextId Id() const;
   std::string Message(Lang lang) const;
@@ -41,6 +43,9 @@ struct PortHolder {
 // pseudo-terminal (a process holding its master side) plays the instrument and is not counted.
 // Processes of other users are seen only with the rights to look into them.
 std::vector<PortHolder> OtherPortHolders(const QString& path);
+
+// The name of the group that owns the file at `path`; empty when it cannot be told.
+QString DeviceGroup(const QString& path);
 
 // "cat (pid 1234), sleep (pid 99)"
 std::string HoldersText(const std::vector<PortHolder>& holders);
@@ -90,6 +95,9 @@ class SerialLink : public QObject {
   std::optional<PortOpenFailure> Open();
   // The other processes that have the open port's device open too.
   std::vector<PortHolder> OtherHolders() const { return OtherPortHolders(Location()); }
+  // The bytes that were waiting in the port when Open opened it (an adapter keeps what came while
+  // the port was closed): no part of any transfer. Taken once.
+  std::string TakeWaiting() { return std::exchange(waiting_, {}); }
   bool IsOpen() const;
   void Close();
 
@@ -107,11 +115,13 @@ class SerialLink : public QObject {
  private:
   void OnError(int error);
   void MarkLineErrors();
+  void DrainWaiting();
 
   QSerialPort* port_;
   QString device_;
   Framing framing_;
   FlowControl flow_ = FlowControl::None;
+  std::string waiting_;
   bool markErrors_ = false;
   bool marking_ = false;
   bool faulted_ = false;

@@ -21,3 +21,30 @@ QStringList ListSerialPorts() {
 }
 
 }  // namespace quorvane
+
+namespace quorvane {
+
+QString DefaultPortOf(const std::vector<ListedPort>& ports) {
+  QStringList names;
+  QStringList usb;
+  for (const ListedPort& port : ports) {
+    names << port.name;
+    if (port.usb) usb << port.name;
+  }
+  if (!usb.isEmpty()) return SortPortNames(usb).front();
+  return names.isEmpty() ? QString() : SortPortNames(names).front();
+}
+
+QString DefaultSerialPort() {
+  std::vector<ListedPort> ports;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    // An adapter on USB names its vendor; the kernel's own names tell the rest.
+    const QString name = info.portName();
+    const bool usb = info.hasVendorIdentifier() || name.startsWith(QStringLiteral("ttyUSB")) ||
+                     name.startsWith(QStringLiteral("ttyACM"));
+    ports.push_back({name, usb});
+  }
+  return DefaultPortOf(ports);
+}
+
+}  // namespace quorvane

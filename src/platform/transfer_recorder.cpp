@@ -142,6 +142,7 @@ void TransferRecorder::Started(const CaptureStart& start) {
   lastCount_ = 0;
   lastDropped_ = 0;
   lastLineErrors_ = 0;
+  marksLogged_ = 0;
   clock_.start();
   WriteLog(LogHeader(start));
 }
@@ -170,6 +171,21 @@ void TransferRecorder::Received(std::string_view bytes) {
     WriteLog(LogIncomplete());
   }
   WriteLog(LogReceived(Elapsed(), bytes.size()));
+}
+
+void TransferRecorder::Marked(const std::vector<LineMark>& marks) {
+  if (!active_) return;
+  // A line that garbles everything would make a log too big to list; the count goes on regardless.
+  constexpr std::uint64_t kMaxMarksLogged = 100000;
+  for (const LineMark& mark : marks) {
+    if (marksLogged_ == kMaxMarksLogged) return;
+    ++marksLogged_;
+    WriteLog(LogMark(mark));
+  }
+}
+
+void TransferRecorder::SetAside(std::string_view bytes) {
+  if (active_ && !bytes.empty()) WriteLog(LogWaiting(bytes));
 }
 
 void TransferRecorder::Step(const LinkOutput& out, const Transfer& transfer) {

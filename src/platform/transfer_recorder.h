@@ -40,6 +40,10 @@ class TransferRecorder {
 
   // Bytes from the port, before they are fed to the transfer.
   void Received(std::string_view bytes);
+  // Where the port marked characters with an error, or breaks, among the bytes received so far.
+  void Marked(const std::vector<LineMark>& marks);
+  // Bytes that were waiting in the port before the transfer began: kept apart, in the log.
+  void SetAside(std::string_view bytes);
   // A step of `transfer`, before its output is applied: sent bytes, the lines or records so far,
   // and the end when the step ended the transfer.
   void Step(const LinkOutput& out, const Transfer& transfer);
@@ -78,6 +82,7 @@ class TransferRecorder {
   int lastCount_ = 0;
   std::size_t lastDropped_ = 0;
   std::uint64_t lastLineErrors_ = 0;
+  std::uint64_t marksLogged_ = 0;
   bool folderShared_ = false;
   bool active_ = false;
   bool incomplete_ = false;

@@ -48,13 +48,12 @@ void TForm1::DownloadClick() {
   const TransferRecorder& recorder = session.Recorder();
   // What the port said about the line is told with the result, not instead of it.
   const std::vector<std::string> notes = TransferController::DownloadNotes(session, Language());
-  if (download.Ending() == DownloadEnd::DeviceLost) {
-    deps_.dialogs->Message(
-        FromUtf8(FormatText(TextId::DownloadDeviceLostKept, Language(),
-                            {std::to_string(download.Bytes().size()), recorder.Where().toStdString()})));
-  }
+  const std::string lost = FormatText(TextId::DownloadDeviceLostKept, Language(),
+                                      {std::to_string(download.Bytes().size()), recorder.Where().toStdString()});
+  if (download.Ending() == DownloadEnd::DeviceLost) deps_.dialogs->Message(FromUtf8(lost));
   ShowDownloadedBytes(download.Bytes(), dialog.FromId(), recorder.Where());
-  std::string panel0 = PanelText(0).toStdString();
+  // A pulled cable is what the user has to know first, and it stays said.
+  std::string panel0 = download.Ending() == DownloadEnd::DeviceLost ? lost : PanelText(0).toStdString();
   for (const std::string& note : notes) panel0 = FormatText(TextId::LinkEndNote, Language(), {panel0, note});
   SetPanel(0, FromUtf8(panel0));
 }
@@ -66,15 +65,19 @@ void TForm1::ShowDownloadedBytes(const std::string& bytes, const std::string& fr
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\n' ? i == 0 || bytes[i - 1] != '\r' : bytes[i] == '\r') ++lines;
   }
-  SetPanel(0, FromUtf8(FormatText(TextId::DownloadDone, Language(), {size, std::to_string(lines)})));
-  // Unread bytes leave the table as it was: they are in the capture, whole.
-  if (!job.matched) {
-    deps_.dialogs->Message(FromUtf8(FormatText(TextId::DownloadNoFormat, Language(), {size, capture.toStdString()})));
-    return;
-  }
-  if (job.error) {
-    deps_.dialogs->Message(
-        FromUtf8(FormatText(TextId::DownloadUnread, Language(), {*job.error, size, capture.toStdString()})));
+  // Parity bits read as data: stripped to read the bytes, or at least the framing named.
+  const auto withParity = [&](std::string text) {
+    if (const auto note = ParityNote(job, Language())) text = FormatText(TextId::LinkEndNote, Language(), {text, *note});
+    return FromUtf8(text);
+  };
+  // Unread bytes leave the table as it was: they are in the capture, whole. The status bar says so,
+  // and does not claim a job that the table does not show.
+  if (!job.matched || job.error) {
+    const QString message = withParity(
+        job.matched ? FormatText(TextId::DownloadUnread, Language(), {*job.error, size, capture.toStdString()})
+                    : FormatText(TextId::DownloadNoFormat, Language(), {size, capture.toStdString()}));
+    SetPanel(0, message);
+    deps_.dialogs->Message(message);
     return;
   }
   if (FDataKind != dkMeasure) {
@@ -84,6 +87,7 @@ void TForm1::ShowDownloadedBytes(const std::string& bytes, const std::string& fr
     FDataKind = dkMeasure;
     SetKindCommands(FDataKind);
   }
+  SetPanel(0, withParity(FormatText(TextId::DownloadDone, Language(), {size, std::to_string(lines)})));
   model_->Replace(std::move(job.table));
   KeepJob(std::move(job.job));
   std::string hint = job.hint;

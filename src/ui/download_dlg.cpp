@@ -182,6 +182,14 @@ void DownloadDlg::StartClick() {
   SetRunning(true);
   StatusLabel->setText(FromUtf8(FormatText(TextId::DownloadWaiting, lang_, std::to_string(WaitBox->value()))));
   session_->Begin();
+  if (session_->Running()) StatusLabel->setText(WithSetAside(StatusLabel->text().toStdString()));
+}
+
+QString DownloadDlg::WithSetAside(const std::string& status) const {
+  if (session_->SetAside() == 0) return FromUtf8(status);
+  return FromUtf8(FormatText(
+      TextId::LinkEndNote, lang_,
+      {status, FormatText(TextId::LinkWaitingSetAside, lang_, std::to_string(session_->SetAside()))}));
 }
 
 void DownloadDlg::StopClick() {
@@ -204,6 +212,11 @@ void DownloadDlg::ShowCounts() {
   CountLabel->setText(FromUtf8(d.LineErrors() > 0 ? FormatText(TextId::DownloadCountsErrors, lang_,
                                                                {bytes, lines, std::to_string(d.LineErrors())})
                                                   : FormatText(TextId::DownloadCounts, lang_, {bytes, lines})));
+  // The wait for the first byte is over once bytes come; what ends the download now is the silence.
+  if (d.Running() && !d.Bytes().empty()) {
+    StatusLabel->setText(WithSetAside(
+        FormatText(TextId::DownloadReceiving, lang_, std::to_string(session_->Request().idleMs / 1000))));
+  }
 }
 
 void DownloadDlg::Finished() {

@@ -70,6 +70,8 @@ class DownloadDlg : public QDialog {
  private:
   void ApplyFamily(int index);
   void ShowCounts();
+  // `status` with the bytes set aside at the start, when there were any.
+  QString WithSetAside(const std::string& status) const;
   void Finished();
   void SetRunning(bool running);
   QString Tr(TextId id) const;

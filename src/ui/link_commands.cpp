@@ -25,6 +25,10 @@ void TForm1::ConnectLink() {
   connect(transfers_, &TransferController::FolderShared, this, [this] {
     SetPanel(2, FromUtf8(FormatText(TextId::TransfersFolderShared, Language(), TransfersFolder().toStdString())));
   });
+  connect(transfers_, &TransferController::WaitingSetAside, this, [this](qint64 bytes) {
+    HoldPanel2(FromUtf8(FormatText(TextId::LinkWaitingSetAside, Language(), std::to_string(bytes))),
+               Link().FLinkMode == kLinkSending ? SendBtn : ReceiveBtn);
+  });
   PortRefreshTimer = new QTimer(this);
   PortRefreshTimer->setObjectName(QStringLiteral("PortRefreshTimer"));
   PortRefreshTimer->setInterval(3000);

@@ -53,6 +53,10 @@ void TransferController::BeginCapture(TransferDirection direction, int queued) {
   start.queued = queued;
   recorder_.Begin(Folder(), start, keepTransfers_);
   if (recorder_.FolderShared()) emit FolderShared();
+  // What an adapter kept while the port was closed (Stop, then Receive again) is no part of this transfer.
+  const std::string waiting = link_->TakeWaiting();
+  recorder_.SetAside(waiting);
+  if (!waiting.empty()) emit WaitingSetAside(static_cast<qint64>(waiting.size()));
 }
 
 void TransferController::StartReceive(Lang lang, const CellEncoder& encode) {
@@ -116,6 +120,10 @@ std::vector<std::string> TransferController::DownloadNotes(const DownloadSession
   std::vector<std::string> notes;
   if (download.LineErrors() > 0)
     notes.push_back(FormatText(TextId::DownloadLineErrors, lang, std::to_string(download.LineErrors())));
+  if (session.SetAside() > 0)
+    notes.push_back(FormatText(TextId::LinkWaitingSetAside, lang, std::to_string(session.SetAside())));
+  if (download.EndedMidLine())
+    notes.push_back(FormatText(TextId::DownloadCutLine, lang, std::to_string(session.Request().idleMs / 1000)));
   if (download.FramingDoubtful())
     notes.push_back(FormatText(TextId::DownloadFramingDoubtful, lang, std::to_string(download.HighBytes())));
   if (recorder.Incomplete())

@@ -83,6 +83,8 @@ class TransferController : public QObject {
   void Stepped(const quorvane::LinkOutput& out);
   // The capture folder can be read by other users.
   void FolderShared();
+  // Bytes were waiting in the port when the transfer opened it: set aside, no part of it.
+  void WaitingSetAside(qint64 bytes);
 
  private:
   void BeginCapture(TransferDirection direction, int queued);

@@ -98,6 +98,7 @@ class TransferTest : public ::testing::Test {
     for (auto& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const std::string data = (dir_ / "data").string();
+    logsAtSpawn_ = CaptureLogs();
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(dir_.c_str()) != 0) _exit(126);
@@ -143,6 +144,29 @@ class TransferTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+  }
+
+  // The capture logs there are: in the user's transfers folder, and named ones (FILE.raw.log) here.
+  std::size_t CaptureLogs() const {
+    std::size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir_ / "data" / "quorvane" / "transfers", error))
+      count += entry.path().extension() == ".log";
+    for (const auto& entry : fs::directory_iterator(dir_, error))
+      count += entry.path().string().ends_with(".raw.log");
+    return count;
+  }
+
+  // Until the tool spawned last has opened `device` and begun its capture: the port is set by then,
+  // and what waited in it before has been set aside. Bytes written earlier may count as waiting.
+  bool WaitForStart(pid_t pid, const std::string& device) {
+    if (!WaitForOpen(pid, device)) return false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (CaptureLogs() <= logsAtSpawn_) {
+      if (!Alive(pid) || std::chrono::steady_clock::now() > giveUp) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
   }
 
   // Until the tool has set the terminal to mark errors in the stream (PARMRK): bytes written
@@ -198,6 +222,7 @@ class TransferTest : public ::testing::Test {
 
   fs::path dir_;
   FILE* simulator_ = nullptr;
+  std::size_t logsAtSpawn_ = 0;
 };
 
 // The binary job goes out as the instrument's lines (angles in seconds, E before N) and comes back
@@ -207,7 +232,8 @@ TEST_F(TransferTest, ReceiveFromTheSimulatedInstrument) {
   ASSERT_FALSE(device.empty());
   const RunResult run = Run({"receive", "--port", device, "job.txt"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");  // not a terminal: no running count
+  // Not a terminal: no running count, only what came.
+  EXPECT_EQ(run.err, "quorvane-cli: " + device + ": 16 lines received\n");
   EXPECT_EQ(WaitForSimulator(), 0);
   EXPECT_EQ(Read("simulator.log"), "exported 16 lines\n");
   EXPECT_EQ(Read("job.txt"), ReadBytes(DataFile("mixed_job.txt")));
@@ -221,7 +247,7 @@ TEST_F(TransferTest, AReceptionReplaysFromItsCapture) {
   const RunResult run =
       Run({"receive", "--port", device, "--data-bits", "7", "--parity", "even", "--stop-bits", "2", "job.txt"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "quorvane-cli: " + device + ": 16 lines received\n");
   EXPECT_EQ(WaitForSimulator(), 0);
   ASSERT_EQ(Read("job.txt"), ReadBytes(DataFile("mixed_job.txt")));
 
@@ -272,7 +298,7 @@ TEST_F(TransferTest, LongReceptionArrivesWhole) {
   ASSERT_FALSE(device.empty());
   const RunResult run = Run({"receive", "--port", device, "--baud", "115200", "long.txt"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "quorvane-cli: " + device + ": " + std::to_string(lines / 2 * 2) + " lines received\n");
   EXPECT_EQ(WaitForSimulator(), 0);
   EXPECT_EQ(Read("simulator.log"), "exported " + std::to_string(lines / 2 * 2) + " lines\n");
   const std::string expected = Read("expected.txt");
@@ -287,7 +313,7 @@ TEST_F(TransferTest, SendToTheSimulatedInstrument) {
   const RunResult run =
       Run({"send", "--port", device, "--in-layout", "1", "--capture", "upload.raw", DataFile("upload_points.txt")});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "quorvane-cli: " + device + ": 5 of 5 records sent\n");
   EXPECT_EQ(WaitForSimulator(), 0);
   EXPECT_EQ(Read("simulator.log"), "received 5 records\n");
   EXPECT_EQ(Read("records.txt"), ReadBytes(DataFile("upload_points.records")));
@@ -385,7 +411,7 @@ TEST_F(TransferTest, FailuresBeforeAnyTransfer) {
 TEST_F(TransferTest, AFileSizeLimitStopsOnlyTheCapture) {
   auto pty = Instrument();
   const pid_t tool = Spawn({"receive", "--port", pty.SlavePath(), "job.txt"}, 16 * 1024);
-  ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+  ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
   std::string job;
   for (int i = 0; i < 100; ++i) job += "EST     P" + std::to_string(i) + ",1.5,C" + std::string(300, ' ') + "\r\n";
   EXPECT_TRUE(Export(pty, tool, job));
@@ -397,7 +423,8 @@ TEST_F(TransferTest, AFileSizeLimitStopsOnlyTheCapture) {
   const auto captures = Captures();
   ASSERT_EQ(captures.size(), 1u);
   EXPECT_LE(fs::file_size(captures[0]), 16u * 1024);
-  EXPECT_EQ(run.err, "quorvane-cli: warning: the capture " + captures[0] + " is incomplete (File too large)\n");
+  EXPECT_EQ(run.err, "quorvane-cli: warning: the capture " + captures[0] + " is incomplete (File too large)\n" +
+                         "quorvane-cli: " + pty.SlavePath() + ": 100 lines received\n");
 }
 
 // A capture that cannot be made at all is named by its folder, with the system's reason.
@@ -409,7 +436,7 @@ TEST_F(TransferTest, ACaptureThatCannotBeMadeSaysWhereAndWhy) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(WaitForSimulator(), 0);
   EXPECT_EQ(run.err, "quorvane-cli: warning: the capture " + (dir_ / "data/quorvane/transfers").string() +
-                         " is incomplete (Not a directory)\n");
+                         " is incomplete (Not a directory)\nquorvane-cli: " + device + ": 16 lines received\n");
   EXPECT_EQ(Read("job.txt"), ReadBytes(DataFile("mixed_job.txt")));
 }
 
@@ -419,7 +446,7 @@ TEST_F(TransferTest, AFinishedUploadStaysCompleteWhenThePortGoes) {
   std::ofstream(dir_ / "codes.cod") << "C1\r\nC2\r\n";
   auto pty = Instrument();
   const pid_t tool = Spawn({"send", "--port", pty.SlavePath(), "--capture", "up.raw", "codes.cod"});
-  ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+  ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
   for (const char* record : {"C1\r\n", "C2\r\n"}) {
     ASSERT_TRUE(pty.Write("OK\r"));
     EXPECT_EQ(ReadRecord(pty), record);
@@ -432,7 +459,7 @@ TEST_F(TransferTest, AFinishedUploadStaysCompleteWhenThePortGoes) {
   pty.CloseMaster();
   const RunResult run = Finish(tool);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() + ": 2 of 2 records sent\n");
   const std::string log = Read("up.raw.log");
   EXPECT_NE(log.find(" complete\n"), std::string::npos) << log;
 }
@@ -443,7 +470,7 @@ TEST_F(TransferTest, AnUploadCutShortIsNotCalledComplete) {
   std::ofstream(dir_ / "codes.cod") << "C1\r\nC2\r\nC3\r\n";
   auto pty = Instrument();
   const pid_t tool = Spawn({"send", "--port", pty.SlavePath(), "codes.cod"});
-  ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+  ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
   ASSERT_TRUE(pty.Write("OK\r"));
   EXPECT_EQ(ReadRecord(pty), "C1\r\n");
   const RunResult run = Finish(tool);
@@ -475,7 +502,7 @@ TEST_F(TransferTest, AnotherProgramOnThePortIsNamed) {
   EXPECT_FALSE(fs::exists(dir_ / "data")) << "nothing started";
 
   const pid_t tool = Spawn({"receive", "--port", device, "--shared-port", "job.txt"});
-  ASSERT_TRUE(WaitForOpen(tool, device));
+  ASSERT_TRUE(WaitForStart(tool, device));
   // Root may still open it; the flag shows what everyone else meets.
   const int other = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   int exclusive = 0;
@@ -487,7 +514,7 @@ TEST_F(TransferTest, AnotherProgramOnThePortIsNamed) {
   EXPECT_TRUE(Export(pty, tool, "EST     P1,1.5,C\r\n"));
   const RunResult shared = Finish(tool);
   EXPECT_EQ(shared.status, 0);
-  EXPECT_EQ(shared.err, "quorvane-cli: warning: " + named + "\n");
+  EXPECT_EQ(shared.err, "quorvane-cli: warning: " + named + "\nquorvane-cli: " + device + ": 1 lines received\n");
   EXPECT_EQ(Read("job.txt"), "STA     ,P1,1.5,C,\r\n");
   kill(holder, SIGTERM);
   waitpid(holder, nullptr, 0);
@@ -503,7 +530,8 @@ TEST_F(TransferTest, WhatAReceptionLostIsTold) {
   };
   const std::string noLine =
       " bytes arrived from the instrument, but no complete line (CR LF) among them; the capture cap.raw keeps them\n";
-  const std::string dropped = "quorvane-cli: warning: @: 1 line longer than 4096 bytes was dropped\n";
+  const std::string dropped =
+      "quorvane-cli: warning: @: 1 line longer than 4096 bytes was dropped\nquorvane-cli: @: 2 lines received\n";
   const Case cases[] = {
       {"EST     P1,1,C\r\n" + std::string(5000, 'x') + "\r\nDI      B,1,C\r\n", 0, dropped},
       // Without a line the 20 s start timeout ends it: one such case here, the others in the core's tests.
@@ -512,8 +540,9 @@ TEST_F(TransferTest, WhatAReceptionLostIsTold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stream.substr(0, 20));
     auto pty = Instrument();
+    fs::remove(dir_ / "cap.raw.log");
     const pid_t tool = Spawn({"receive", "--port", pty.SlavePath(), "--capture", "cap.raw", "--force", "job.txt"});
-    ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+    ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
     EXPECT_TRUE(Export(pty, tool, c.stream));
     const RunResult run = Finish(tool);
     EXPECT_EQ(run.status, c.status);
@@ -561,19 +590,20 @@ TEST_F(TransferTest, DownloadFromTheSimulatorByteForByte) {
 
 // The other end sends XOFF in the middle of a record: the simulated instrument stops at once (within
 // the piece it is writing) and goes on at XON; the download loses nothing and does not end in the
-// pause. The test plays the computer's side of the flow control on a second handle of the port.
+// pause. The test plays the computer's side of the flow control on a second handle of the port,
+// which the simulator takes for the program: its delay covers the tool's start.
 TEST_F(TransferTest, XoffMidRecordPausesTheSenderAndLosesNothing) {
   std::string job;
   for (int i = 0; i < 40; ++i) job += ReadBytes(DataFile("formats/station_gon.gsi"));
   std::ofstream(dir_ / "long.gsi", std::ios::binary) << job;
   const std::string device =
-      StartSimulator({"--play", "long.gsi", "--baud", "38400", "--flow", "xonxoff", "--chunk", "16", "--delay", "1"});
+      StartSimulator({"--play", "long.gsi", "--baud", "38400", "--flow", "xonxoff", "--chunk", "16", "--delay", "3"});
   ASSERT_FALSE(device.empty());
   const int flow = open(device.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(flow, 0);
   const pid_t tool = Spawn({"download", "--port", device, "--baud", "38400", "--flow", "xonxoff", "--idle", "3",
                             "--shared-port", "long.out"});
-  ASSERT_TRUE(WaitForOpen(tool, device));
+  ASSERT_TRUE(WaitForStart(tool, device));
   const auto captureSize = [&]() -> std::uintmax_t {
     const auto captures = Captures();
     std::error_code ignored;
@@ -608,7 +638,7 @@ TEST_F(TransferTest, XoffMidRecordPausesTheSenderAndLosesNothing) {
 TEST_F(TransferTest, APortThatVanishesMidDownloadKeepsWhatArrived) {
   auto pty = Instrument();
   const pid_t tool = Spawn({"download", "--port", pty.SlavePath(), "--to", "measure", "part.txt"});
-  ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+  ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
   const std::string part = "*110001+00000000000000S1 84..10+0000000002000000 \r\n*110002+0000";
   ASSERT_TRUE(Export(pty, tool, part));
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -634,7 +664,7 @@ TEST_F(TransferTest, APortThatVanishesMidDownloadKeepsWhatArrived) {
 TEST_F(TransferTest, SevenBitFramingWithHighBytesKeepsThemAndWarns) {
   auto pty = Instrument();
   const pid_t tool = Spawn({"download", "--port", pty.SlavePath(), "--framing", "7E1", "--idle", "1", "raw.bin"});
-  ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+  ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
   ASSERT_TRUE(WaitForMarkedErrors(pty.SlavePath()));
   const std::string stream = "*110001+0000000000Caf\xE9 \r\n\xFF\xFF\x80 \r\n";
   ASSERT_TRUE(Export(pty, tool, stream));
@@ -657,7 +687,7 @@ TEST_F(TransferTest, ADownloadInNoFormatIsKeptWhole) {
     auto pty = Instrument();
     const pid_t tool =
         Spawn({"download", "--port", pty.SlavePath(), "--idle", "1", "--to", to, "--force", "notes.txt"});
-    ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+    ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
     const std::string stream = "hello instrument\r\nnothing to read here\r\n";
     ASSERT_TRUE(Export(pty, tool, stream));
     const RunResult run = Finish(tool);
@@ -673,11 +703,11 @@ TEST_F(TransferTest, ADownloadInNoFormatIsKeptWhole) {
   }
 }
 
-// Ctrl-C ends the download as Stop does: what came is written.
+// Ctrl-C ends the download as Stop does: what came is written, and the status says it was stopped.
 TEST_F(TransferTest, InterruptEndsTheDownloadAndKeepsWhatCame) {
   auto pty = Instrument();
   const pid_t tool = Spawn({"download", "--port", pty.SlavePath(), "--idle", "60", "part.gsi"});
-  ASSERT_TRUE(WaitForOpen(tool, pty.SlavePath()));
+  ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
   const std::string job = ReadBytes(DataFile("formats/station_gon.gsi"));
   ASSERT_TRUE(Export(pty, tool, job));
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -685,7 +715,9 @@ TEST_F(TransferTest, InterruptEndsTheDownloadAndKeepsWhatCame) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(tool, SIGINT);
   const RunResult run = Finish(tool);
-  EXPECT_EQ(run.status, 0) << run.err;
+  // The shell's status for a command Ctrl-C ended; the job is read and written all the same.
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_TRUE(run.err.ends_with("quorvane-cli: " + pty.SlavePath() + ": stopped by Ctrl-C\n")) << run.err;
   EXPECT_TRUE(Read("part.gsi") == job);
   EXPECT_NE(ReadBytes(fs::path(Captures().at(0)).replace_extension(".log")).find(" stopped\n"), std::string::npos);
 }
@@ -739,6 +771,261 @@ TEST_F(TransferTest, DownloadFailuresBeforeAndWithoutData) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() + ": nothing arrived from the instrument within 0.5 seconds\n");
   EXPECT_FALSE(fs::exists(dir_ / "out.gsi"));
+}
+
+// A GSI-16 job after Leica's GSI description (words of an index and 16 characters); the station
+// and the shot are made up for these tests.
+const std::string kGsiJob =
+    "*110001+00000000000000S1 84..10+0000000002000000 85..10+0000000001000000 86..10+0000000000100000 "
+    "88..10+0000000000001500 \r\n"
+    "*110002+00000000000000P1 21.022+0000000010000000 22.022+0000000010000000 31..00+0000000000050000 "
+    "87..10+0000000000001500 \r\n";
+
+// 7-bit characters as an instrument set to 7E1 or 7O1 sends them, read at 8N1: the parity bit
+// arrives as the eighth data bit.
+std::string WithParityBit(std::string_view text, bool even) {
+  std::string bytes(text);
+  for (char& c : bytes) {
+    const auto low = static_cast<unsigned char>(c);
+    if ((__builtin_popcount(low) % 2 == 1) == even) c = static_cast<char>(low | 0x80);
+  }
+  return bytes;
+}
+
+// The newest capture in the user's transfers folder (names sort by their start).
+std::string NewestOf(const std::vector<std::string>& captures) {
+  return captures.empty() ? std::string() : *std::max_element(captures.begin(), captures.end());
+}
+
+// A 0xFF from the instrument comes doubled from a port that marks line errors (so that a real 0xFF
+// is told from a mark): the download, its capture, the history's count and the replay hold it once.
+// The point name carries the bytes.
+TEST_F(TransferTest, AByteFFIsKeptOnceInTheCaptureTheHistoryAndTheReplay) {
+  std::string stream = kGsiJob;
+  stream.replace(stream.find("00S1 "), 4, "S\xFF\xFF" "1");
+  auto pty = Instrument();
+  const pid_t tool = Spawn({"download", "--port", pty.SlavePath(), "--idle", "1", "--to", "measure", "job.txt"});
+  ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
+  ASSERT_TRUE(WaitForMarkedErrors(pty.SlavePath()));
+  ASSERT_TRUE(Export(pty, tool, stream));
+  const RunResult run = Finish(tool);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto captures = Captures();
+  ASSERT_EQ(captures.size(), 1u);
+  EXPECT_TRUE(ReadBytes(captures[0]) == stream) << testing::PrintToString(ReadBytes(captures[0]));
+  const std::string log = ReadBytes(fs::path(captures[0]).replace_extension(".log"));
+  EXPECT_EQ(log.find("mark "), std::string::npos) << "a doubled 0xFF is no line error";
+  const RunResult history = Run({"transfers"});
+  EXPECT_NE(history.out.find("\t" + std::to_string(stream.size()) + "\t2 lines\tcomplete\t"), std::string::npos)
+      << history.out;
+  EXPECT_EQ(Run({"replay", captures[0], "replayed.txt"}).status, 0);
+  EXPECT_EQ(Read("replayed.txt"), Read("job.txt"));
+  EXPECT_NE(Read("job.txt").find("S\xFF\xFF" "1"), std::string::npos);
+}
+
+// An adapter keeps what came while the port was closed: the tail of an earlier export waits there
+// when the next transfer opens the port. It is set aside, said and kept apart in the capture's log,
+// never taken for the start of this transfer.
+TEST_F(TransferTest, BytesWaitingInThePortAreSetAside) {
+  const std::string tail = "+0000000000001500 \r\nEST     OLD,1,C\r\n";
+  const std::string setAside = ": " + std::to_string(tail.size()) +
+                               " bytes were waiting in the port before the transfer began: they are not part of it "
+                               "(the capture keeps them apart)\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string stream;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {{"download", "--idle", "1"}, kGsiJob, kGsiJob},
+      {{"receive"}, "EST     P1,1.5,C\r\n", "STA     ,P1,1.5,C,\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    auto pty = Instrument();
+    ASSERT_TRUE(pty.HoldSlave());
+    ASSERT_TRUE(pty.Write(tail));
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin() + 1, {"--port", pty.SlavePath()});
+    args.insert(args.end(), {"--force", "out.txt"});
+    const pid_t tool = Spawn(args);
+    ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
+    EXPECT_TRUE(Export(pty, tool, c.stream));
+    const RunResult run = Finish(tool);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.err.starts_with("quorvane-cli: warning: " + pty.SlavePath() + setAside)) << run.err;
+    EXPECT_EQ(Read("out.txt"), c.saved);
+    const std::string capture = NewestOf(Captures());
+    EXPECT_EQ(ReadBytes(capture), c.stream);
+    EXPECT_NE(ReadBytes(fs::path(capture).replace_extension(".log"))
+                  .find("\nwaiting " + std::to_string(tail.size()) + " +0000000000001500 \\r\\nEST     OLD,1,C\\r\\n\n"),
+              std::string::npos);
+  }
+
+  // A request left from before would fetch the first record unasked.
+  std::ofstream(dir_ / "codes.cod") << "C1\r\nC2\r\n";
+  auto pty = Instrument();
+  ASSERT_TRUE(pty.HoldSlave());
+  ASSERT_TRUE(pty.Write("OK\r"));
+  const pid_t tool = Spawn({"send", "--port", pty.SlavePath(), "codes.cod"});
+  ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
+  for (const char* record : {"C1\r\n", "C2\r\n"}) {
+    ASSERT_TRUE(pty.Write("OK\r"));
+    EXPECT_EQ(ReadRecord(pty), record);
+  }
+  ASSERT_TRUE(pty.Write("OK\r"));
+  const RunResult run = Finish(tool);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "quorvane-cli: warning: " + pty.SlavePath() +
+                         ": 3 bytes were waiting in the port before the transfer began: they are not part of it (the "
+                         "capture keeps them apart)\nquorvane-cli: " +
+                         pty.SlavePath() + ": 2 of 2 records sent\n");
+}
+
+// The instrument paused for longer than --idle in the middle of a line: that is no success. The
+// bytes are kept as they came; no job is read from a record cut off.
+TEST_F(TransferTest, ASilenceInTheMiddleOfALineIsNoSuccess) {
+  auto pty = Instrument();
+  const pid_t tool =
+      Spawn({"download", "--port", pty.SlavePath(), "--idle", "0.5", "--to", "measure", "part.txt"});
+  ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
+  const std::string part = kGsiJob.substr(0, kGsiJob.find('\n') + 10);
+  ASSERT_TRUE(Export(pty, tool, part));
+  const RunResult run = Finish(tool);
+  EXPECT_EQ(run.status, 1);
+  const std::string capture = NewestOf(Captures());
+  EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() + ": the download ended in the middle of a line after " +
+                         std::to_string(part.size()) +
+                         " bytes: the instrument may have paused for longer than --idle 0.5; the bytes are kept as "
+                         "received in part.txt and in the capture " +
+                         capture + "; allow longer pauses with a larger --idle\n");
+  EXPECT_EQ(Read("part.txt"), part);
+  EXPECT_EQ(ReadBytes(capture), part);
+}
+
+// Ctrl-C is the Stop button: what arrived is written, the history says "stopped", the status is 130.
+TEST_F(TransferTest, CtrlCEndsAReceptionOrAnUploadAsStopDoes) {
+  {
+    auto pty = Instrument();
+    const pid_t tool = Spawn({"receive", "--port", pty.SlavePath(), "job.txt"});
+    ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
+    const std::string stream = "EST     P1,1.5,C\r\nDI      B,1";
+    ASSERT_TRUE(Export(pty, tool, stream));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadBytes(NewestOf(Captures())) != stream && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(tool, SIGINT);
+    const RunResult run = Finish(tool);
+    EXPECT_EQ(run.status, 130);
+    EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() +
+                           ": 1 lines received (the last line (11 bytes without CR LF) was dropped)\nquorvane-cli: " +
+                           pty.SlavePath() + ": stopped by Ctrl-C\n");
+    EXPECT_EQ(Read("job.txt"), "STA     ,P1,1.5,C,\r\n");
+  }
+  {
+    std::ofstream(dir_ / "codes.cod") << "C1\r\nC2\r\nC3\r\n";
+    auto pty = Instrument();
+    const pid_t tool = Spawn({"send", "--port", pty.SlavePath(), "codes.cod"});
+    ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
+    ASSERT_TRUE(pty.Write("OK\r"));
+    EXPECT_EQ(ReadRecord(pty), "C1\r\n");
+    kill(tool, SIGINT);
+    const RunResult run = Finish(tool);
+    EXPECT_EQ(run.status, 130);
+    EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() + ": 1 of 3 records sent\nquorvane-cli: " +
+                           pty.SlavePath() + ": stopped by Ctrl-C\n");
+  }
+  const RunResult history = Run({"transfers"});
+  EXPECT_NE(history.out.find("\treceive\t"), std::string::npos);
+  EXPECT_NE(history.out.find("\t1 lines\tstopped\t"), std::string::npos) << history.out;
+  EXPECT_NE(history.out.find("\t1 of 3 records\tstopped\t"), std::string::npos) << history.out;
+}
+
+// The disk refuses the job file (a file size limit here, as a full disk would): the file, the
+// system's words and the capture, which holds every byte, are named. Angle lines grow on their way
+// into the table (seconds become D.MMSS), so the job outgrows a limit the capture stays within.
+TEST_F(TransferTest, AJobFileTheDiskRefusesNamesTheCapture) {
+  auto pty = Instrument();
+  const pid_t tool = Spawn({"receive", "--port", pty.SlavePath(), "job.txt"}, 4096);
+  ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
+  std::string job;
+  for (int i = 0; i < 200; ++i) job += "HV      0,0,0\r\n";
+  ASSERT_TRUE(Export(pty, tool, job));
+  const RunResult run = Finish(tool);
+  EXPECT_EQ(run.status, 1);
+  const auto captures = Captures();
+  ASSERT_EQ(captures.size(), 1u);
+  EXPECT_EQ(ReadBytes(captures[0]), job);
+  EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() + ": 200 lines received\nquorvane-cli: " + pty.SlavePath() +
+                         ": cannot write job.txt (File too large); every byte received is kept in the capture " +
+                         captures[0] + "\n");
+  EXPECT_FALSE(fs::exists(dir_ / "job.txt"));
+}
+
+// An instrument set to 7E1 or 7O1, read at 8N1: the bytes are read with the parity bit stripped and
+// the framing is named; bytes in no format still name it.
+TEST_F(TransferTest, ParityBitsReadAsDataNameTheFraming) {
+  // Seven bits carry ASCII only: the job of these tests, not a file with a byte above 127.
+  const std::string& job = kGsiJob;
+  const std::string notes = "hello instrument\r\nnothing to read here\r\n";
+  struct Case {
+    std::string stream;
+    std::string saved;
+    std::string note;
+  };
+  const Case cases[] = {
+      {WithParityBit(job, true), job,
+       "the bytes are 7-bit characters with a parity bit, as an instrument set to 7E1 sends them; they were read "
+       "with the parity bit stripped (set the framing to 7E1)"},
+      {WithParityBit(job, false), job,
+       "the bytes are 7-bit characters with a parity bit, as an instrument set to 7O1 sends them; they were read "
+       "with the parity bit stripped (set the framing to 7O1)"},
+      {WithParityBit(notes, true), WithParityBit(notes, true),
+       "the bytes look like 7-bit characters with a parity bit, as an instrument set to 7E1 sends them: set the "
+       "framing to 7E1 and download again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    auto pty = Instrument();
+    const pid_t tool = Spawn({"download", "--port", pty.SlavePath(), "--idle", "1", "--force", "out.gsi"});
+    ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
+    ASSERT_TRUE(WaitForMarkedErrors(pty.SlavePath()));
+    ASSERT_TRUE(Export(pty, tool, c.stream));
+    const RunResult run = Finish(tool);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.err.starts_with("quorvane-cli: warning: " + pty.SlavePath() + ": " + c.note + "\n")) << run.err;
+    EXPECT_TRUE(Read("out.gsi") == c.saved);
+    EXPECT_TRUE(ReadBytes(NewestOf(Captures())) == c.stream) << "the capture keeps what the port gave";
+  }
+}
+
+// The document's ends hold, and are said: a last line without CR LF is dropped, and an upload the
+// instrument never closed with a request is no success.
+TEST_F(TransferTest, SilentEndsAreSaid) {
+  {
+    auto pty = Instrument();
+    const pid_t tool = Spawn({"receive", "--port", pty.SlavePath(), "job.txt"});
+    ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
+    ASSERT_TRUE(Export(pty, tool, "EST     P1,1.5,C\r\nDI      B,1"));
+    const RunResult run = Finish(tool);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() +
+                           ": 1 lines received (the last line (11 bytes without CR LF) was dropped)\n");
+    EXPECT_EQ(Read("job.txt"), "STA     ,P1,1.5,C,\r\n");
+  }
+  std::ofstream(dir_ / "codes.cod") << "C1\r\nC2\r\n";
+  auto pty = Instrument();
+  const pid_t tool = Spawn({"send", "--port", pty.SlavePath(), "codes.cod"});
+  ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
+  for (const char* record : {"C1\r\n", "C2\r\n"}) {
+    ASSERT_TRUE(pty.Write("OK\r"));
+    EXPECT_EQ(ReadRecord(pty), record);
+  }
+  const RunResult run = Finish(tool);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() + ": 2 of 2 records sent\nquorvane-cli: " +
+                         pty.SlavePath() +
+                         ": the instrument never asked again after the last record, so it may not have taken it\n");
 }
 
 }  // namespace

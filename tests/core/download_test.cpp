@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,13 +23,21 @@ struct Fed {
   bool operator==(const Fed&) const = default;
 };
 
-// The stream fed in pieces of `piece` bytes (0: all at once), then ended by the silence.
-Fed FeedInPieces(std::string_view stream, std::size_t piece, DownloadSettings settings) {
+// The stream fed in pieces of `piece` bytes (0: all at once), then ended by the silence. What the
+// steps gave the capture to keep is, joined, exactly what the download holds: marks never among it.
+Fed FeedInPieces(std::string_view stream, std::size_t piece, DownloadSettings settings,
+                 std::vector<LineMark>* marks = nullptr) {
   Download download;
   download.Start(settings);
   if (piece == 0) piece = stream.size() + 1;
-  for (std::size_t at = 0; at < stream.size(); at += piece) download.Feed(stream.substr(at, piece));
-  download.TimerFired();
+  std::string kept;
+  const auto take = [&](const DownloadStep& step) {
+    kept += step.kept;
+    if (marks) marks->insert(marks->end(), step.marks.begin(), step.marks.end());
+  };
+  for (std::size_t at = 0; at < stream.size(); at += piece) take(download.Feed(stream.substr(at, piece)));
+  take(download.TimerFired());
+  EXPECT_EQ(kept, download.Bytes());
   return {download.Bytes(), download.Lines(), download.LineErrors(), download.HighBytes()};
 }
 
@@ -72,6 +82,98 @@ TEST(Download, PortMarksAreTakenOutAndCountedHoweverTheBytesArrive) {
     settings.markedErrors = c.marked;
     for (std::size_t piece : {0, 1, 2, 3}) EXPECT_EQ(FeedInPieces(c.stream, piece, settings), c.expected) << piece;
   }
+}
+
+// Where the port marked something is told by the position among the instrument's bytes, the marks
+// taken out: a bad character at its own place, a break where it came between two characters.
+TEST(Download, MarksAreNotedWhereTheyCame) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string stream;
+    std::vector<LineMark> marks;
+  };
+  const Case cases[] = {
+      {"AB\xFF\x00"
+       "CD\r\n"s,
+       {{2, false}}},
+      {"\xFF\xFF\xFF\x00\x00"
+       "x\xFF\x00y\r\n"s,
+       {{1, true}, {2, false}}},
+      {"\xFF\x00\x00\xFF\x00\x00"s, {{0, true}, {0, true}}},
+      {"\xFF\xFF\xFF\xFF\r\n"s, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.stream));
+    DownloadSettings settings;
+    settings.markedErrors = true;
+    for (std::size_t piece : {0, 1, 2}) {
+      std::vector<LineMark> marks;
+      FeedInPieces(c.stream, piece, settings, &marks);
+      EXPECT_EQ(marks, c.marks) << piece;
+    }
+  }
+  // In the capture's log they stand on lines of their own.
+  EXPECT_EQ(LogMark({2, false}), "mark 2 error\n");
+  EXPECT_EQ(LogMark({0, true}), "mark 0 break\n");
+}
+
+// The silence ends a download; when its last byte leaves a line open, the instrument may only have
+// paused, and the end may be missing.
+TEST(Download, AnEndInTheMiddleOfALineIsTold) {
+  struct Case {
+    std::string fed;
+    DownloadStep (Download::*end)();
+    bool midLine;
+  };
+  const Case cases[] = {
+      {"*110001+00\r\n*1100", &Download::TimerFired, true}, {"a\r\nb\r\n", &Download::TimerFired, false},
+      {"a\rb\r", &Download::TimerFired, false},             {"a\nb\n", &Download::TimerFired, false},
+      {"a\r\n\x1A", &Download::TimerFired, false},          {"a\r\n\x03", &Download::TimerFired, false},
+      {"a\r\n\x04", &Download::TimerFired, false},          {"a\r\nb", &Download::Stop, false},
+      {"a\r\nb", &Download::PortFailed, false},             {"", &Download::TimerFired, false},
+      {"a\r\x8A", &Download::TimerFired, false},  // LF with its parity bit (7O1 read at 8N1)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.fed));
+    Download download;
+    download.Start({});
+    download.Feed(c.fed);
+    (download.*c.end)();
+    EXPECT_EQ(download.EndedMidLine(), c.midLine);
+  }
+}
+
+// 7-bit characters with their parity bit read as an eighth data bit: every byte's bit count comes
+// out even (7E1) or odd (7O1). The lines are GSI words as in Leica's GSI description.
+TEST(Framing, ParityBitsReadAsDataAreRecognised) {
+  const auto withParity = [](std::string_view text, Parity parity) {
+    std::string bytes(text);
+    for (char& c : bytes) {
+      const auto low = static_cast<unsigned char>(c);
+      const bool odd = std::popcount(low) % 2 == 1;
+      if (odd != (parity == Parity::Odd)) c = static_cast<char>(low | 0x80);
+    }
+    return bytes;
+  };
+  const std::string text = "*110001+0000000000000P01 81..00+0000000012345678 \r\n";
+  struct Case {
+    std::string bytes;
+    std::optional<Parity> parity;
+  };
+  const Case cases[] = {
+      {withParity(text, Parity::Even), Parity::Even},
+      {withParity(text, Parity::Odd), Parity::Odd},
+      {text, std::nullopt},                                   // plain 7-bit text: no top bit anywhere
+      {"Caf\xC3\xA9 \xE6\xB5\x8B\xE9\x87\x8F\r\n", std::nullopt},  // UTF-8: bit counts of both kinds
+      {withParity("AB\r\n", Parity::Even), std::nullopt},     // too few to tell
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(EighthBitParity(c.bytes), c.parity);
+  }
+  EXPECT_EQ(StripEighthBit(withParity(text, Parity::Even)), text);
+  EXPECT_EQ(StripEighthBit(withParity(text, Parity::Odd)), text);
 }
 
 TEST(Download, WaitsForTheFirstByteThenEndsAtTheSilence) {

@@ -39,8 +39,9 @@ TEST(TransferTimer, StopKeepsRowsAndTimerAndDropsTheUnfinishedLine) {
   link.StartReceive(table, Lang::English);
   link.Feed(table, "EST     P,1,C\r\nENZ     1,2");
   const LinkOutput stop = link.Stop();
-  EXPECT_EQ(stop.panel0->Text(Lang::English), "Stop the operation!");
-  EXPECT_EQ(stop.panel0->Text(Lang::Chinese), "停止操作！");
+  EXPECT_EQ(stop.panel0->Text(Lang::English), "Stop the operation! (the last line (11 bytes without CR LF) was dropped)");
+  EXPECT_EQ(stop.panel0->Text(Lang::Chinese), "停止操作！（最后一行（11 字节，没有 CR LF）已丢弃）");
+  EXPECT_EQ(link.LastLineBytes(), 11u);
   EXPECT_TRUE(stop.closePort);
   EXPECT_FALSE(stop.stopTimer);
   EXPECT_FALSE(stop.restartTimerMs);
@@ -129,6 +130,10 @@ TEST(TransferTimer, TheEndSaysWhatTheReceptionLost) {
   };
   const Case cases[] = {
       {"EST     P,1,C\r\n", "Operation is complete!", "操作完成！"},
+      // A last line the silence cut off; blanks and a lone CR after the last line are none.
+      {"EST     P,1,C\r\nENZ     1,2", "Operation is complete! (the last line (11 bytes without CR LF) was dropped)",
+       "操作完成！（最后一行（11 字节，没有 CR LF）已丢弃）"},
+      {"EST     P,1,C\r\n  \t\r", "Operation is complete!", "操作完成！"},
       {"EST     P,1,C\r\n" + overlong + "\r\nDI      B,1,C\r\n",
        "Operation is complete! (1 line longer than 4096 bytes was dropped)",
        "操作完成！（1 行超过 4096 字节，已丢弃）"},

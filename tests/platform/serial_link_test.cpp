@@ -1,5 +1,6 @@
 #include "platform/serial_link.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -135,6 +136,10 @@ TEST_F(SerialLinkTest, ADeviceWeMayNotOpen) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
   ASSERT_EQ(chmod(path.toLocal8Bit().constData(), 0), 0);
+  // The hint names the group that owns the device, whatever the system calls it.
+  const group* owners = getgrnam("tty");
+  ASSERT_NE(owners, nullptr);
+  ASSERT_EQ(chown(path.toLocal8Bit().constData(), static_cast<uid_t>(-1), owners->gr_gid), 0);
   SerialLink locked;
   locked.SetPortName(path);
   std::optional<PortOpenFailure> failure;
@@ -144,6 +149,25 @@ TEST_F(SerialLinkTest, ADeviceWeMayNotOpen) {
   }
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->kind, PortOpenError::NoPermission);
+  EXPECT_EQ(failure->Message(Lang::English),
+            path.toStdString() +
+                ": no permission to open the serial port; on Linux, add your user to the group tty (sudo usermod -aG "
+                "tty $USER) and log in again");
+}
+
+// Bytes that came while the port was closed (an adapter keeps them, as the pseudo-terminal does
+// while the test holds it) are taken at the opening, apart from anything that comes later.
+TEST_F(SerialLinkTest, BytesWaitingAtTheOpeningAreTakenApart) {
+  ASSERT_TRUE(pty->HoldSlave());
+  ASSERT_TRUE(pty->Write("TAIL OF AN EARLIER EXPORT\r\n"));
+  std::string received;
+  QObject::connect(&link, &SerialLink::BytesArrived, [&] { received += link.ReadAll(); });
+  ASSERT_FALSE(link.Open());
+  EXPECT_EQ(link.TakeWaiting(), "TAIL OF AN EARLIER EXPORT\r\n");
+  EXPECT_EQ(link.TakeWaiting(), "") << "taken once";
+  ASSERT_TRUE(pty->Write("EST     P1,1,C\r\n"));
+  EXPECT_TRUE(SpinUntil([&] { return received.size() >= 16; }));
+  EXPECT_EQ(received, "EST     P1,1,C\r\n");
 }
 
 TEST(PortOpenFailureText, EachReasonInPlainWords) {
@@ -163,7 +187,7 @@ TEST(PortOpenFailureText, EachReasonInPlainWords) {
        "ttyUSB0: 无法打开串口 (Unknown error)"},
   };
   for (const auto& c : cases) {
-    const PortOpenFailure failure{c.kind, QStringLiteral("ttyUSB0"), QStringLiteral("Unknown error")};
+    const PortOpenFailure failure{c.kind, QStringLiteral("ttyUSB0"), QStringLiteral("Unknown error"), {}};
     EXPECT_EQ(failure.Message(Lang::English), c.english);
     EXPECT_EQ(failure.Message(Lang::Chinese), c.chinese);
   }

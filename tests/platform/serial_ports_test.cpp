@@ -19,6 +19,22 @@ TEST(SortPortNames, IgnoresCaseAndSortsAsText) {
   EXPECT_EQ(SortPortNames({}), QStringList());
 }
 
+// Without --port a transfer takes a USB adapter when there is one: the built-in ports sort first
+// and are mostly wired to nothing.
+TEST(DefaultPortOf, TheFirstUsbAdapterElseTheFirstPort) {
+  struct Case {
+    std::vector<ListedPort> ports;
+    QString chosen;
+  };
+  const Case cases[] = {
+      {{{"ttyS0", false}, {"ttyS1", false}, {"ttyUSB1", true}, {"ttyUSB0", true}}, "ttyUSB0"},
+      {{{"ttyS1", false}, {"ttyS0", false}}, "ttyS0"},
+      {{{"ttyS0", false}, {"rfcomm0", false}, {"ttyACM0", true}}, "ttyACM0"},
+      {{}, QString()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DefaultPortOf(c.ports), c.chosen) << c.chosen.toStdString();
+}
+
 // The port chooser is editable because pseudo-terminals never show up in the list.
 TEST(ListSerialPorts, SortedAndWithoutPseudoTerminals) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);

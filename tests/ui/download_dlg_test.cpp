@@ -71,6 +71,8 @@ TEST_F(DownloadDlgTest, ADownloadOpensInTheTableWithItsFormatAndWhy) {
     ASSERT_TRUE(instrument->Write(kGsiJob.substr(0, 60)));
     ASSERT_TRUE(WaitFor([&] { return d.CountLabel->text() == QStringLiteral("60 bytes, 0 lines"); }));
     EXPECT_FALSE(d.StartBtn->isEnabled());
+    // The wait for the first byte is over: the silence ends it now.
+    EXPECT_EQ(d.StatusLabel->text(), QStringLiteral("Receiving: the download ends after 1 s of silence."));
     QTest::qWait(500);
     ASSERT_TRUE(instrument->Write(kGsiJob.substr(60)));
   });
@@ -126,6 +128,28 @@ TEST_F(DownloadDlgTest, BytesInNoFormatAreKeptAndTheUserToldWhere) {
                                      transfers[0].rawPath);
   EXPECT_EQ(ReadFile(transfers[0].rawPath), "hello\r\n");
   EXPECT_EQ(w.Grid().RowCount(), 2);
+  // The status bar says the same, and claims no job the table does not show.
+  EXPECT_EQ(w.PanelText(0), dialogs.messages[0]);
+}
+
+// The adapter pulled in the middle: the status bar keeps saying so after the bytes were read.
+TEST_F(DownloadDlgTest, APulledCableStaysSaid) {
+  TForm1& w = Start({});
+  dialogs.messages.clear();  // the start's word that no port is listed
+  ScriptDownload([&](DownloadDlg& d) {
+    ASSERT_TRUE(instrument->Write(kGsiJob.substr(0, 60)));
+    ASSERT_TRUE(WaitFor([&] { return d.CountLabel->text() == QStringLiteral("60 bytes, 0 lines"); }));
+    instrument->CloseMaster();
+  });
+  w.DownloadAction->trigger();
+  EXPECT_TRUE(accepted);
+  const auto transfers = ListTransfers(TransfersFolder());
+  ASSERT_EQ(transfers.size(), 1u);
+  const QString lost = QStringLiteral("The serial port is gone after 60 bytes; what arrived is kept in the capture ") +
+                       transfers[0].rawPath;
+  ASSERT_FALSE(dialogs.messages.isEmpty());
+  EXPECT_EQ(dialogs.messages[0], lost);
+  EXPECT_TRUE(w.PanelText(0).startsWith(lost)) << w.PanelText(0).toStdString();
 }
 
 TEST_F(DownloadDlgTest, AFamilyFillsInThePortSettingsThatStayChangeable) {

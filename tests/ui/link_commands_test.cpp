@@ -63,6 +63,32 @@ class LinkTest : public WindowTest {
   std::optional<PseudoTerminal> instrument;
 };
 
+// Stop, then Receive again: what the instrument sent while the port was closed (the adapter, here
+// the pseudo-terminal, keeps it) is no part of the new reception. Panel 2 says it was set aside;
+// the capture keeps it apart in its log.
+TEST_F(LinkTest, BytesWaitingAtTheStartAreSetAside) {
+  TForm1& w = StartOnTheTerminal();
+  w.ReceiveBtnClick();
+  ASSERT_TRUE(w.ComPort1->isOpen()) << w.PanelText(0).toStdString();
+  w.StopBtnClick();
+  ASSERT_FALSE(w.ComPort1->isOpen());
+  const std::string tail = "EST     OLD,1,C\r\n";
+  ASSERT_TRUE(instrument->Write(tail));
+  w.ReceiveBtnClick();
+  ASSERT_TRUE(w.ComPort1->isOpen()) << w.PanelText(0).toStdString();
+  EXPECT_EQ(w.PanelText(2), QStringLiteral("17 bytes were waiting in the port before the transfer began: they are not "
+                                           "part of it (the capture keeps them apart)"));
+  ASSERT_TRUE(instrument->Write("EST     NEW,1,C\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return w.Grid().Cell(2, 1) == "NEW"; }));
+  EXPECT_EQ(w.Grid().RowCount(), 2);
+  w.StopBtnClick();
+  const auto transfers = ListTransfers(TransfersFolder());
+  ASSERT_FALSE(transfers.empty());
+  EXPECT_EQ(ReadFile(transfers[0].rawPath), "EST     NEW,1,C\r\n");
+  EXPECT_NE(ReadFile(transfers[0].rawPath.chopped(4) + QStringLiteral(".log")).find("\nwaiting 17 EST     OLD,1,C\\r\\n\n"),
+            std::string::npos);
+}
+
 TEST_F(LinkTest, ReceiveAJobThenTheSilenceEndsIt) {
   TForm1& w = StartOnTheTerminal();
   w.ReceiveBtnClick();
@@ -176,7 +202,9 @@ TEST_F(LinkTest, ACutReceptionIsFoundInTheHistoryAndReplayed) {
   ASSERT_TRUE(WaitFor([&] { return w.Link().FLinkBuffer == "DI      P2,1.6"; }));
   instrument.reset();
   ASSERT_TRUE(WaitFor([&] { return !w.ComPort1->isOpen(); }));
-  EXPECT_EQ(w.PanelText(0), QStringLiteral("The serial port is gone; transfer stopped!"));
+  // The line the cable cut is said to be lost; the capture keeps its bytes.
+  EXPECT_EQ(w.PanelText(0), QStringLiteral("The serial port is gone; transfer stopped! (the last line (14 bytes "
+                                           "without CR LF) was dropped)"));
   EXPECT_TRUE(w.HistoryAction->isEnabled());
   const Table live = w.Grid();
   const QString liveCounter = w.PanelText(1);

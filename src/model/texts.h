@@ -390,6 +390,8 @@ enum class TextId {
   UnitGon,
   UnitMil,
   UnitNotStated,
+  UnitLengthAssumed,
+  UnitAngleAssumed,
   UnitsInTable,
   CliInfoFormat,
   CliInfoReason,

@@ -212,7 +212,7 @@ class Reducer {
       return true;
     }
     if (!PossibleDistance(obs)) {
-      Warn(obs.row, TextId::SurveyImpossibleDistance, {NameOf(obs), FormatFixed4(*obs.Slope())});
+      Warn(obs.row, TextId::SurveyImpossibleDistance, {NameOf(obs), FileLength(*obs.Slope(), job_.units, 4, false)});
       return true;
     }
     return false;
@@ -248,7 +248,7 @@ class Reducer {
         double offset = std::hypot(recorded->n - control->n, recorded->e - control->e);
         if (recorded->hasZ && control->hasZ) offset = std::max(offset, std::fabs(recorded->z - control->z));
         if (offset > kStationTolerance) {
-          Warn(record.row, TextId::SurveyStationDiffers, {record.name, FormatFixed3(offset)});
+          Warn(record.row, TextId::SurveyStationDiffers, {record.name, FileLength(offset, job_.units, 3, true)});
         }
       }
     } else if (recorded) {
@@ -443,7 +443,8 @@ class Reducer {
       if (BeyondTolerance(backsight.residualSeconds, backsight.residualMetres)) {
         backsight.beyondTolerance = true;
         Warn(obs.row, TextId::SurveyBacksightBeyond,
-             {NameOf(obs), Seconds1(backsight.residualSeconds), FormatFixed3(backsight.residualMetres)});
+             {NameOf(obs), Seconds1(backsight.residualSeconds),
+              FileLength(backsight.residualMetres, job_.units, 3, true)});
       }
       return;
     }
@@ -483,7 +484,7 @@ class Reducer {
     if (BeyondTolerance(check.residualSeconds, *check.offset)) {
       check.beyondTolerance = true;
       Warn(obs.row, TextId::SurveyCheckBeyond,
-           {NameOf(obs), FormatFixed3(*check.offset), Seconds1(check.residualSeconds)});
+           {NameOf(obs), FileLength(*check.offset, job_.units, 3, true), Seconds1(check.residualSeconds)});
     }
     setup.checks.push_back(std::move(check));
   }
@@ -598,6 +599,12 @@ std::string WarningText(const Failure& what, Lang lang, const ToUtf8& toUtf8) {
   return FormatText(what.id, lang, std::span<const std::string>(args));
 }
 
+std::string WarningWithPlace(const Warning& warning, Lang lang, const ToUtf8& toUtf8) {
+  std::string text = WarningText(warning.what, lang, toUtf8);
+  if (warning.line > 0) return FormatText(TextId::FormatAtLine, lang, {std::to_string(warning.line), text});
+  return FormatText(TextId::SurveyRowWarning, lang, {std::to_string(warning.row), text});
+}
+
 ControlList ControlPoints(const Table& coordinates, LengthUnit unit) {
   const double metres = MetresPer(unit);
   ControlList list;
@@ -624,7 +631,10 @@ ControlList ControlPoints(const Table& coordinates, LengthUnit unit) {
 }
 
 Reduction Reduce(const Job& job, std::span<const KnownPoint> control, const ReduceOptions& options) {
-  return Reducer(job, control, options).Run();
+  Reduction reduction = Reducer(job, control, options).Run();
+  NameFileLines(job, reduction.warnings);
+  reduction.units = job.units;
+  return reduction;
 }
 
 Reduction Reduce(const Table& job, std::span<const KnownPoint> control, const ReduceOptions& options) {

@@ -69,7 +69,8 @@ struct Options {
   bool version = false;
   bool man = false;  // not in the help: the build makes the man page with it
   std::optional<Stop> unknownOption;
-  formats::ReadOptions read;  // --units
+  formats::ReadOptions read;  // --units, --angle-units
+  bool unitsNamed = false;    // --units given: the length unit of the input is known
   std::string toUnits = "m";  // as given, for the message that refuses it
   LengthUnit toUnit = LengthUnit::Metres;
 };
@@ -139,20 +140,23 @@ std::optional<Stop> ApplyOption(std::string_view name, std::string_view value, O
     options.codePage = value;
   } else if (name == "--keep") {
     return ParseKeep(value, options);
-  } else if (name == "--units" || name == "--to-units") {
+  } else if (name == "--units" || name == "--angle-units") {
+    valid = ReadUnitOption(name, value, options.read);
+    options.unitsNamed = options.unitsNamed || name == "--units";
+  } else if (name == "--to-units") {
     const auto unit = LengthUnitNamed(value);
     valid = unit.has_value();
-    (name == "--units" ? options.read.assumedLength : options.toUnit) = unit.value_or(LengthUnit::Metres);
-    if (name == "--to-units") options.toUnits = value;
+    options.toUnit = unit.value_or(LengthUnit::Metres);
+    options.toUnits = value;
   }  // --lang was taken by FindLanguage
   if (valid) return std::nullopt;
   return Usage(options.lang, TextId::CliInvalidValue, {name, value});
 }
 
 std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options& options) {
-  static constexpr std::string_view kWithValue[] = {"--from",      "--to",     "--keep",    "--lang",
-                                                    "--in-layout", "--in-sep", "--layout",  "--sep",
-                                                    "--code-page", "--units",  "--to-units"};
+  static constexpr std::string_view kWithValue[] = {"--from",      "--to",     "--keep",     "--lang",
+                                                    "--in-layout", "--in-sep", "--layout",   "--sep",
+                                                    "--code-page", "--units",  "--to-units", "--angle-units"};
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -193,11 +197,11 @@ std::optional<Stop> ParseArguments(const std::vector<std::string>& args, Options
   return std::nullopt;
 }
 
-Stop Info(const Options& options, std::ostream& out) {
+Stop Info(const Options& options, std::ostream& out, std::ostream& err) {
   const Lang lang = options.lang;
   if (options.operands.size() != 1) return Usage(lang, TextId::CliExpectedOperands, {"info", "FILE"});
   const std::string& path = options.operands[0];
-  if (auto stop = InstrumentInfo(path, lang, out, options.read)) return *stop;
+  if (auto stop = InstrumentInfo(path, lang, out, err, options.read)) return *stop;
   // Counted as the file is read, without making its lines: a large job is summed up in a moment.
   const int probe = ProbeFileKind(path);
   if (probe < 0) return Stop{kExitFailed, path + ": " + std::string(ProbeErrorText(probe, lang))};
@@ -267,7 +271,7 @@ std::optional<Stop> ResolveKinds(Options& options, const std::string& output) {
 }
 
 // OUTPUT handed to `sink` as it is made, or why it cannot be made.
-std::optional<Failure> WriteOutput(const Options& options, const Table& table, std::string_view jobName,
+std::optional<Failure> WriteOutput(const Options& options, const Table& table, std::string_view jobName, bool unitKnown,
                                    ByteSink& sink) {
   const int kind = *options.from == Input::Measure ? dkMeasure : dkCoordinate;
   switch (*options.to) {
@@ -275,7 +279,7 @@ std::optional<Failure> WriteOutput(const Options& options, const Table& table, s
     case Output::Gts7: WriteGts7(table, options.keep, jobName, sink); break;
     case Output::Coordinate:
       return WriteExport(table, kind, *options.layout, options.separator.value_or(','), sink, {options.toUnit});
-    case Output::Dxf: return WriteExport(table, kind, kDxfItemIndex, ',', sink, {options.toUnit});
+    case Output::Dxf: return WriteExport(table, kind, kDxfItemIndex, ',', sink, {options.toUnit, false, unitKnown});
     case Output::Code: WriteCodeList(table, sink); break;
   }
   return std::nullopt;
@@ -325,15 +329,17 @@ Stop Convert(Options& options, std::ostream& err) {
 
   Table table;
   bool rowsAreLines = false;
+  survey::JobUnits units;
   if (auto stop =
           LoadInputTable(*options.from, options.inLayout.value_or(0), options.inSeparator.value_or(','), input, table,
-                         lang, {options.instrument, detect, nullptr, &err, options.read}, &rowsAreLines)) {
+                         lang, {options.instrument, detect, nullptr, &err, options.read, &units}, &rowsAreLines)) {
     return *stop;
   }
   // Written as it is made; a conversion error on the way leaves any earlier OUTPUT as it was.
   const std::string jobName = JobNameCells(output, codePage);
-  auto failure =
-      WriteFileAtomically(output, [&](ByteSink& sink) { return WriteOutput(options, table, jobName, sink); });
+  auto failure = WriteFileAtomically(output, [&](ByteSink& sink) {
+    return WriteOutput(options, table, jobName, units.lengthStated || options.unitsNamed, sink);
+  });
   if (failure && failure->line > 0) {
     // A value of INPUT that cannot be converted: the row it stands in, which is its line when rows are lines.
     if (rowsAreLines) failure->file = input;
@@ -385,7 +391,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                ? Usage(options.lang, TextId::CliExpectedOperands, {"help", "COMMAND"})
                : Help(options, options.operands.empty() ? std::string_view() : options.operands[0], out);
   } else if (options.command == "info") {
-    stop = Info(options, out);
+    stop = Info(options, out, err);
   } else if (options.command == "convert") {
     stop = Convert(options, err);
   } else {

@@ -119,7 +119,7 @@ std::optional<Stop> RefuseComputationOutputs(const CommandOptions& options, cons
 }
 
 std::optional<Failure> WriteComputedPoints(const std::string& path, std::span<const survey::ReducedPoint> points,
-                                           bool drawing, int layout, char separator, LengthUnit unit) {
+                                           bool drawing, int layout, char separator, LengthUnit unit, bool unitKnown) {
   // A drawing's readers refuse an empty coordinate, so a point without height stands at zero there.
   const PointSource source = [&](const PointVisitor& onPoint) {
     int row = 0;
@@ -130,7 +130,7 @@ std::optional<Failure> WriteComputedPoints(const std::string& path, std::span<co
   };
   return WriteFileAtomically(path, [&](ByteSink& sink) {
     // The coordinates were computed in the unit asked for, rounded once.
-    return WriteExport(source, drawing ? kDxfItemIndex : layout, separator, sink, {unit, true});
+    return WriteExport(source, drawing ? kDxfItemIndex : layout, separator, sink, {unit, true, unitKnown});
   });
 }
 
@@ -226,6 +226,28 @@ bool LengthUnitOption(const CommandOptions& options, std::string_view name, Leng
   const std::optional<LengthUnit> named = LengthUnitNamed(value->second);
   if (named) unit = *named;
   return named.has_value();
+}
+
+bool ReadUnitOption(std::string_view name, std::string_view value, formats::ReadOptions& read) {
+  if (name == "--units") {
+    const std::optional<LengthUnit> unit = LengthUnitNamed(value);
+    if (unit) read.assumedLength = *unit;
+    return unit.has_value();
+  }
+  if (name == "--angle-units") {
+    const std::optional<formats::AngleUnit> unit = formats::AngleUnitNamed(value);
+    if (unit) read.assumedAngle = *unit;
+    return unit.has_value();
+  }
+  return false;
+}
+
+std::optional<std::string_view> ReadUnitOptionsFrom(const CommandOptions& options, formats::ReadOptions& read) {
+  for (const std::string_view name : kReadUnitOptions) {
+    const auto value = options.values.find(name);
+    if (value != options.values.end() && !ReadUnitOption(name, value->second, read)) return name;
+  }
+  return std::nullopt;
 }
 
 Stop InputFailure(const std::string& input, const Failure& failure, Lang lang) {

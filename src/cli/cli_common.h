@@ -99,9 +99,20 @@ struct InstrumentSource {
   std::optional<survey::Job>* job = nullptr;
   // Where the lines a reader skipped are listed.
   std::ostream* notes = nullptr;
-  // The length unit of a file that states none (--units).
+  // The units of a file that states none (--units, --angle-units).
   formats::ReadOptions read{};
+  // Where the file's units go, when the caller needs them (a drawing of a
+  // job whose unit nobody knows declares none).
+  survey::JobUnits* units = nullptr;
 };
+
+// The options that tell a reader the units of a file that states none:
+// --units m|ft|usft and --angle-units gon|dms|deg.
+inline constexpr std::string_view kReadUnitOptions[] = {"--units", "--angle-units"};
+// One of them into `read`; false for a value that names no unit (or another option).
+bool ReadUnitOption(std::string_view name, std::string_view value, formats::ReadOptions& read);
+// Both from a command's options; gives the name of an option whose value is wrong.
+std::optional<std::string_view> ReadUnitOptionsFrom(const CommandOptions& options, formats::ReadOptions& read);
 
 // A length unit option, m, ft (the international foot) or usft (the US survey
 // foot): --units (a file that states none), --known-units (the control list's
@@ -141,9 +152,10 @@ std::optional<Stop> RefuseComputationOutputs(const CommandOptions& options, cons
 
 // Computed points written to OUTPUT: a coordinate file in `layout` (or,
 // with `drawing`, a DXF drawing), lengths in `unit`, straight from the
-// points without a table in between.
+// points without a table in between. A drawing declares no unit unless `unitKnown`.
 std::optional<Failure> WriteComputedPoints(const std::string& path, std::span<const survey::ReducedPoint> points,
-                                           bool drawing, int layout, char separator, LengthUnit unit);
+                                           bool drawing, int layout, char separator, LengthUnit unit,
+                                           bool unitKnown = true);
 
 // "control.txt, line 4: N 'x' is not a number; ...": why a control list's row is no point.
 std::string ControlRowText(const std::string& path, const Failure& why, Lang lang);

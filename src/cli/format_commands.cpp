@@ -9,7 +9,22 @@ namespace quorvane::cli {
 
 bool IsInstrumentSource(std::string_view name) { return name == "auto" || formats::FindFormat(name) != nullptr; }
 
-std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostream& out,
+namespace {
+
+// The units a file does not state, each as the unit it was read in, for standard error.
+void SayAssumedUnits(const std::string& path, const formats::InstrumentJob& job, Lang lang, std::ostream& err) {
+  if (job.units.size() < 2) return;
+  if (!job.lengthStated)
+    err << kProgram << FormatText(TextId::UnitLengthAssumed, lang, {path, std::string(Text(job.units[0], lang))})
+        << '\n';
+  if (!job.angleStated)
+    err << kProgram << FormatText(TextId::UnitAngleAssumed, lang, {path, std::string(Text(job.units[1], lang))})
+        << '\n';
+}
+
+}  // namespace
+
+std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostream& out, std::ostream& err,
                                    const formats::ReadOptions& read) {
   const formats::InstrumentFileLoad load = formats::ReadInstrumentFile(path, {}, lang, read);
   if (!load.matched) {
@@ -23,6 +38,7 @@ std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostr
   // The format is named even when the file holds nothing it can read.
   if (load.error) return Stop{kExitFailed, *load.error};
   const formats::InstrumentJob& job = load.job;
+  SayAssumedUnits(path, job, lang, err);
   out << FormatText(TextId::CliInfoUnits, lang, {job.UnitsText(lang)}) << '\n'
       << FormatText(TextId::CliInfoSetups, lang, {std::to_string(job.setups)}) << '\n'
       << FormatText(TextId::CliInfoObservations, lang, {std::to_string(job.observations)}) << '\n'
@@ -41,10 +57,12 @@ std::optional<Stop> LoadInstrumentTable(const std::string& path, const Instrumen
   if (load.error && (read || !instrument.source.empty())) return Stop{kExitFailed, *load.error};
   if (!read) return std::nullopt;
   if (instrument.notes) {
+    SayAssumedUnits(path, load.job, lang, *instrument.notes);
     for (const Failure& skipped : load.job.skipped) {
       *instrument.notes << kProgram << path << ": " << formats::LineFailureText(skipped, lang) << '\n';
     }
   }
+  if (instrument.units) *instrument.units = load.job.job.units;
   // A caller that takes the job computes from it and has no use for its rows.
   if (instrument.job) {
     *instrument.job = std::move(load.job.job);

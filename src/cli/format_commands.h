@@ -16,7 +16,8 @@ bool IsInstrumentSource(std::string_view name);
 
 // `info` of a file in another instrument's format: its lines, or nullopt when
 // the file is one of our own (or cannot be probed), to be told as before.
-std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostream& out,
+// A unit the file does not state is said on `err` as well.
+std::optional<Stop> InstrumentInfo(const std::string& path, Lang lang, std::ostream& out, std::ostream& err,
                                    const formats::ReadOptions& read = {});
 
 // Reads INPUT with the reader of `instrument.source` ("auto" or empty: the

@@ -25,9 +25,9 @@ namespace quorvane::cli {
 namespace {
 
 constexpr std::string_view kWithValue[] = {
-    "--lang",  "--known",     "--known-layout", "--known-sep",   "--refraction", "--report",
-    "--to",    "--layout",    "--sep",          "--code-page",   "--orient",     "--origin",
-    "--scale", "--tolerance", "--units",        "--known-units", "--to-units",   "--repeated"};
+    "--lang",   "--known",       "--known-layout", "--known-sep", "--refraction", "--report", "--to",
+    "--layout", "--sep",         "--code-page",    "--orient",    "--origin",     "--scale",  "--tolerance",
+    "--units",  "--known-units", "--to-units",     "--repeated",  "--angle-units"};
 // The computations of a name computed more than once that are written, as --repeated names them.
 constexpr std::pair<std::string_view, survey::RepeatedRule> kRepeatedRules[] = {{"all", survey::RepeatedRule::All},
                                                                                 {"mean", survey::RepeatedRule::Mean},
@@ -40,20 +40,20 @@ constexpr std::size_t kRepeatedNamesShown = 10;
 struct Request : ComputationFiles {
   std::string report;
   survey::ReduceOptions reduce;
-  formats::ReadOptions read;  // --units
+  formats::ReadOptions read;  // --units, --angle-units
   survey::RepeatedRule repeated = survey::RepeatedRule::All;
 };
 
 std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
-  if (auto stop =
-          OnlyOptions(options, {"--known", "--known-layout", "--known-sep", "--refraction", "--report", "--to",
-                                "--layout", "--sep", "--code-page", "--force", "--orient", "--origin", "--scale",
-                                "--tolerance", "--units", "--known-units", "--to-units", "--repeated"}))
+  if (auto stop = OnlyOptions(
+          options, {"--known", "--known-layout", "--known-sep", "--refraction", "--report", "--to", "--layout", "--sep",
+                    "--code-page", "--force", "--orient", "--origin", "--scale", "--tolerance", "--units",
+                    "--known-units", "--to-units", "--repeated", "--angle-units"}))
     return stop;
   if (const auto bad = ReduceOptionsFrom(options, request.reduce)) return InvalidValue(options, *bad);
   if (auto stop = ParseComputationFiles(options, request)) return stop;
   request.report = ValueOf(options, "--report");
-  if (!LengthUnitOption(options, "--units", request.read.assumedLength)) return InvalidValue(options, "--units");
+  if (const auto bad = ReadUnitOptionsFrom(options, request.read)) return InvalidValue(options, *bad);
   if (options.values.contains("--repeated")) {
     const std::string rule = ValueOf(options, "--repeated");
     const auto named = std::find_if(std::begin(kRepeatedRules), std::end(kRepeatedRules),
@@ -102,13 +102,8 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
   if (auto stop = LoadJobInput(request.input, {{}, true, nullptr, &err, request.read}, lang, job)) return *stop;
 
   const survey::Reduction reduction = survey::Reduce(job, control, request.reduce);
-  for (const survey::Warning& warning : reduction.warnings) {
-    const std::string text = survey::WarningText(warning.what, lang, toUtf8);
-    // Row 0 is the job as a whole, or the control list, whose warnings name its lines.
-    err << kProgram
-        << (warning.row > 0 ? FormatText(TextId::SurveyRowWarning, lang, {std::to_string(warning.row), text}) : text)
-        << '\n';
-  }
+  for (const survey::Warning& warning : reduction.warnings)
+    err << kProgram << survey::WarningWithPlace(warning, lang, toUtf8) << '\n';
   err << kProgram
       << FormatText(TextId::SurveySummary, lang,
                     {std::to_string(reduction.setups.size()), std::to_string(reduction.points.size()),
@@ -127,8 +122,10 @@ Stop Reduce(const CommandOptions& options, std::ostream& err) {
                                                        : survey::PointsToWrite(reduction, request.repeated);
   const std::span<const survey::ReducedPoint> points =
       request.repeated == survey::RepeatedRule::All ? std::span<const survey::ReducedPoint>(reduction.points) : chosen;
+  // A drawing of a job whose length unit neither the file nor the user states declares none.
+  const bool unitKnown = job.units.lengthStated || options.values.contains("--units");
   if (auto failure = WriteComputedPoints(request.output, points, request.drawing, request.layout, request.separator,
-                                         request.toUnit))
+                                         request.toUnit, unitKnown))
     return Stop{kExitFailed, failure->Message(lang)};
   return {kExitOk, {}};
 }

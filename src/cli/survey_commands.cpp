@@ -27,22 +27,24 @@
 namespace quorvane::cli {
 namespace {
 
-constexpr std::string_view kTraverseValues[] = {"--lang",      "--stations",    "--known",    "--known-layout",
-                                                "--known-sep", "--known-units", "--to-units", "--report",
-                                                "--to",        "--layout",      "--sep",      "--code-page"};
+constexpr std::string_view kTraverseValues[] = {
+    "--lang",   "--stations", "--known",  "--known-layout", "--known-sep", "--known-units", "--to-units",
+    "--report", "--to",       "--layout", "--sep",          "--code-page", "--units",       "--angle-units"};
 constexpr std::string_view kTraverseFlags[] = {"--closed", "--link"};
 constexpr std::string_view kAdjustValues[] = {"--lang",         "--known",           "--known-layout",
                                               "--known-sep",    "--known-units",     "--to-units",
                                               "--fix",          "--sigma-direction", "--sigma-distance",
                                               "--sigma-zenith", "--report",          "--gama",
                                               "--to",           "--layout",          "--sep",
-                                              "--code-page"};
+                                              "--code-page",    "--units",           "--angle-units"};
 
 // What both commands ask for, checked before anything is read.
 struct Request : ComputationFiles {
   std::string command;
   std::string report;
   std::string gama;
+  formats::ReadOptions read;  // --units, --angle-units
+  bool unitsNamed = false;
 };
 
 std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
@@ -50,6 +52,8 @@ std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request
   if (auto stop = ParseComputationFiles(options, request)) return stop;
   request.report = ValueOf(options, "--report");
   request.gama = ValueOf(options, "--gama");
+  if (const auto bad = ReadUnitOptionsFrom(options, request.read)) return InvalidValue(options, *bad);
+  request.unitsNamed = options.values.contains("--units");
   return std::nullopt;
 }
 
@@ -93,10 +97,12 @@ class Session {
                                     lang_, control, err_))
       return stop;
     // Another instrument's file is read by the format its content shows.
-    if (auto stop = LoadJobInput(request.input, {{}, true, nullptr, &err_}, lang_, job_)) return stop;
+    if (auto stop = LoadJobInput(request.input, {{}, true, nullptr, &err_, request.read}, lang_, job_)) return stop;
     for (const survey::UnreadRecord& unread : job_.unread)
       SayRow(unread.line, survey::WarningText(unread, lang_, toUtf8_));
     sights_ = survey::SightsOfJob(job_, control);
+    input_ = request.input;
+    unitKnown_ = job_.units.lengthStated || request.unitsNamed;
     Warn(sights_.orphans);
     return std::nullopt;
   }
@@ -108,14 +114,31 @@ class Session {
   void SayRow(int row, const std::string& text) const {
     Say(row > 0 ? FormatText(TextId::SurveyRowWarning, lang_, {std::to_string(row), text}) : text);
   }
-  void Warn(const std::vector<survey::Warning>& notices) const {
-    for (const survey::Warning& notice : notices) SayRow(notice.row, survey::WarningText(notice.what, lang_, toUtf8_));
+  // The file lines of warnings about a job read from another maker's file, for the report too.
+  void NameLines(std::vector<survey::Warning>& warnings) const { survey::NameFileLines(job_, warnings); }
+
+  // Each about the line of another maker's file it was read from, else its row.
+  void Warn(std::vector<survey::Warning> notices) const {
+    survey::NameFileLines(job_, notices);
+    for (const survey::Warning& notice : notices) {
+      if (notice.line > 0) {
+        Say(survey::WarningWithPlace(notice, lang_, toUtf8_));
+      } else {
+        SayRow(notice.row, survey::WarningText(notice.what, lang_, toUtf8_));
+      }
+    }
   }
 
-  // A computation's failure, names in UTF-8, with the row it is about.
+  // A computation's failure, names in UTF-8, with the row it is about (the file's line, when it has one).
   Stop Failed(const Failure& failure) const {
     std::string text = survey::WarningText(failure, lang_, toUtf8_);
-    if (failure.line > 0) text += FormatText(TextId::AtRow, lang_, {std::to_string(failure.line)});
+    survey::Warning place{failure.line, failure};
+    survey::NameFileLines(job_, std::span(&place, 1));
+    if (place.line > 0) {
+      text += FormatText(TextId::AtFileLine, lang_, {input_, std::to_string(place.line)});
+    } else if (failure.line > 0) {
+      text += FormatText(TextId::AtRow, lang_, {std::to_string(failure.line)});
+    }
     return Stop{kExitFailed, text};
   }
 
@@ -123,7 +146,7 @@ class Session {
   std::optional<Stop> WriteCoordinates(const Request& request, std::vector<survey::ReducedPoint> points) const {
     survey::TakeCodes(points, job_);
     if (auto failure = WriteComputedPoints(request.output, points, request.drawing, request.layout, request.separator,
-                                           request.toUnit))
+                                           request.toUnit, unitKnown_))
       return Stop{kExitFailed, failure->Message(lang_)};
     return std::nullopt;
   }
@@ -140,6 +163,8 @@ class Session {
   std::ostream& err_;
   survey::Job job_;
   survey::JobSights sights_;
+  std::string input_;
+  bool unitKnown_ = true;  // a drawing declares the unit only when the file or the user states it
 };
 
 Stop Traverse(const CommandOptions& options, std::ostream& err) {
@@ -172,9 +197,10 @@ Stop Traverse(const CommandOptions& options, std::ostream& err) {
                                         ? survey::TraverseKind::Loop
                                         : survey::LikelyTraverseKind(chain, sights.known);
 
-  const Result<survey::Traverse> result = survey::ComputeTraverse(chain, sights.known, kind);
+  Result<survey::Traverse> result = survey::ComputeTraverse(chain, sights.known, kind);
   if (!result) return session.Failed(result.Error());
-  const survey::Traverse& traverse = result.Value();
+  survey::Traverse& traverse = result.Value();
+  session.NameLines(traverse.warnings);
   session.Warn(traverse.warnings);
   session.Say(FormatText(
       TextId::TraverseSummary, lang,
@@ -252,9 +278,10 @@ Stop Adjust(const CommandOptions& options, std::ostream& err) {
     }
   }
 
-  const Result<survey::Adjustment> result = survey::AdjustNetwork(sights.setups, sights.known, adjust);
+  Result<survey::Adjustment> result = survey::AdjustNetwork(sights.setups, sights.known, adjust);
   if (!result) return session.Failed(result.Error());
-  const survey::Adjustment& adjustment = result.Value();
+  survey::Adjustment& adjustment = result.Value();
+  session.NameLines(adjustment.warnings);
   session.Warn(adjustment.warnings);
   session.Say(FormatText(TextId::AdjustSummary, lang,
                          {std::to_string(adjustment.points.size()), std::to_string(adjustment.observations.size()),

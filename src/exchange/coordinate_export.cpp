@@ -126,7 +126,7 @@ std::optional<Failure> WriteExport(const PointSource& points, int layout, char s
   const bool drawing = layout == kDxfItemIndex;
   std::string& out = sink.Buffer();
   if (drawing) {
-    out += DxfHead(lengths.unit);
+    out += DxfHead(lengths.known ? std::optional<LengthUnit>(lengths.unit) : std::nullopt);
     out += "\r\n";
   }
   std::optional<Failure> failure;

@@ -49,6 +49,9 @@ void AppendPointLine(std::string& out, const PointTexts& point, int layout, char
 struct ExportLengths {
   LengthUnit unit = LengthUnit::Metres;
   bool inUnit = false;
+  // False when nobody knows the unit (a file that states none, read as the
+  // default): the drawing then declares none rather than a false one.
+  bool known = true;
 
   bool Converts() const { return unit != LengthUnit::Metres && !inUnit; }
 };

@@ -65,8 +65,8 @@ std::optional<Failure> AppendDxfPointBlock(std::string& out, const PointTexts& p
   return std::nullopt;
 }
 
-std::string DxfHead(LengthUnit unit) {
-  return "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$INSUNITS\r\n 70\r\n" + std::to_string(InsUnits(unit)) +
+std::string DxfHead(std::optional<LengthUnit> unit) {
+  return "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$INSUNITS\r\n 70\r\n" + std::to_string(unit ? InsUnits(*unit) : 0) +
          "\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0";
 }
 

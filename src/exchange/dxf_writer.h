@@ -17,7 +17,8 @@ namespace quorvane {
 // entry are its own.
 
 // Ends with the group code that opens the first point block (or the end).
-std::string DxfHead(LengthUnit unit = LengthUnit::Metres);
+// Without a unit the header says "unitless" ($INSUNITS 0).
+std::string DxfHead(std::optional<LengthUnit> unit = LengthUnit::Metres);
 std::string_view DxfEnd();
 
 // A circle of radius 0.07 at E, N, Z as they stand, the code as text at

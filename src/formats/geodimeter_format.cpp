@@ -281,6 +281,7 @@ void Reader::Unread() {
 }
 
 void Reader::Flush(const Block& block) {
+  rows_.AtLine(block.line);
   if (block.start == "2") {
     Station(block);
   } else if (block.start == "62") {

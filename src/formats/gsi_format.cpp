@@ -294,6 +294,7 @@ JobRead Reader::Read(std::string_view bytes) {
   const std::vector<SourceLine> lines = SplitSourceLines(bytes);
   rows_.Reserve(lines.size());
   for (const SourceLine& line : lines) {
+    rows_.AtLine(line.number);
     const auto words = WordsOf(line.text);
     if (!words) {
       job_.skipped.push_back(Failure{TextId::FormatExpectedWord, {}, {}, line.number});

@@ -180,6 +180,8 @@ JobRead Reader::Read(std::string_view bytes) {
       continue;
     }
     key_ = *key;
+    // A point's values follow on the lines after the one that names it: its record is that line's.
+    if (key_ != "XYZ" && key_ != "HV" && key_ != "SD" && key_ != "HD") rows_.AtLine(line.number);
     fields_ = line.text.size() > 8 ? SplitFields(line.text.substr(8)) : std::vector<std::string_view>{};
     values_ = RecordValues(line.number);
     if (key_ == "UNITS") {

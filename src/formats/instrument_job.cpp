@@ -56,6 +56,7 @@ JobRead Finish(InstrumentJob job, LengthUnit length, AngleUnit angle) {
     return {std::nullopt, Failure{TextId::FormatNoRecords}};
   }
   job.units = {UnitText(length), UnitText(angle)};
+  job.job.units = {length, job.lengthStated, std::string(UnitSymbol(angle)), job.angleStated};
   return {std::move(job), {}};
 }
 
@@ -63,9 +64,10 @@ std::string InstrumentJob::UnitsText(Lang lang) const {
   std::string text;
   for (std::size_t i = 0; i < units.size(); ++i) {
     if (!text.empty()) text += ", ";
-    // The length unit comes first; an assumed one is said to be so.
+    // The length unit comes first, then the angle unit; an assumed one is said to be so.
     const std::string unit(Text(units[i], lang));
-    text += i == 0 && !lengthStated ? FormatText(TextId::UnitNotStated, lang, {unit}) : unit;
+    const bool stated = i == 0 ? lengthStated : angleStated;
+    text += stated ? unit : FormatText(TextId::UnitNotStated, lang, {unit});
   }
   // Whatever the file's units, the rows hold metres and D.MMSS.
   return FormatText(TextId::UnitsInTable, lang, {text});
@@ -140,6 +142,23 @@ TextId UnitText(AngleUnit unit) {
     case AngleUnit::Mil: return TextId::UnitMil;
   }
   return TextId::UnitDms;
+}
+
+std::string_view UnitSymbol(AngleUnit unit) {
+  switch (unit) {
+    case AngleUnit::Dms: return "dms";
+    case AngleUnit::Degrees: return "deg";
+    case AngleUnit::Gon: return "gon";
+    case AngleUnit::Mil: return "mil";
+  }
+  return "dms";
+}
+
+std::optional<AngleUnit> AngleUnitNamed(std::string_view symbol) {
+  for (const AngleUnit unit : {AngleUnit::Gon, AngleUnit::Dms, AngleUnit::Degrees}) {
+    if (UnitSymbol(unit) == symbol) return unit;
+  }
+  return std::nullopt;
 }
 
 TextId UnitText(LengthUnit unit) {
@@ -330,6 +349,7 @@ survey::JobRecord& JobBuilder::Push(survey::RecordKind kind, std::string_view na
   record.name = name;
   record.code = code;
   record.SetHeight(height);
+  record.line = line_;
   // Two table rows a record, after the header row.
   record.row = 2 * static_cast<int>(job_.job.records.size()) - 1;
   return record;

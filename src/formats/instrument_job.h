@@ -75,11 +75,16 @@ using quorvane::LengthUnit;
 struct ReadOptions {
   LengthUnit assumedLength = LengthUnit::Metres;
   // The angle unit of a file that does not state one; unset: the reader chooses from the values.
-  std::optional<AngleUnit> assumedAngle;
+  std::optional<AngleUnit> assumedAngle{};
 };
 
 TextId UnitText(AngleUnit unit);
 TextId UnitText(LengthUnit unit);
+// "dms", "deg", "gon" and "mil": the names --angle-units takes and reports state.
+using quorvane::UnitSymbol;
+std::string_view UnitSymbol(AngleUnit unit);
+// The angle units a user may name for a file that states none.
+std::optional<AngleUnit> AngleUnitNamed(std::string_view symbol);
 
 // A strict decimal number (optional sign, digits, optional fraction).
 std::optional<double> ParseNumber(std::string_view text);
@@ -137,6 +142,9 @@ class JobBuilder {
  public:
   explicit JobBuilder(InstrumentJob& job) : job_(job) {}
 
+  // The file line the records pushed from now on are read from.
+  void AtLine(int line) { line_ = line; }
+
   // Room for about this many records (a file's line count), so a large job is not moved as it grows.
   void Reserve(std::size_t records) { job_.job.records.reserve(records); }
 
@@ -171,6 +179,7 @@ class JobBuilder {
   survey::JobRecord& Push(survey::RecordKind kind, std::string_view name, std::optional<double> height,
                           std::string_view code);
   InstrumentJob& job_;
+  int line_ = 0;
 };
 
 // The points a data collector knows while it reads a file, by name: given

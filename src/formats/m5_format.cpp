@@ -505,6 +505,7 @@ JobRead Reader::Read(std::string_view bytes) {
   const std::vector<SourceLine> lines = SplitSourceLines(bytes);
   rows_.Reserve(lines.size());
   for (const SourceLine& source : lines) {
+    rows_.AtLine(source.number);
     const auto parsed = ParseLine(source.text);
     if (!parsed) {
       job_.skipped.push_back(UnknownRecord(source.number, TrimBlanks(source.text.substr(0, 8))));

@@ -164,6 +164,7 @@ JobRead Reader::Read(std::string_view bytes) {
   const std::vector<SourceLine> lines = SplitSourceLines(bytes);
   rows_.Reserve(lines.size());
   for (const SourceLine& line : lines) {
+    rows_.AtLine(line.number);
     if (line.text.starts_with('*')) continue;
     fields_ = SplitFields(line.text);
     const std::string_view key = fields_[0];

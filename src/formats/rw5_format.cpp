@@ -215,6 +215,7 @@ JobRead Reader::Read(std::string_view bytes) {
   rows_.Reserve(lines.size());
   known_.Reserve(lines.size());
   for (const SourceLine& line : lines) {
+    rows_.AtLine(line.number);
     if (line.text.starts_with("--")) continue;
     const std::string_view key = KeyOf(line.text);
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {

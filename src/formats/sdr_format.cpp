@@ -261,6 +261,7 @@ JobRead Reader::Read(std::string_view bytes) {
   const std::vector<SourceLine> lines = SplitSourceLines(bytes);
   rows_.Reserve(lines.size());
   for (const SourceLine& line : lines) {
+    rows_.AtLine(line.number);
     const auto type = TypeOf(line.text);
     key_ = std::string(line.text.substr(0, std::min<std::size_t>(4, line.text.size())));
     if (!type || std::find(kKnown.begin(), kKnown.end(), *type) == kKnown.end()) {

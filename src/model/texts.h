@@ -403,6 +403,8 @@ enum class TextId {
   UnitGon,
   UnitMil,
   UnitNotStated,
+  UnitLengthAssumed,
+  UnitAngleAssumed,
   UnitsInTable,
   CliInfoFormat,
   CliInfoReason,

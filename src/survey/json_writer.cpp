@@ -70,14 +70,21 @@ void AppendWarnings(std::string& out, std::span<const Warning> warnings, Lang la
   AppendList(out, warnings, [&](std::string& to, const Warning& warning) {
     Members members(to);
     members.Integer("row", warning.row);
+    // A job read from another maker's file names the file's line as well.
+    if (warning.line > 0) members.Integer("line", warning.line);
     members.String("text", WarningText(warning.what, lang, toUtf8));
   });
 }
 
-void AppendUnits(Members& report, LengthUnit output) {
+void AppendUnits(Members& report, LengthUnit output, const JobUnits* file) {
   Members units(report.Key("units"));
   units.String("lengths", UnitSymbol(LengthUnit::Metres));
   units.String("output", UnitSymbol(output));
+  if (!file) return;
+  units.String("file_length", UnitSymbol(file->length));
+  units.Bool("file_length_assumed", !file->lengthStated);
+  units.String("file_angle", file->angle);
+  units.Bool("file_angle_assumed", !file->angleStated);
 }
 
 }  // namespace quorvane::survey::json

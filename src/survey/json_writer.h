@@ -39,8 +39,10 @@ class Members {
 };
 
 // "units": {"lengths": "m", "output": "ft"}: a report's lengths are metres
-// whatever unit its coordinates were written in (`output`).
-void AppendUnits(Members& report, LengthUnit output);
+// whatever unit its coordinates were written in (`output`). With `file`,
+// also the job file's units and whether each was assumed, the file stating none:
+// "file_length": "usft", "file_length_assumed": true, "file_angle": "gon", "file_angle_assumed": false.
+void AppendUnits(Members& report, LengthUnit output, const JobUnits* file = nullptr);
 
 // A list of objects, one a line.
 template <class Items, class Append>

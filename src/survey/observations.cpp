@@ -251,4 +251,24 @@ Job JobFromMeasureText(std::string_view text) {
   return job;
 }
 
+std::string FileLength(double metres, const JobUnits& units, int decimals, bool withUnit) {
+  const double value = metres / MetresPer(units.length);
+  std::string text = decimals == 3 ? FormatFixed3(value) : FormatFixed4(value);
+  if (withUnit) {
+    text += ' ';
+    text += UnitSymbol(units.length);
+  }
+  return text;
+}
+
+void NameFileLines(const Job& job, std::span<Warning> warnings) {
+  const std::vector<JobRecord>& records = job.records;
+  for (Warning& warning : warnings) {
+    // Records stand in row order; an unread row has no record and keeps no line.
+    const auto at = std::lower_bound(records.begin(), records.end(), warning.row,
+                                     [](const JobRecord& record, int row) { return record.row < row; });
+    warning.line = at != records.end() && at->row == warning.row ? at->line : 0;
+  }
+}
+
 }  // namespace quorvane::survey

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/length_units.h"
 #include "model/result.h"
 #include "model/table.h"
 
@@ -115,10 +117,27 @@ using UnreadRecord = Failure;
 struct Warning {
   int row = 0;
   Failure what;
+  // The line of another maker's file the row's record was read from (0: the
+  // job is the table's own), which the fronts name instead of the row.
+  int line = 0;
 };
 inline Warning WarningAt(int row, TextId id, FailureArgs args = {}) {
   return Warning{row, Failure{id, std::move(args), {}, row}};
 }
+
+// The units of the file a job was read from, and whether the file states
+// them; an angle unit by its option name (dms, deg, gon, mil). A table's job
+// is in metres and D.MMSS, as the table holds them.
+struct JobUnits {
+  LengthUnit length = LengthUnit::Metres;
+  bool lengthStated = true;
+  std::string angle = "dms";
+  bool angleStated = true;
+};
+
+// A length in metres as the file's unit gives it: three or four decimals, then
+// the unit's symbol when `withUnit`.
+std::string FileLength(double metres, const JobUnits& units, int decimals, bool withUnit);
 
 // A job as numbers: what the readers produce, what the table's measurement
 // rows are written from and read back into, and what the computations take.
@@ -128,7 +147,14 @@ struct Job {
   // A scale factor the file states for horizontal distances (grid over
   // ground); the reduction applies it unless told otherwise.
   std::optional<double> scaleFactor;
+  // The file's units: lengths are quoted in them where the user compares
+  // with the file, and an unstated unit was assumed.
+  JobUnits units;
 };
+
+// Each warning's file line, from the record at its row (jobs read from a
+// file carry their lines; a table's rows have none).
+void NameFileLines(const Job& job, std::span<Warning> warnings);
 
 // The measurement rows of a table (a point row STA/SS/SC/SA/SD, then its
 // NEZ/ENZ/HV/HVD value row) as a job: the table's own files and any table

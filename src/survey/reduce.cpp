@@ -292,7 +292,7 @@ class Reducer {
       return true;
     }
     if (!PossibleDistance(obs)) {
-      Warn(obs.row, TextId::SurveyImpossibleDistance, {NameOf(obs), FormatFixed4(*obs.Slope())});
+      Warn(obs.row, TextId::SurveyImpossibleDistance, {NameOf(obs), FileLength(*obs.Slope(), job_.units, 4, false)});
       return true;
     }
     return false;
@@ -328,7 +328,7 @@ class Reducer {
         double offset = std::hypot(recorded->n - control->n, recorded->e - control->e);
         if (recorded->hasZ && control->hasZ) offset = std::max(offset, std::fabs(recorded->z - control->z));
         if (offset > kStationTolerance) {
-          Warn(record.row, TextId::SurveyStationDiffers, {record.name, FormatFixed3(offset)});
+          Warn(record.row, TextId::SurveyStationDiffers, {record.name, FileLength(offset, job_.units, 3, true)});
         }
       }
     } else if (recorded) {
@@ -500,20 +500,23 @@ class Reducer {
     if (std::fabs(backsight.residualSeconds) > options_.toleranceSeconds) {
       backsight.beyondTolerance = true;
       Warn(obs.row, TextId::SurveyBacksightBeyond,
-           {NameOf(obs), Seconds1(backsight.residualSeconds), FormatFixed3(backsight.residualMetres),
+           {NameOf(obs), Seconds1(backsight.residualSeconds), Length(backsight.residualMetres),
             Seconds1(options_.toleranceSeconds)});
     }
     if (backsight.checkDistance && std::fabs(*backsight.checkDistance) > options_.toleranceMetres) {
       backsight.beyondTolerance = true;
       Warn(obs.row, TextId::SurveyBacksightDistanceBeyond,
-           {NameOf(obs), FormatFixed3(*backsight.checkDistance), FormatFixed3(options_.toleranceMetres)});
+           {NameOf(obs), Length(*backsight.checkDistance), Length(options_.toleranceMetres)});
     }
     if (backsight.checkHeight && std::fabs(*backsight.checkHeight) > options_.toleranceHeight) {
       backsight.beyondTolerance = true;
       Warn(obs.row, TextId::SurveyBacksightHeightBeyond,
-           {NameOf(obs), FormatFixed3(*backsight.checkHeight), FormatFixed3(options_.toleranceHeight)});
+           {NameOf(obs), Length(*backsight.checkHeight), Length(options_.toleranceHeight)});
     }
   }
+
+  // A length for a warning, in the unit of the file the job came from, with its symbol.
+  std::string Length(double metres) const { return FileLength(metres, job_.units, 3, true); }
 
   void AddRecordPoint(const JobRecord& record) {
     std::optional<KnownPoint> point;
@@ -594,13 +597,12 @@ class Reducer {
     if (*check.offset > options_.toleranceMetres) {
       check.beyondTolerance = true;
       Warn(obs.row, TextId::SurveyCheckBeyond,
-           {NameOf(obs), FormatFixed3(*check.offset), Seconds1(check.residualSeconds),
-            FormatFixed3(options_.toleranceMetres)});
+           {NameOf(obs), Length(*check.offset), Seconds1(check.residualSeconds), Length(options_.toleranceMetres)});
     }
     if (check.heightDifference && std::fabs(*check.heightDifference) > options_.toleranceHeight) {
       check.beyondTolerance = true;
       Warn(obs.row, TextId::SurveyCheckHeightBeyond,
-           {NameOf(obs), FormatFixed3(*check.heightDifference), FormatFixed3(options_.toleranceHeight)});
+           {NameOf(obs), Length(*check.heightDifference), Length(options_.toleranceHeight)});
     }
     setup.checks.push_back(std::move(check));
   }
@@ -756,6 +758,14 @@ std::optional<Failure> UnreadableControl(const Table& coordinates, int row) {
 
 }  // namespace
 
+std::string WarningWithPlace(const Warning& warning, Lang lang, const ToUtf8& toUtf8) {
+  std::string text = WarningText(warning.what, lang, toUtf8);
+  if (warning.line > 0) return FormatText(TextId::FormatAtLine, lang, {std::to_string(warning.line), text});
+  // Row 0 is the job as a whole, or the control list, whose warnings name its lines.
+  if (warning.row <= 0) return text;
+  return FormatText(TextId::SurveyRowWarning, lang, {std::to_string(warning.row), text});
+}
+
 ControlList ControlPoints(const Table& coordinates, LengthUnit unit) {
   const double metres = MetresPer(unit);
   ControlList list;
@@ -785,7 +795,10 @@ ControlList ControlPoints(const Table& coordinates, LengthUnit unit) {
 }
 
 Reduction Reduce(const Job& job, std::span<const KnownPoint> control, const ReduceOptions& options) {
-  return Reducer(job, control, options).Run();
+  Reduction reduction = Reducer(job, control, options).Run();
+  NameFileLines(job, reduction.warnings);
+  reduction.units = job.units;
+  return reduction;
 }
 
 Reduction Reduce(const Table& job, std::span<const KnownPoint> control, const ReduceOptions& options) {

@@ -139,12 +139,16 @@ struct Repeated {
 // A warning's words in `lang`, names turned into UTF-8 by `toUtf8` (unset:
 // the cells are UTF-8 already).
 std::string WarningText(const Failure& what, Lang lang, const ToUtf8& toUtf8 = {});
+// The same after where it is: "line N: " for a job read from another maker's
+// file, else "row N: " (row 0: the job as a whole).
+std::string WarningWithPlace(const Warning& warning, Lang lang, const ToUtf8& toUtf8 = {});
 
 struct Reduction {
   std::vector<Setup> setups;
   std::vector<ReducedPoint> points;  // job order
   std::vector<Repeated> repeated;    // by first computation
-  std::vector<Warning> warnings;     // by row
+  std::vector<Warning> warnings;     // by row, each with its file line when the job has them
+  JobUnits units;                    // the job's file units, as the report states them
 };
 
 // Reduces a job to coordinates. A name in `control` takes the control's

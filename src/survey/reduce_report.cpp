@@ -194,7 +194,7 @@ std::string ReportJson(const Reduction& reduction, Lang lang, const ToUtf8& cell
   {
     // One member a line, and one station, repeated name or warning a line, for people reading it too.
     Members report(out, ",\n ");
-    json::AppendUnits(report, output);
+    json::AppendUnits(report, output, &reduction.units);
     json::AppendList(report.Key("stations"), reduction.setups,
                      [&](std::string& to, const Setup& setup) { AppendSetup(to, setup, toUtf8); });
     report.Integer("points", static_cast<long long>(reduction.points.size()));

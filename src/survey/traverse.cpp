@@ -144,7 +144,8 @@ Result<Traverse> ComputeTraverse(std::span<const SetupInput> setups, std::span<c
     const double interior = (n - 2) * 180;
     const double exterior = (n + 2) * 180;
     result.exteriorAngles = std::abs(sum - exterior) < std::abs(sum - interior);
-    misclosure = sum - (result.exteriorAngles ? exterior : interior);
+    // Angles are read modulo a full circle: a sum a turn away is no misclosure of 360 degrees.
+    misclosure = SignedDegrees(sum - (result.exteriorAngles ? exterior : interior));
   } else {
     const KnownPoint* closing = FindKnown(known, closingReference->target);
     const double known = AzimuthDegrees(end->n, end->e, closing->n, closing->e);

@@ -72,15 +72,19 @@ void ComputationDlg::Export() {
   if (ExportBox->Export(points)) SummaryLabel->setText(Tr(TextId::ExportOk));
 }
 
-void ComputationDlg::ShowWarnings(const std::vector<survey::Warning>& warnings) {
+void ComputationDlg::ShowWarnings(std::vector<survey::Warning> warnings) {
   const auto toUtf8 = [this](std::string_view cells) { return NamesUtf8(cells); };
+  // The row column finds the table row; a job read from another maker's file also names the file's line.
+  survey::NameFileLines(*job_, warnings);
   warningRows_.clear();
   WarningTable->setRowCount(static_cast<int>(warnings.size()));
   for (int r = 0; r < WarningTable->rowCount(); ++r) {
     const survey::Warning& warning = warnings[static_cast<std::size_t>(r)];
     warningRows_.push_back(warning.row);
     WarningTable->setItem(r, 0, NumberItem(warning.row > 0 ? QString::number(warning.row) : QString()));
-    WarningTable->setItem(r, 1, new QTableWidgetItem(FromUtf8(survey::WarningText(warning.what, lang_, toUtf8))));
+    std::string text = survey::WarningText(warning.what, lang_, toUtf8);
+    if (warning.line > 0) text = FormatText(TextId::FormatAtLine, lang_, {std::to_string(warning.line), text});
+    WarningTable->setItem(r, 1, new QTableWidgetItem(FromUtf8(text)));
   }
   WarningTable->resizeColumnToContents(0);
 }

@@ -68,7 +68,7 @@ class ComputationDlg : public QDialog {
   // The summary line, the export and Close, as every such dialog ends.
   void AddClosingRows();
   // The warnings with their rows; a warning about no row has none. Choosing one shows its row.
-  void ShowWarnings(const std::vector<survey::Warning>& warnings);
+  void ShowWarnings(std::vector<survey::Warning> warnings);
   // `points` with the job's code of each name, as the tool writes a computation's coordinates.
   std::vector<survey::ReducedPoint> WithCodes(std::vector<survey::ReducedPoint> points) const;
   // Why a computation gave nothing, with the row it is about, in the summary line.

@@ -599,6 +599,69 @@ TEST_F(CliTest, UnitsSetsTheLengthUnitOfAFileThatStatesNone) {
   }
 }
 
+// A unit the file does not state is said on standard error by every command that reads the file,
+// and a drawing of such a job declares no unit until --units names one; --angle-units is taken by
+// every command that reads another instrument's file.
+TEST_F(CliTest, AssumedUnitsAreSaidAndAngleUnitsAreTaken) {
+  const std::string file = DataFile("formats/no_units.rw5");
+  const std::string assumed = "quorvane-cli: " + file + ": the file states no length unit; its lengths are read as ";
+  RunResult run = Run({"info", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, assumed + "metres\n");
+  run = Run({"--lang", "zh", "info", "--angle-units", "gon", file});
+  EXPECT_EQ(run.err, "quorvane-cli: " + file + "：文件未注明长度单位，长度按米读取\n");
+  // The file states its angles (D.MMSS): --angle-units leaves them.
+  run = Run({"convert", "--angle-units", "gon", file, "job.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, assumed + "metres\n");
+  EXPECT_EQ(Read("job.txt"),
+            "STA     ,S1,5.0000,CTRL,\r\nNEZ     ,1000.0000,2000.0000,100.0000,\r\n"
+            "SD      ,1,5.0000,EAST,\r\nHVD     ,90.0000,90.0000,100.0000,\r\n");
+
+  const std::string head = "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$INSUNITS\r\n 70\r\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string insunits;  // 0: no unit
+  } drawings[] = {
+      {{"convert", file, "plain.dxf"}, "0"},
+      // A unit named: the drawing is in --to-units (metres), and says so.
+      {{"convert", "--units", "usft", file, "usft.dxf"}, "6"},
+      {{"convert", "--units", "m", file, "metres.dxf"}, "6"},
+      {{"convert", DataFile("formats/site.rw5"), "site.dxf"}, "6"},
+      {{"reduce", file, "reduced.dxf"}, "0"},
+      {{"reduce", "--units", "ft", "--to-units", "ft", file, "reduced_ft.dxf"}, "2"},
+  };
+  for (const auto& c : drawings) {
+    SCOPED_TRACE(c.args.back());
+    run = Run(c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Read(c.args.back()).starts_with(head + c.insunits + "\r\n")) << Read(c.args.back()).substr(0, 60);
+  }
+
+  const FailureCase cases[] = {
+      {{"info", "--angle-units", "rad", file}, 2, "quorvane-cli: --angle-units: invalid value 'rad'\n"},
+      {{"convert", "--angle-units", "mil", file, "out.txt"}, 2, "quorvane-cli: --angle-units: invalid value 'mil'\n"},
+      {{"reduce", "--angle-units", "", file, "out.txt"}, 2, "quorvane-cli: --angle-units: invalid value ''\n"},
+      {{"traverse", "--angle-units", "grad", file, "out.txt"},
+       2,
+       "quorvane-cli: --angle-units: invalid value 'grad'\n"},
+      {{"adjust", "--units", "yd", file, "out.txt"}, 2, "quorvane-cli: --units: invalid value 'yd'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    run = Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // Taken by traverse and adjust: the file is read (and said to state no unit) before the computation fails.
+  for (const std::string command : {"traverse", "adjust"}) {
+    SCOPED_TRACE(command);
+    run = Run({command, "--units", "usft", "--angle-units", "gon", file, command + ".txt"});
+    EXPECT_NE(run.status, 2) << run.err;
+    EXPECT_TRUE(run.err.starts_with(assumed + "US survey feet\n")) << run.err;
+  }
+}
+
 // Coordinates and drawings are written in the unit --to-units names, converted from the table's
 // metres (two_points.txt, ours: P1 at N 100.5, E 200.25, Z 10; P2 at N 2.0004, E -1, Z 5.5); other
 // outputs have no unit to convert into and refuse it.

@@ -237,8 +237,35 @@ TEST_F(ReduceTest, AControlListAndTheOutputInFeet) {
   // Point 6 at N 300, E 250 m.
   EXPECT_NE(Read("job.dxf").find("CIRCLE\r\n8\r\nMain\r\n10\r\n820.2100\r\n20\r\n984.2520\r\n"), std::string::npos)
       << Read("job.dxf");
-  EXPECT_TRUE(Read("job.json").starts_with("{\"units\": {\"lengths\": \"m\", \"output\": \"ft\"},\n"));
+  EXPECT_TRUE(Read("job.json")
+                  .starts_with("{\"units\": {\"lengths\": \"m\", \"output\": \"ft\", \"file_length\": \"m\", "
+                               "\"file_length_assumed\": false, \"file_angle\": \"dms\", "
+                               "\"file_angle_assumed\": false},\n"));
   EXPECT_NE(Read("job.json").find("\"N\": 100.0000, \"E\": 100.0000"), std::string::npos);
+}
+
+// formats/usfeet_warnings.rw5 (ours, after Carlson's RW5 record description): US survey feet the
+// file does not state, a negative slope distance on line 9 and a check of K2 on line 10 that lands
+// 0.133 ft from it. The warnings name those lines and quote feet; the report says the unit was assumed.
+TEST_F(ReduceTest, AnotherMakersFileIsNamedByItsLinesInItsOwnUnit) {
+  const std::string job = DataFile("formats/usfeet_warnings.rw5");
+  const RunResult run = Run({"--units", "usft", "--report", "job.json", job, "points.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "quorvane-cli: " + job +
+                ": the file states no length unit; its lengths are read as US survey feet\n"
+                "quorvane-cli: line 9: 1: a slope distance of -12.0000 is impossible\n"
+                "quorvane-cli: line 10: K2: check lands 0.133 usft and -36.0\" from its known coordinates, beyond the "
+                "tolerance\n"
+                "quorvane-cli: 1 set-ups, 6 points, 2 warnings\n");
+  const std::string report = Read("job.json");
+  EXPECT_TRUE(
+      report.starts_with("{\"units\": {\"lengths\": \"m\", \"output\": \"m\", \"file_length\": \"usft\", "
+                         "\"file_length_assumed\": true, \"file_angle\": \"dms\", \"file_angle_assumed\": false},\n"))
+      << report;
+  EXPECT_NE(report.find("{\"row\": 11, \"line\": 9, \"text\": \"1: a slope distance of -12.0000 is impossible\"}"),
+            std::string::npos)
+      << report;
 }
 
 }  // namespace

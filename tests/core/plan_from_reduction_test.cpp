@@ -38,8 +38,8 @@ survey::Backsight Observed(std::string name, int row, bool beyond) {
 
 // A backsight 12.5" (10 mm) off, a check 15 mm and 31" off.
 Failure Beyond(TextId id, const char* name) {
-  return id == TextId::SurveyBacksightBeyond ? Failure{id, {name, "12.5", "0.010", "10.0"}}
-                                             : Failure{id, {name, "0.015", "31.0", "0.010"}};
+  return id == TextId::SurveyBacksightBeyond ? Failure{id, {name, "12.5", "0.010 m", "10.0"}}
+                                             : Failure{id, {name, "0.015 m", "31.0", "0.010 m"}};
 }
 
 // Two set-ups: s1 sights b1 (a record of the job) and c9 (only in the control list), s2 sights s1
@@ -57,7 +57,7 @@ survey::Reduction TwoSetups() {
   reduction.setups[1].backsights = {Observed("s1", 11, false)};
   reduction.setups[1].checks = {Observed("p1", 14, true)};
   reduction.warnings = {{6, Beyond(TextId::SurveyBacksightBeyond, "c9")},
-                        {9, Failure{TextId::SurveyStationDiffers, {"s2", "0.200"}}},
+                        {9, Failure{TextId::SurveyStationDiffers, {"s2", "0.200 m"}}},
                         {13, Failure{TextId::SurveyAnglesOnly, {"p2"}}},
                         {14, Beyond(TextId::SurveyCheckBeyond, "p1")},
                         {15, Failure{TextId::SurveyNoStation, {"q"}}}};
@@ -80,8 +80,10 @@ TEST(PlanFromReduction, KindsLinksAndTheReductionsToleranceWarnings) {
       {"P1", PlanKind::Shot, 7, ""},
       {"S2", PlanKind::Station, 9, ""},  // differs from its control: a warning, but no tolerance's
       {"P2", PlanKind::Shot, 13, ""},
-      {"P1", PlanKind::Shot, 14, "P1: check lands 0.015 m and 31.0\" from its known coordinates, beyond the tolerance of 0.010 m"},
-      {"C9", PlanKind::Backsight, 6, "C9: backsight residual 12.5\" (0.010 m) is beyond the tolerance of 10.0\""},
+      // The lengths carry their unit's symbol, which the test's decoder upper-cases with the names.
+      {"P1", PlanKind::Shot, 14,
+       "P1: check lands 0.015 M and 31.0\" from its known coordinates, beyond the tolerance of 0.010 M"},
+      {"C9", PlanKind::Backsight, 6, "C9: backsight residual 12.5\" (0.010 M) is beyond the tolerance of 10.0\""},
   };
   for (std::size_t i = 0; i < plan.points.size(); ++i) {
     EXPECT_EQ(plan.points[i].name, expected[i].name) << i;
@@ -105,7 +107,8 @@ TEST(PlanFromReduction, KindsLinksAndTheReductionsToleranceWarnings) {
 
   // In the plan's language.
   const Plan chinese = PlanFromReduction(TwoSetups(), control, Lang::Chinese, Upper);
-  EXPECT_EQ(chinese.points[6].warning, survey::WarningText(Beyond(TextId::SurveyBacksightBeyond, "C9"), Lang::Chinese));
+  EXPECT_EQ(chinese.points[6].warning,
+            survey::WarningText(Beyond(TextId::SurveyBacksightBeyond, "c9"), Lang::Chinese, Upper));
 }
 
 TEST(PlanFromReduction, PointsTooFarToDrawAreLeftOutWithTheirLinksAndCounted) {

@@ -397,7 +397,8 @@ TEST(ReportJson, WritesEveryKeyScriptsRelyOn) {
   job.Shot("P", "1.5", "90.0000", "90.0000", "10.003").Shot("Q", "", "1.0000", "90.0000");
   const std::string json = ReportJson(ReduceJob(job), Lang::English);
   EXPECT_EQ(json,
-            "{\"units\": {\"lengths\": \"m\", \"output\": \"m\"},\n"
+            "{\"units\": {\"lengths\": \"m\", \"output\": \"m\", \"file_length\": \"m\", \"file_length_assumed\": false, "
+            "\"file_angle\": \"dms\", \"file_angle_assumed\": false},\n"
             " \"stations\": [\n"
             "  {\"name\": \"S1\", \"row\": 1, \"N\": 0.0000, \"E\": 0.0000, \"Z\": 0.0000, \"height\": 1.5000, "
             "\"position\": {\"from\": \"given\"}, \"orientation\": {\"from\": \"backsights\", \"degrees\": 0.000000, "
@@ -414,11 +415,12 @@ TEST(ReportJson, WritesEveryKeyScriptsRelyOn) {
             "  {\"row\": 11, \"text\": \"Q: angles only, no distance\"}\n"
             " ]}\n");
   EXPECT_EQ(ReportJson(Reduction{}, Lang::English),
-            "{\"units\": {\"lengths\": \"m\", \"output\": \"m\"},\n \"stations\": [],\n \"points\": 0,\n "
+            "{\"units\": {\"lengths\": \"m\", \"output\": \"m\", \"file_length\": \"m\", \"file_length_assumed\": false, "
+            "\"file_angle\": \"dms\", \"file_angle_assumed\": false},\n \"stations\": [],\n \"points\": 0,\n "
             "\"repeated\": [],\n \"warnings\": []}\n");
   // Coordinates written in feet leave the report in metres, and it says so.
   EXPECT_TRUE(ReportJson(Reduction{}, Lang::English, {}, LengthUnit::UsFeet)
-                  .starts_with("{\"units\": {\"lengths\": \"m\", \"output\": \"usft\"},\n"));
+                  .starts_with("{\"units\": {\"lengths\": \"m\", \"output\": \"usft\", \"file_length\": \"m\", "));
 }
 
 // A control list in feet holds the same points as one in metres: 1000 ft is 304.8 m, 1000 US survey

@@ -160,6 +160,17 @@ TEST(Traverse, AngularMisclosureIsCorrectedEquallyAndInteriorOrExteriorIsFound) 
   EXPECT_NEAR(Station(interior.Value(), "C").e, Station(base.Value(), "C").e, 0.01);
 }
 
+// Angles are read modulo a full circle, so a misclosure is one within a half circle: a foresight
+// at C read 200 degrees off closes the Purdue loop 160 degrees short, never 200 degrees over.
+TEST(Traverse, AngularMisclosureStaysWithinAHalfCircle) {
+  std::vector<SetupInput> blunder = LoopFromLegs(kPurdueNames, kPurdueLegs);
+  *blunder[2].sights.back().horizontal += 200;
+  const Result<Traverse> result = ComputeTraverse(blunder, kPurdueKnown, TraverseKind::Loop);
+  ASSERT_TRUE(result.Ok()) << result.Error().Message(Lang::English);
+  EXPECT_NEAR(result.Value().angularMisclosureSeconds, -160 * 3600.0, 1e-6);
+  EXPECT_NEAR(result.Value().angleCorrectionSeconds, 32 * 3600.0, 1e-6);
+}
+
 // Face two sights and a repeated distance are meaned before the angles are formed.
 TEST(Traverse, FacePairsAndRepeatedDistancesAreMeanedFirst) {
   const Result<Traverse> base =

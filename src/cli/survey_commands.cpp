@@ -29,20 +29,23 @@ namespace {
 
 constexpr std::string_view kTraverseValues[] = {"--lang",      "--stations",    "--known",    "--known-layout",
                                                 "--known-sep", "--known-units", "--to-units", "--report",
-                                                "--to",        "--layout",      "--sep",      "--code-page"};
+                                                "--to",        "--layout",      "--sep",      "--code-page",
+                                                "--scale",     "--refraction"};
 constexpr std::string_view kTraverseFlags[] = {"--closed", "--link"};
 constexpr std::string_view kAdjustValues[] = {"--lang",         "--known",           "--known-layout",
                                               "--known-sep",    "--known-units",     "--to-units",
                                               "--fix",          "--sigma-direction", "--sigma-distance",
                                               "--sigma-zenith", "--report",          "--gama",
                                               "--to",           "--layout",          "--sep",
-                                              "--code-page"};
+                                              "--code-page",    "--scale",           "--refraction"};
 
 // What both commands ask for, checked before anything is read.
 struct Request : ComputationFiles {
   std::string command;
   std::string report;
   std::string gama;
+  // The scale and refraction the sights are reduced with.
+  survey::ReduceOptions reduce;
 };
 
 std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
@@ -50,6 +53,7 @@ std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request
   if (auto stop = ParseComputationFiles(options, request)) return stop;
   request.report = ValueOf(options, "--report");
   request.gama = ValueOf(options, "--gama");
+  if (const auto bad = SightOptionsFrom(options, request.reduce)) return InvalidValue(options, *bad);
   return std::nullopt;
 }
 
@@ -96,7 +100,7 @@ class Session {
     if (auto stop = LoadJobInput(request.input, {{}, true, nullptr, &err_}, lang_, job_)) return stop;
     for (const survey::UnreadRecord& unread : job_.unread)
       SayRow(unread.line, survey::WarningText(unread, lang_, toUtf8_));
-    sights_ = survey::SightsOfJob(job_, control);
+    sights_ = survey::SightsOfJob(job_, control, request.reduce);
     Warn(sights_.orphans);
     return std::nullopt;
   }

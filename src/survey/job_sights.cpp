@@ -9,9 +9,12 @@
 #include <unordered_set>
 
 namespace quorvane::survey {
-namespace {
 
-SightInput SightOf(const JobRecord& record, bool heights) {
+SightCorrections SightCorrectionsOf(const Job& job, const ReduceOptions& options) {
+  return SightCorrections{options.scale ? *options.scale : job.scaleFactor.value_or(1.0), options.refraction};
+}
+
+SightInput SightOfRecord(const JobRecord& record, bool heights) {
   SightInput sight;
   sight.target = record.name;
   sight.row = record.row;
@@ -27,10 +30,9 @@ SightInput SightOf(const JobRecord& record, bool heights) {
   return sight;
 }
 
-}  // namespace
-
-JobSights SightsOfJob(const Job& job, std::span<const KnownPoint> control) {
+JobSights SightsOfJob(const Job& job, std::span<const KnownPoint> control, const ReduceOptions& options) {
   JobSights out;
+  const SightCorrections corrections = SightCorrectionsOf(job, options);
   // The last of a name in the control list counts, as in the reduction.
   std::unordered_map<std::string_view, const KnownPoint*> controlled;
   for (const KnownPoint& point : control) controlled.insert_or_assign(point.name, &point);
@@ -45,6 +47,7 @@ JobSights SightsOfJob(const Job& job, std::span<const KnownPoint> control) {
         SetupInput setup;
         setup.station = record.name;
         setup.row = record.row;
+        setup.corrections = corrections;
         const std::optional<double> height = record.Height();
         heights = !(height && std::isnan(*height));
         setup.instrumentHeight = heights && height ? *height : 0;
@@ -55,7 +58,7 @@ JobSights SightsOfJob(const Job& job, std::span<const KnownPoint> control) {
         if (out.setups.empty()) {
           out.orphans.push_back(WarningAt(record.row, TextId::SurveyNoStation, record.name));
         } else {
-          out.setups.back().sights.push_back(SightOf(record, heights));
+          out.setups.back().sights.push_back(SightOfRecord(record, heights));
         }
         break;
       case RecordKind::Backsight:

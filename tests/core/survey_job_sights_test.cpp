@@ -81,7 +81,7 @@ TEST(JobSights, SetupsTakeTheObservationsUpToTheNextStation) {
   EXPECT_FALSE(second.sights[0].zenith);
   EXPECT_FALSE(second.sights[0].slopeDistance);
   EXPECT_NEAR(*second.sights[0].horizontalDistance, 10 * std::sin(60 * std::acos(-1.0) / 180), 1e-12);
-  EXPECT_FALSE(ReduceSight(second.sights[0], second.instrumentHeight).heightDifference);
+  EXPECT_FALSE(ReduceSight(second.sights[0], second.instrumentHeight, second.corrections).heightDifference);
   EXPECT_FALSE(second.sights[1].horizontalDistance);
   EXPECT_DOUBLE_EQ(*second.sights[1].horizontal, 30);
 }
@@ -113,6 +113,76 @@ TEST(JobSights, KnownPointsAreTheRecordedOnesWithTheControlListOverriding) {
       EXPECT_DOUBLE_EQ(sights.known[i].n, c.known[i].n);
       EXPECT_EQ(sights.known[i].hasZ, c.known[i].hasZ);
     }
+  }
+}
+
+// The job's scale factor unless another is asked for, and the refraction asked for, on every set-up.
+TEST(JobSights, EverySetupCarriesTheJobsSightCorrections) {
+  Job job = SmallJob();
+  job.scaleFactor = 0.9996;
+  ReduceOptions off;
+  off.scale = 1;
+  ReduceOptions refracted;
+  refracted.refraction = 0.13;
+  const struct {
+    const char* what;
+    ReduceOptions options;
+    double scale;
+    std::optional<double> refraction;
+  } cases[] = {
+      {"the job's", {}, 0.9996, {}},
+      {"turned off", off, 1, {}},
+      {"with refraction", refracted, 0.9996, 0.13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const JobSights sights = SightsOfJob(job, {}, c.options);
+    ASSERT_EQ(sights.setups.size(), 2u);
+    for (const SetupInput& setup : sights.setups) {
+      EXPECT_DOUBLE_EQ(setup.corrections.scale, c.scale);
+      EXPECT_EQ(setup.corrections.refraction, c.refraction);
+    }
+  }
+}
+
+// One sight measured 1000 m at zenith 84°, instrument 1.5 m, target 1.8 m, worked by hand:
+// horizontal 1000·sin 84° = 994.5219 m, rise 1000·cos 84° = 104.5285 m, so 104.2285 m mark to mark;
+// at scale 0.9996 the grid distance is 994.1241 m and the height difference stays; with k = 0.13
+// curvature and refraction add 0.87 · 994.5219² / (2 · 6 371 000) = 0.0675 m. A level horizontal
+// distance of 500 m: 499.8000 m at that scale, and 0.87 · 500² / 12 742 000 = 0.0171 m.
+TEST(SightReduction, ScaleIsHorizontalAndRefractionRaisesTheHeight) {
+  SightInput slope;
+  slope.horizontal = 10;
+  slope.zenith = 84;
+  slope.slopeDistance = 1000;
+  slope.targetHeight = 1.8;
+  SightInput level;
+  level.horizontal = 10;
+  level.zenith = 90;
+  level.horizontalDistance = 500;
+  level.targetHeight = 1.5;
+  SightInput faceTwo = slope;
+  faceTwo.horizontal = 190;
+  faceTwo.zenith = 276;
+  const struct {
+    const char* what;
+    SightInput sight;
+    SightCorrections corrections;
+    double horizontal;
+    double height;
+  } cases[] = {
+      {"as measured", slope, {}, 994.5219, 104.2285},
+      {"scaled", slope, {0.9996, {}}, 994.1241, 104.2285},
+      {"refracted", slope, {1, 0.13}, 994.5219, 104.2960},
+      {"face two, both", faceTwo, {0.9996, 0.13}, 994.1241, 104.2960},
+      {"horizontal distance, both", level, {0.9996, 0.13}, 499.8000, 0.0171},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReducedSight reduced = ReduceSight(c.sight, 1.5, c.corrections);
+    EXPECT_NEAR(*reduced.direction, 10, 1e-12);
+    EXPECT_NEAR(*reduced.horizontalDistance, c.horizontal, 1e-4);
+    EXPECT_NEAR(*reduced.heightDifference, c.height, 1e-4);
   }
 }
 

@@ -44,7 +44,7 @@ struct Request : ComputationFiles {
   std::string command;
   std::string report;
   std::string gama;
-  // The scale and refraction the sights are reduced with.
+  // The scale and refraction the sights are reduced with, and the tolerances of control given twice.
   survey::ReduceOptions reduce;
 };
 
@@ -102,6 +102,11 @@ class Session {
       SayRow(unread.line, survey::WarningText(unread, lang_, toUtf8_));
     sights_ = survey::SightsOfJob(job_, control, request.reduce);
     Warn(sights_.orphans);
+    // Control given twice, differently: every such name is said, and nothing is computed.
+    if (!sights_.ambiguous.empty()) {
+      for (std::size_t i = 0; i + 1 < sights_.ambiguous.size(); ++i) Say(Failed(sights_.ambiguous[i]).message);
+      return Failed(sights_.ambiguous.back());
+    }
     return std::nullopt;
   }
 

@@ -25,20 +25,26 @@ SightInput SightOfRecord(const JobRecord& observation, bool heights);
 struct JobSights {
   // One per station record, with the observations up to the next one, in job order.
   std::vector<SetupInput> setups;
-  // The job's records with coordinates (the first of a name), overridden by
-  // the control list, then the control list's other points.
+  // The job's records with coordinates, then the control list's points, in
+  // the order of their names' first place: for each name the latest it is
+  // given at, the control list coming after the job.
   std::vector<KnownPoint> known;
   // Observations before the first station record, which no set-up holds
   // (SurveyNoStation naming the target), by row.
   std::vector<Warning> orphans;
+  // Names given twice more than the tolerance apart (horizontally, or in
+  // height when both have one), each naming both places and the difference:
+  // which of them is control cannot be told, and the traverse and the
+  // adjustment refuse to choose.
+  std::vector<Failure> ambiguous;
 };
 
 // Angles stay face one as the job holds them; a slope distance goes with its
 // zenith angle. Every set-up carries SightCorrectionsOf the job. A station
 // whose instrument height could not be read gives its sights a horizontal
 // distance and no zenith, so none of them has a height difference (as the
-// reduction gives its shots no height). `options` gives the scale and the
-// refraction.
+// reduction gives its shots no height). `options` gives the scale, the
+// refraction and the tolerances that make two places of a name ambiguous.
 JobSights SightsOfJob(const Job& job, std::span<const KnownPoint> control = {}, const ReduceOptions& options = {});
 
 // The set-ups of a traverse through `stations` in that order: for each name

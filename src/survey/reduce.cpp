@@ -594,7 +594,7 @@ ControlList ControlPoints(const Table& coordinates, LengthUnit unit) {
       if (!empty) list.skippedRows.push_back(row);
       continue;
     }
-    KnownPoint point{name, n.Value() * metres, e.Value() * metres, 0, false};
+    KnownPoint point{name, n.Value() * metres, e.Value() * metres, 0, false, row};
     if (const Result<double> z = ParseDouble(coordinates.Cell(4, row))) {
       point.z = z.Value() * metres;
       point.hasZ = true;

@@ -239,6 +239,55 @@ TEST_F(SurveyCommandTest, TraverseTakesTheScaleAndTheRefraction) {
   EXPECT_TRUE(Has(run.err, "angular misclosure 0.0\", misclosure 0.8830 m over 2465.0636 m, 1 : 2792")) << run.err;
 }
 
+// A control point given twice more than the tolerance apart (0.02 m, heights 0.05 m): which to hold
+// cannot be told, so traverse and adjust name both places and compute nothing. The same point given
+// again within the tolerance is no conflict.
+TEST_F(SurveyCommandTest, AmbiguousControlIsRefusedNamingBothPlaces) {
+  const std::string network = ReadBytes(DataFile("network_resection.txt"));
+  Write("net.txt", network);
+  // M again after L's sights (row 15), 3 cm off, then B in the control list 0.5 m off.
+  Write("twice.txt", network + "SC      ,M,,\r\nNEZ     ,553.6300,294.7080,\r\n");
+  Write("control.txt", "A,430.6590,143.5560,,\r\nB,172.7680,191.4060,,\r\nB,172.7680,191.4060,,\r\n");
+  Write("near.txt", "B,172.2780,191.4060,,\r\n");
+  Write("loop.txt", ReadBytes(DataFile("traverse_loop.txt")));
+  Write("loop_control.txt", "A,10000.0000,10000.0300,,\r\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"adjust", "twice.txt"},
+       "quorvane-cli: M is given twice, differently, at rows 5 and 15: 0.030 m apart, heights - apart; the "
+       "control is ambiguous\n"},
+      {{"adjust", "--known", "control.txt", "net.txt"},
+       "quorvane-cli: B is given twice, differently, at row 3 and at line 2 of the control list: 0.500 m apart, "
+       "heights - apart; the control is ambiguous\n"},
+      {{"adjust", "--known", "control.txt", "twice.txt"},
+       "quorvane-cli: M is given twice, differently, at rows 5 and 15: 0.030 m apart, heights - apart; the "
+       "control is ambiguous\n"
+       "quorvane-cli: B is given twice, differently, at row 3 and at line 2 of the control list: 0.500 m apart, "
+       "heights - apart; the control is ambiguous\n"},
+      {{"traverse", "--known", "loop_control.txt", "loop.txt"},
+       "quorvane-cli: A is given twice, differently, at row 1 and at line 1 of the control list: 0.030 m apart, "
+       "heights - apart; the control is ambiguous\n"},
+      {{"--lang", "zh", "adjust", "twice.txt"},
+       "quorvane-cli: M 两次给出的坐标不同（第 5 行和第 15 行）：平面相距 0.030 m，高程相差 -；控制点不明确\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = c.args;
+    args.push_back("out.txt");
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(fs::exists(dir_ / "out.txt"));
+  }
+
+  // 1 cm off is within the tolerance: B as the control list gives it, and L as before.
+  const RunResult near = Run({"adjust", "--known", "near.txt", "net.txt", "near_points.txt"});
+  EXPECT_EQ(near.status, 0) << near.err;
+  EXPECT_TRUE(Has(Read("near_points.txt"), "B,172.2780,191.4060,,\r\n")) << Read("near_points.txt");
+}
+
 TEST_F(SurveyCommandTest, NetworkThatCannotBeAdjustedSaysWhyAndWritesNothing) {
   const std::string network = ReadBytes(DataFile("network_resection.txt"));
   Write("net.txt", network);

@@ -193,6 +193,21 @@ std::optional<std::vector<double>> NumberList(std::string_view text, std::size_t
 
 }  // namespace
 
+std::optional<std::string_view> SightOptionsFrom(const CommandOptions& options, survey::ReduceOptions& reduce) {
+  if (options.values.contains("--scale")) {
+    const auto scale = NumberList(ValueOf(options, "--scale"), 1, 1);
+    if (!scale || scale->front() <= 0) return "--scale";
+    reduce.scale = scale->front();
+  }
+  if (options.values.contains("--refraction")) {
+    const Result<double> k = ParseDouble(ValueOf(options, "--refraction"));
+    // The coefficient of refraction is a small fraction; 1 and over would turn the correction round.
+    if (!k || k.Value() < 0 || k.Value() >= 1) return "--refraction";
+    reduce.refraction = k.Value();
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string_view> ReduceOptionsFrom(const CommandOptions& options, survey::ReduceOptions& reduce) {
   if (options.values.contains("--orient")) {
     const std::string rule = ValueOf(options, "--orient");
@@ -204,11 +219,7 @@ std::optional<std::string_view> ReduceOptionsFrom(const CommandOptions& options,
     if (!nez) return "--origin";
     reduce.origin = survey::Position{(*nez)[0], (*nez)[1], nez->size() > 2 ? (*nez)[2] : 0.0, true};
   }
-  if (options.values.contains("--scale")) {
-    const auto scale = NumberList(ValueOf(options, "--scale"), 1, 1);
-    if (!scale || scale->front() <= 0) return "--scale";
-    reduce.scale = scale->front();
-  }
+  if (const auto bad = SightOptionsFrom(options, reduce)) return bad;
   if (options.values.contains("--tolerance")) {
     const auto limits = NumberList(ValueOf(options, "--tolerance"), 1, 3);
     if (!limits || std::any_of(limits->begin(), limits->end(), [](double limit) { return limit < 0; }))

@@ -181,9 +181,14 @@ std::optional<std::uint32_t> KeepMaskOf(std::string_view list);
 // `codePage`, or the usage stop for a name no code page has.
 std::optional<Stop> CodePageOption(const CommandOptions& options, std::optional<CodePage>& codePage);
 
+// How the sights of a job are reduced, as reduce, plot, traverse and adjust take it: --scale
+// FACTOR (instead of the job's) and --refraction K (curvature and refraction, 0 to below 1).
+// Gives the name of an option whose value is wrong.
+std::optional<std::string_view> SightOptionsFrom(const CommandOptions& options, survey::ReduceOptions& reduce);
+
 // The options that steer a reduction, as reduce and plot take them: --orient backsights|known,
-// --origin N,E,Z, --scale FACTOR and --tolerance SECONDS[,METRES[,HEIGHT]]. Gives the name of an option
-// whose value is wrong.
+// --origin N,E,Z, the sight options above and --tolerance SECONDS[,METRES[,HEIGHT]]. Gives the
+// name of an option whose value is wrong.
 inline constexpr std::string_view kSurveyOptions[] = {"--orient", "--origin", "--scale", "--tolerance"};
 std::optional<std::string_view> ReduceOptionsFrom(const CommandOptions& options, survey::ReduceOptions& reduce);
 

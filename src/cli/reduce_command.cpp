@@ -62,12 +62,6 @@ std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request
     request.repeated = named->second;
     request.reduce.repeated = named->second;
   }
-  if (options.values.contains("--refraction")) {
-    const Result<double> k = ParseDouble(ValueOf(options, "--refraction"));
-    // The coefficient of refraction is a small fraction; 1 and over would turn the correction round.
-    if (!k || k.Value() < 0 || k.Value() >= 1) return InvalidValue(options, "--refraction");
-    request.reduce.refraction = k.Value();
-  }
   return std::nullopt;
 }
 

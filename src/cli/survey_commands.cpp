@@ -29,14 +29,16 @@ namespace {
 
 constexpr std::string_view kTraverseValues[] = {
     "--lang",   "--stations", "--known",  "--known-layout", "--known-sep", "--known-units", "--to-units",
-    "--report", "--to",       "--layout", "--sep",          "--code-page", "--units",       "--angle-units"};
+    "--report", "--to",       "--layout", "--sep",          "--code-page", "--units",       "--angle-units",
+    "--scale",  "--refraction"};
 constexpr std::string_view kTraverseFlags[] = {"--closed", "--link"};
 constexpr std::string_view kAdjustValues[] = {"--lang",         "--known",           "--known-layout",
                                               "--known-sep",    "--known-units",     "--to-units",
                                               "--fix",          "--sigma-direction", "--sigma-distance",
                                               "--sigma-zenith", "--report",          "--gama",
                                               "--to",           "--layout",          "--sep",
-                                              "--code-page",    "--units",           "--angle-units"};
+                                              "--code-page",    "--units",           "--angle-units",
+                                              "--scale",        "--refraction"};
 
 // What both commands ask for, checked before anything is read.
 struct Request : ComputationFiles {
@@ -45,6 +47,8 @@ struct Request : ComputationFiles {
   std::string gama;
   formats::ReadOptions read;  // --units, --angle-units
   bool unitsNamed = false;
+  // The scale and refraction the sights are reduced with, and the tolerances of control given twice.
+  survey::ReduceOptions reduce;
 };
 
 std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request) {
@@ -54,6 +58,7 @@ std::optional<Stop> ParseRequest(const CommandOptions& options, Request& request
   request.gama = ValueOf(options, "--gama");
   if (const auto bad = ReadUnitOptionsFrom(options, request.read)) return InvalidValue(options, *bad);
   request.unitsNamed = options.values.contains("--units");
+  if (const auto bad = SightOptionsFrom(options, request.reduce)) return InvalidValue(options, *bad);
   return std::nullopt;
 }
 
@@ -100,10 +105,15 @@ class Session {
     if (auto stop = LoadJobInput(request.input, {{}, true, nullptr, &err_, request.read}, lang_, job_)) return stop;
     for (const survey::UnreadRecord& unread : job_.unread)
       SayRow(unread.line, survey::WarningText(unread, lang_, toUtf8_));
-    sights_ = survey::SightsOfJob(job_, control);
+    sights_ = survey::SightsOfJob(job_, control, request.reduce);
     input_ = request.input;
     unitKnown_ = job_.units.lengthStated || request.unitsNamed;
     Warn(sights_.orphans);
+    // Control given twice, differently: every such name is said, and nothing is computed.
+    if (!sights_.ambiguous.empty()) {
+      for (std::size_t i = 0; i + 1 < sights_.ambiguous.size(); ++i) Say(Failed(sights_.ambiguous[i]).message);
+      return Failed(sights_.ambiguous.back());
+    }
     return std::nullopt;
   }
 

@@ -390,6 +390,17 @@ constexpr std::array<TextPair, static_cast<std::size_t>(TextId::Count_)> kTexts{
     TextPair{TextId::SurveyStationDiffers,
              "station %s differs from the control list by %s; the control list's coordinates are used",
              "测站 %s 与控制点列表相差 %s，采用控制点列表的坐标"},
+    TextPair{TextId::SurveyGivenTwiceRows,
+             "%s is given twice, differently, at rows %s and %s: %s apart, heights %s apart; the control is ambiguous",
+             "%s 两次给出的坐标不同（第 %s 行和第 %s 行）：平面相距 %s，高程相差 %s；控制点不明确"},
+    TextPair{TextId::SurveyGivenTwiceLines,
+             "%s is given twice, differently, at lines %s and %s of the control list: %s apart, heights %s apart; "
+             "the control is ambiguous",
+             "%s 两次给出的坐标不同（控制点列表第 %s 行和第 %s 行）：平面相距 %s，高程相差 %s；控制点不明确"},
+    TextPair{TextId::SurveyGivenTwiceRowAndLine,
+             "%s is given twice, differently, at row %s and at line %s of the control list: %s apart, heights %s "
+             "apart; the control is ambiguous",
+             "%s 两次给出的坐标不同（第 %s 行和控制点列表第 %s 行）：平面相距 %s，高程相差 %s；控制点不明确"},
     TextPair{TextId::SurveyRowWarning, "row %s: %s", "第 %s 行: %s"},
     TextPair{TextId::SurveyControlUnreadable, "%s, line %s: %s; the control list must be mended first",
              "%s，第 %s 行：%s；请先修正控制点列表"},

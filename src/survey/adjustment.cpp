@@ -304,7 +304,7 @@ Result<Adjustment> AdjustNetwork(std::span<const SetupInput> setups, std::span<c
     for (const SightInput& sight : setup.sights) {
       if (sight.target == setup.station) continue;
       const int target = network.Index(sight.target);
-      const ReducedSight reduced = ReduceSight(sight, setup.instrumentHeight);
+      const ReducedSight reduced = ReduceSight(sight, setup.instrumentHeight, setup.corrections);
       const int setupIndex = static_cast<int>(s);
       if (reduced.direction) {
         bySetup[s].push_back(static_cast<int>(plan.size()));

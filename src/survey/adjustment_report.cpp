@@ -74,7 +74,7 @@ std::string GamaLocalXml(std::span<const SetupInput> setups, std::span<const Kno
   for (const SetupInput& setup : setups) {
     note(setup.station, false);
     for (const SightInput& sight : setup.sights) {
-      const bool height = ReduceSight(sight, setup.instrumentHeight).heightDifference.has_value();
+      const bool height = ReduceSight(sight, setup.instrumentHeight, setup.corrections).heightDifference.has_value();
       note(sight.target, height);
       if (height) note(setup.station, true);
     }
@@ -105,7 +105,7 @@ std::string GamaLocalXml(std::span<const SetupInput> setups, std::span<const Kno
     std::string obs;
     for (const SightInput& sight : setup.sights) {
       if (sight.target == setup.station) continue;
-      const ReducedSight reduced = ReduceSight(sight, setup.instrumentHeight);
+      const ReducedSight reduced = ReduceSight(sight, setup.instrumentHeight, setup.corrections);
       if (reduced.direction) {
         obs += "  <direction";
         attribute(obs, "to", toUtf8(sight.target));

@@ -8,10 +8,43 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/text_formats.h"
+
 namespace quorvane::survey {
 namespace {
 
-SightInput SightOf(const JobRecord& record, bool heights) {
+// A place a name is given at, and whether it is the control list's.
+struct Given {
+  const KnownPoint* point;
+  bool listed;
+};
+
+std::string Metres(double value) { return FormatFixed3(value) + " m"; }
+
+// The failure naming both places when they disagree beyond the tolerance.
+std::optional<Failure> Disagreement(const Given& earlier, const Given& later, const ReduceOptions& options) {
+  const KnownPoint& a = *earlier.point;
+  const KnownPoint& b = *later.point;
+  const double apart = std::hypot(b.n - a.n, b.e - a.e);
+  const bool heights = a.hasZ && b.hasZ;
+  const double rise = heights ? std::fabs(b.z - a.z) : 0;
+  if (!(apart > options.toleranceMetres) && !(rise > options.toleranceHeight)) return std::nullopt;
+  const TextId id = !earlier.listed && !later.listed ? TextId::SurveyGivenTwiceRows
+                    : earlier.listed && later.listed ? TextId::SurveyGivenTwiceLines
+                                                     : TextId::SurveyGivenTwiceRowAndLine;
+  // The job's place first: the job is read before the control list.
+  return Failure{id,
+                 {b.name, std::to_string(a.row), std::to_string(b.row), Metres(apart),
+                  heights ? Metres(rise) : std::string("-")}};
+}
+
+}  // namespace
+
+SightCorrections SightCorrectionsOf(const Job& job, const ReduceOptions& options) {
+  return SightCorrections{options.scale ? *options.scale : job.scaleFactor.value_or(1.0), options.refraction};
+}
+
+SightInput SightOfRecord(const JobRecord& record, bool heights) {
   SightInput sight;
   sight.target = record.name;
   sight.row = record.row;
@@ -27,24 +60,46 @@ SightInput SightOf(const JobRecord& record, bool heights) {
   return sight;
 }
 
-}  // namespace
-
-JobSights SightsOfJob(const Job& job, std::span<const KnownPoint> control) {
+JobSights SightsOfJob(const Job& job, std::span<const KnownPoint> control, const ReduceOptions& options) {
   JobSights out;
-  // The last of a name in the control list counts, as in the reduction.
-  std::unordered_map<std::string_view, const KnownPoint*> controlled;
-  for (const KnownPoint& point : control) controlled.insert_or_assign(point.name, &point);
-  std::unordered_set<std::string> listed;
-  auto list = [&](const KnownPoint& point) {
-    if (listed.insert(point.name).second) out.known.push_back(point);
+  const SightCorrections corrections = SightCorrectionsOf(job, options);
+  // The job's points as numbers, kept apart so that the places compared stay put.
+  std::vector<KnownPoint> recorded;
+  for (const JobRecord& record : job.records) {
+    if (const std::optional<Position> at = record.Coordinates())
+      recorded.push_back(KnownPoint{record.name, at->n, at->e, at->z, at->hasZ, record.row});
+  }
+  // Every place of a name so far, where the name stands in `known`, and the names found ambiguous.
+  std::unordered_map<std::string_view, std::vector<Given>> places;
+  std::unordered_map<std::string_view, std::size_t> index;
+  std::unordered_set<std::string_view> ambiguous;
+  auto give = [&](const KnownPoint& point, bool listed) {
+    std::vector<Given>& earlier = places[point.name];
+    // A point without a name is no name given twice; one failure a name is enough.
+    for (std::size_t i = 0; !point.name.empty() && !ambiguous.contains(point.name) && i < earlier.size(); ++i) {
+      if (auto failure = Disagreement(earlier[i], {&point, listed}, options)) {
+        out.ambiguous.push_back(std::move(*failure));
+        ambiguous.insert(point.name);
+      }
+    }
+    earlier.push_back({&point, listed});
+    const auto [at, added] = index.try_emplace(point.name, out.known.size());
+    if (added) {
+      out.known.push_back(point);
+    } else {
+      out.known[at->second] = point;
+    }
   };
+
   bool heights = true;
+  std::size_t nextRecorded = 0;
   for (const JobRecord& record : job.records) {
     switch (record.kind) {
       case RecordKind::Station: {
         SetupInput setup;
         setup.station = record.name;
         setup.row = record.row;
+        setup.corrections = corrections;
         const std::optional<double> height = record.Height();
         heights = !(height && std::isnan(*height));
         setup.instrumentHeight = heights && height ? *height : 0;
@@ -55,22 +110,16 @@ JobSights SightsOfJob(const Job& job, std::span<const KnownPoint> control) {
         if (out.setups.empty()) {
           out.orphans.push_back(WarningAt(record.row, TextId::SurveyNoStation, record.name));
         } else {
-          out.setups.back().sights.push_back(SightOf(record, heights));
+          out.setups.back().sights.push_back(SightOfRecord(record, heights));
         }
         break;
       case RecordKind::Backsight:
       case RecordKind::Coordinates: break;
     }
     // A station's recorded coordinates make it known as much as a backsight's or a coordinate record's.
-    const std::optional<Position> at = record.Coordinates();
-    if (!at || listed.contains(record.name)) continue;
-    if (const auto it = controlled.find(record.name); it != controlled.end()) {
-      list(*it->second);
-    } else {
-      list(KnownPoint{record.name, at->n, at->e, at->z, at->hasZ});
-    }
+    if (record.Coordinates()) give(recorded[nextRecorded++], false);
   }
-  for (const KnownPoint& point : control) list(*controlled.at(point.name));
+  for (const KnownPoint& point : control) give(point, true);
   return out;
 }
 

@@ -34,7 +34,9 @@ struct KnownPoint {
   double e = 0;
   double z = 0;
   bool hasZ = false;
-  int line = 0;  // a control list's line, so a message can point at it; 0 elsewhere
+  // Where it was given: the job's row, or the control list's row (its line
+  // in the file); 0 when neither says.
+  int row = 0;
 };
 
 // One record of a job, in the order the field book gives them.

@@ -12,11 +12,11 @@
 
 #include "model/table_ops.h"
 #include "model/text_formats.h"
+#include "survey/job_sights.h"
 
 namespace quorvane::survey {
 namespace {
 
-constexpr double kEarthRadius = 6371000.0;
 // A station whose recorded coordinates differ from the control list by more than this is named.
 constexpr double kStationTolerance = 0.001;
 
@@ -118,7 +118,7 @@ class Reducer {
       known_[recorded_[i].name] = &recorded_[i];
     }
     for (const auto& [name, point] : control_) known_.insert_or_assign(name, point);
-    scale_ = options.scale ? *options.scale : job.scaleFactor.value_or(1.0);
+    corrections_ = SightCorrectionsOf(job, options);
     out_.points.reserve(job.records.size());
     shotKeys_.reserve(job.records.size());
   }
@@ -229,16 +229,16 @@ class Reducer {
     if (!added) {
       const JobRecord& earlier = job_.records[it->second];
       KnownPoint before = PointOf(earlier);
-      before.line = earlier.row;
+      before.row = earlier.row;
       KnownPoint after = point;
-      after.line = record.row;
+      after.row = record.row;
       WarnGivenTwice(record.row, TextId::SurveyJobGivenTwice, before, after);
       it->second = index;
     }
     if (record.kind == RecordKind::Station) return;
     if (const KnownPoint* control = ControlPoint(record.name)) {
       KnownPoint inJob = point;
-      inJob.line = record.row;
+      inJob.row = record.row;
       WarnGivenTwice(record.row, TextId::SurveyJobControlGivenTwice, inJob, *control);
     }
   }
@@ -251,23 +251,16 @@ class Reducer {
     const double height = first.hasZ && second.hasZ ? std::fabs(second.z - first.z) : 0.0;
     if (horizontal <= options_.toleranceMetres && height <= options_.toleranceHeight) return;
     Warn(row, id,
-         {second.name, std::to_string(first.line), std::to_string(second.line), FormatFixed3(horizontal),
+         {second.name, std::to_string(first.row), std::to_string(second.row), FormatFixed3(horizontal),
           FormatFixed3(height)});
   }
 
-  double Curvature(double horizontal) const {
-    if (!options_.refraction) return 0;
-    return (1.0 - *options_.refraction) * horizontal * horizontal / (2.0 * kEarthRadius);
-  }
+  double HorizontalOf(const JobRecord& obs) const { return GridDistance(*obs.Slope(), obs.Zenith(), corrections_); }
 
-  double HorizontalOf(const JobRecord& obs) const { return *obs.Slope() * std::sin(Radians(obs.Zenith())) * scale_; }
-
-  // The height of an observed target: Zstn + HI + SD·cos ZA − HR.
+  // The height of an observed target: Zstn + HI + SD·cos ZA − HR, with curvature and refraction when asked.
   double TargetZ(const Setup& setup, const JobRecord& obs) const {
-    const double slope = obs.Slope().value_or(0);
-    const double horizontal = slope * std::sin(Radians(obs.Zenith()));
-    return setup.z + setup.height + slope * std::cos(Radians(obs.Zenith())) - obs.Height().value_or(0) +
-           Curvature(horizontal);
+    return setup.z + setup.height + Rise(obs.Slope().value_or(0), obs.Zenith(), corrections_) -
+           obs.Height().value_or(0);
   }
 
   static bool PossibleZenith(const JobRecord& obs) {
@@ -382,7 +375,7 @@ class Reducer {
   std::optional<Resection> FreeStation(std::size_t index, bool& tried) {
     const JobRecord& station = job_.records[index];
     const InstrumentHeight height = HeightOf(station);
-    SetupInput input{station.name, height.value, station.row, {}};
+    SetupInput input{station.name, height.value, station.row, {}, corrections_};
     std::vector<KnownPoint> known;
     for (std::size_t i = index + 1; i < job_.records.size() && job_.records[i].kind != RecordKind::Station; ++i) {
       const JobRecord& obs = job_.records[i];
@@ -393,20 +386,8 @@ class Reducer {
       if (!point) continue;
       if (std::none_of(known.begin(), known.end(), [&](const KnownPoint& k) { return k.name == point->name; }))
         known.push_back(*point);
-      SightInput& sight = input.sights.emplace_back();
-      sight.target = obs.name;
-      sight.row = obs.row;
-      sight.horizontal = obs.Horizontal();
-      const std::optional<double> targetHeight = obs.Height();
-      sight.targetHeight = targetHeight && std::isfinite(*targetHeight) ? *targetHeight : 0;
-      if (height.known) sight.zenith = obs.Zenith();
-      if (!obs.Slope()) continue;
-      // The scale is horizontal only: hand over the scaled horizontal distance.
-      if (height.known && scale_ == 1.0) {
-        sight.slopeDistance = obs.Slope();
-      } else {
-        sight.horizontalDistance = HorizontalOf(obs);
-      }
+      // The measured sight: its height comes from the slope distance, refraction included.
+      input.sights.push_back(SightOfRecord(obs, height.known));
     }
     if (known.empty()) return std::nullopt;
     tried = true;
@@ -702,7 +683,7 @@ class Reducer {
   std::unordered_map<std::string_view, std::size_t> computed_;
   bool anyStation_ = false;
   bool anyGivenStation_ = false;
-  double scale_ = 1;
+  SightCorrections corrections_;
   Reduction out_;
   int setup_ = -1;
   std::size_t nextBacksight_ = 0;  // the current set-up's first backsight not walked past yet

@@ -9,6 +9,24 @@ namespace quorvane::survey {
 
 namespace {
 constexpr double kRadians = std::numbers::pi / 180;
+constexpr double kEarthRadius = 6371000.0;
+
+double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+}  // namespace
+
+double CurvatureAndRefraction(double horizontal, const SightCorrections& corrections) {
+  if (!corrections.refraction) return 0;
+  return (1.0 - *corrections.refraction) * horizontal * horizontal / (2.0 * kEarthRadius);
+}
+
+double GridDistance(double slope, double zenithDegrees, const SightCorrections& corrections) {
+  return slope * std::sin(Radians(zenithDegrees)) * corrections.scale;
+}
+
+double Rise(double slope, double zenithDegrees, const SightCorrections& corrections) {
+  const double rise = slope * std::cos(Radians(zenithDegrees));
+  if (!corrections.refraction) return rise;
+  return rise + CurvatureAndRefraction(slope * std::sin(Radians(zenithDegrees)), corrections);
 }
 
 double AzimuthDegrees(double n1, double e1, double n2, double e2) {
@@ -20,7 +38,7 @@ double SignedDegrees(double degrees) {
   return d > 180 ? d - 360 : d;
 }
 
-ReducedSight ReduceSight(const SightInput& sight, double instrumentHeight) {
+ReducedSight ReduceSight(const SightInput& sight, double instrumentHeight, const SightCorrections& corrections) {
   ReducedSight reduced;
   reduced.target = sight.target;
   reduced.row = sight.row;
@@ -29,17 +47,16 @@ ReducedSight ReduceSight(const SightInput& sight, double instrumentHeight) {
   std::optional<double> zenith;
   if (sight.zenith) zenith = faceTwo ? 360 - NormalizeDegrees(*sight.zenith) : NormalizeDegrees(*sight.zenith);
   if (sight.slopeDistance && zenith) {
-    const double z = *zenith * kRadians;
-    reduced.horizontalDistance = *sight.slopeDistance * std::sin(z);
-    reduced.heightDifference = instrumentHeight + *sight.slopeDistance * std::cos(z) - sight.targetHeight;
+    reduced.horizontalDistance = GridDistance(*sight.slopeDistance, *zenith, corrections);
+    reduced.heightDifference = instrumentHeight + Rise(*sight.slopeDistance, *zenith, corrections) - sight.targetHeight;
     reduced.slopeOrHorizontal = *sight.slopeDistance;
   } else if (sight.horizontalDistance) {
-    reduced.horizontalDistance = *sight.horizontalDistance;
+    reduced.horizontalDistance = *sight.horizontalDistance * corrections.scale;
     reduced.slopeOrHorizontal = *sight.horizontalDistance;
     // A zenith angle of 0 or 180 with a horizontal distance is no height difference.
     if (zenith && std::abs(std::sin(*zenith * kRadians)) > 1e-9) {
-      reduced.heightDifference =
-          instrumentHeight + *sight.horizontalDistance / std::tan(*zenith * kRadians) - sight.targetHeight;
+      reduced.heightDifference = instrumentHeight + *sight.horizontalDistance / std::tan(*zenith * kRadians) +
+                                 CurvatureAndRefraction(*sight.horizontalDistance, corrections) - sight.targetHeight;
     }
   }
   return reduced;
@@ -56,7 +73,7 @@ std::vector<MeanSight> MeanSights(const SetupInput& setup) {
   };
   std::vector<Sum> sums;
   for (const SightInput& sight : setup.sights) {
-    const ReducedSight reduced = ReduceSight(sight, setup.instrumentHeight);
+    const ReducedSight reduced = ReduceSight(sight, setup.instrumentHeight, setup.corrections);
     Sum* sum = nullptr;
     for (Sum& s : sums) {
       if (s.mean.target == sight.target) sum = &s;

@@ -137,6 +137,12 @@ void AdjustDlg::Compute() {
   const auto options = ReadOptions(sights.known);
   if (!options) return;
   adjustment_.reset();
+  // Control given twice, differently: which to hold cannot be told.
+  if (!sights.ambiguous.empty()) {
+    ShowFailure(sights.ambiguous.front());
+    ShowResult();
+    return;
+  }
   setups_ = std::move(sights.setups);
   Result<survey::Adjustment> result = survey::AdjustNetwork(setups_, sights.known, *options);
   if (!result) {

@@ -99,6 +99,12 @@ void TraverseDlg::Compute() {
   if (!control) return;
   traverse_.reset();
   const survey::JobSights sights = survey::SightsOfJob(*job_, *control);
+  // Control given twice, differently: which to hold cannot be told.
+  if (!sights.ambiguous.empty()) {
+    ShowFailure(sights.ambiguous.front());
+    ShowResult();
+    return;
+  }
   std::vector<survey::SetupInput> chain = sights.setups;
   const QString stations = StationsEdit->text().trimmed();
   if (!stations.isEmpty()) {

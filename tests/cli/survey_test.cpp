@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli_files.h"
@@ -110,6 +111,8 @@ TEST_F(SurveyCommandTest, TraverseThatCannotBeComputedSaysWhyAndWritesNothing) {
       {{"--closed", "--link", loop, "out.txt"}, 2, "quorvane-cli: --closed and --link exclude each other\n"},
       {{"--to-units", "yd", loop, "out.txt"}, 2, "quorvane-cli: --to-units: invalid value 'yd'\n"},
       {{"--known-units", "m,ft", loop, "out.txt"}, 2, "quorvane-cli: --known-units: invalid value 'm,ft'\n"},
+      {{"--scale", "-1", loop, "out.txt"}, 2, "quorvane-cli: --scale: invalid value '-1'\n"},
+      {{"--refraction", "k", loop, "out.txt"}, 2, "quorvane-cli: --refraction: invalid value 'k'\n"},
       {{"--stations", "A,,B", loop, "out.txt"}, 2, "quorvane-cli: --stations: invalid value 'A,,B'\n"},
       {{"--fix", "A", loop, "out.txt"}, 2, "quorvane-cli: unknown option '--fix' (see --help)\n"},
       {{loop, "taken.txt"}, 1, "quorvane-cli: taken.txt exists; use --force to replace it\n"},
@@ -181,6 +184,110 @@ TEST_F(SurveyCommandTest, ABlunderIsNamedByItsRow) {
   EXPECT_TRUE(Has(Read("quad.json"), "\"blunder_row\": 27"));
 }
 
+// A job of ours in RW5, written from Carlson's description of the format: A at N 1000, E 1000, Z 100,
+// the backsight B 1000 m due north on the grid, measured 1000.4002 m on the ground with the stated
+// scale factor 0.9996 (1000 / 0.9996), and P at 90°, 1000 m on the ground. By hand P is at
+// E 1000 + 0.9996 · 1000 = 1999.6, and the backsight fits. The same job as our own field book states
+// no factor: --scale gives it, and --scale 1 turns the file's off, which leaves the backsight 0.4 m long.
+constexpr std::string_view kScaledRw5 =
+    "JB,NMSCALE,DT01-01-2026,TM08:00:00\r\n"
+    "MO,AD0,UN1,SF0.99960000,EC0,EO0.0,AU0\r\n"
+    "SP,PNB,N 2000.0000,E 1000.0000,EL100.0000,--BS\r\n"
+    "OC,OPA,N 1000.0000,E 1000.0000,EL100.0000,--CTRL\r\n"
+    "LS,HI1.5000,HR1.5000\r\n"
+    "BK,OPA,BPB,BS0.0000,BC0.0000\r\n"
+    "BD,OPA,FPB,AR0.0000,ZE90.0000,SD1000.4002,--BS\r\n"
+    "SS,OPA,FPP,AR90.0000,ZE90.0000,SD1000.0000,--NEW\r\n";
+constexpr std::string_view kUnscaledBook =
+    "STA     ,A,1.500,\r\nNEZ     ,1000.0000,1000.0000,100.0000\r\n"
+    "SS      ,B,,\r\nNEZ     ,2000.0000,1000.0000,100.0000\r\n"
+    "SD      ,B,1.500,\r\nHVD     ,0.0000,90.0000,1000.4002\r\n"
+    "SD      ,P,1.500,\r\nHVD     ,90.0000,90.0000,1000.0000\r\n";
+
+TEST_F(SurveyCommandTest, AdjustReducesDistancesByTheScaleAsReduceDoes) {
+  Write("scaled.rw5", std::string(kScaledRw5));
+  Write("book.txt", std::string(kUnscaledBook));
+  const struct {
+    std::vector<std::string> args;
+    std::string p;  // P's line in layout 1: name, E, N, Z
+    bool blunder;
+  } cases[] = {
+      {{"scaled.rw5"}, "P,1999.6000,1000.0000,100.0000,", false},
+      {{"--scale", "0.9996", "book.txt"}, "P,1999.6000,1000.0000,100.0000,", false},
+      {{"--scale", "1", "scaled.rw5"}, "P,2000.0000,1000.0000,100.0000,", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    std::vector<std::string> args = {"adjust"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("out.txt");
+    const RunResult run = Run(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Has(Read("out.txt"), c.p)) << Read("out.txt");
+    EXPECT_EQ(Has(run.err, "a likely blunder"), c.blunder) << run.err;
+    fs::remove(dir_ / "out.txt");
+  }
+}
+
+// The published loop reduced at a scale of 0.9996: every leg, and so the length and the misclosure,
+// 0.04 % shorter (2466.0500 · 0.9996 = 2465.0636 m; 0.88334 · 0.9996 = 0.8830 m), the precision the
+// same; the angles stay. It has no heights for the refraction to change.
+TEST_F(SurveyCommandTest, TraverseTakesTheScaleAndTheRefraction) {
+  const std::string loop = DataFile("traverse_loop.txt");
+  const RunResult run = Run({"traverse", "--scale", "0.9996", "--refraction", "0.13", loop, "scaled.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Has(run.err, "angular misclosure 0.0\", misclosure 0.8830 m over 2465.0636 m, 1 : 2792")) << run.err;
+}
+
+// A control point given twice more than the tolerance apart (0.02 m, heights 0.05 m): which to hold
+// cannot be told, so traverse and adjust name both places and compute nothing. The same point given
+// again within the tolerance is no conflict.
+TEST_F(SurveyCommandTest, AmbiguousControlIsRefusedNamingBothPlaces) {
+  const std::string network = ReadBytes(DataFile("network_resection.txt"));
+  Write("net.txt", network);
+  // M again after L's sights (row 15), 3 cm off, then B in the control list 0.5 m off.
+  Write("twice.txt", network + "SC      ,M,,\r\nNEZ     ,553.6300,294.7080,\r\n");
+  Write("control.txt", "A,430.6590,143.5560,,\r\nB,172.7680,191.4060,,\r\nB,172.7680,191.4060,,\r\n");
+  Write("near.txt", "B,172.2780,191.4060,,\r\n");
+  Write("loop.txt", ReadBytes(DataFile("traverse_loop.txt")));
+  Write("loop_control.txt", "A,10000.0000,10000.0300,,\r\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"adjust", "twice.txt"},
+       "quorvane-cli: M is given twice, differently, at rows 5 and 15: 0.030 m apart, heights - apart; the "
+       "control is ambiguous\n"},
+      {{"adjust", "--known", "control.txt", "net.txt"},
+       "quorvane-cli: B is given twice, differently, at row 3 and at line 2 of the control list: 0.500 m apart, "
+       "heights - apart; the control is ambiguous\n"},
+      {{"adjust", "--known", "control.txt", "twice.txt"},
+       "quorvane-cli: M is given twice, differently, at rows 5 and 15: 0.030 m apart, heights - apart; the "
+       "control is ambiguous\n"
+       "quorvane-cli: B is given twice, differently, at row 3 and at line 2 of the control list: 0.500 m apart, "
+       "heights - apart; the control is ambiguous\n"},
+      {{"traverse", "--known", "loop_control.txt", "loop.txt"},
+       "quorvane-cli: A is given twice, differently, at row 1 and at line 1 of the control list: 0.030 m apart, "
+       "heights - apart; the control is ambiguous\n"},
+      {{"--lang", "zh", "adjust", "twice.txt"},
+       "quorvane-cli: M 两次给出的坐标不同（第 5 行和第 15 行）：平面相距 0.030 m，高程相差 -；控制点不明确\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = c.args;
+    args.push_back("out.txt");
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(fs::exists(dir_ / "out.txt"));
+  }
+
+  // 1 cm off is within the tolerance: B as the control list gives it, and L as before.
+  const RunResult near = Run({"adjust", "--known", "near.txt", "net.txt", "near_points.txt"});
+  EXPECT_EQ(near.status, 0) << near.err;
+  EXPECT_TRUE(Has(Read("near_points.txt"), "B,172.2780,191.4060,,\r\n")) << Read("near_points.txt");
+}
+
 TEST_F(SurveyCommandTest, NetworkThatCannotBeAdjustedSaysWhyAndWritesNothing) {
   const std::string network = ReadBytes(DataFile("network_resection.txt"));
   Write("net.txt", network);
@@ -207,6 +314,8 @@ TEST_F(SurveyCommandTest, NetworkThatCannotBeAdjustedSaysWhyAndWritesNothing) {
       {{"--sigma-distance", "3+", "net.txt", "out.txt"}, 2, "quorvane-cli: --sigma-distance: invalid value '3+'\n"},
       {{"--sigma-direction", "-1", "net.txt", "out.txt"}, 2, "quorvane-cli: --sigma-direction: invalid value '-1'\n"},
       {{"--sigma-zenith", "5\"", "net.txt", "out.txt"}, 2, "quorvane-cli: --sigma-zenith: invalid value '5\"'\n"},
+      {{"--scale", "0", "net.txt", "out.txt"}, 2, "quorvane-cli: --scale: invalid value '0'\n"},
+      {{"--refraction", "1", "net.txt", "out.txt"}, 2, "quorvane-cli: --refraction: invalid value '1'\n"},
       {{"--stations", "L", "net.txt", "out.txt"}, 2, "quorvane-cli: unknown option '--stations' (see --help)\n"},
       {{"--gama", "net.txt", "net.txt", "out.txt"},
        1,

@@ -7,6 +7,7 @@
 
 #include "survey/adjustment.h"
 #include "survey/chi_square.h"
+#include "survey/job_sights.h"
 #include "survey/resection.h"
 #include "survey_sights.h"
 
@@ -182,6 +183,62 @@ TEST(Adjustment, ExactQuadrilateralAndABlunderNamedByItsRow) {
   for (const Warning& notice : adjustment.warnings)
     blunderWarned |= notice.what.id == TextId::AdjustBlunder && notice.row == wrong.row;
   EXPECT_TRUE(blunderWarned);
+}
+
+// A job of ours on A (N 1000, E 1000) stating the scale factor 0.9996: the backsight B, 1000 m due north
+// on the grid, measured 1000.4002 m on the ground (1000 / 0.9996), and P at 90°, 1000 m on the ground.
+// By hand P is at E 1000 + 0.9996 · 1000 = 1999.6, and the backsight fits; adjusted without the scale,
+// P lands at E 2000 and the good backsight's distance is 0.4 m off, a blunder.
+TEST(Adjustment, TheJobsScaleFactorReducesEveryDistance) {
+  const auto record = [](RecordKind kind, const char* name, int row, std::optional<Position> at) {
+    JobRecord r;
+    r.kind = kind;
+    r.name = name;
+    r.row = row;
+    r.SetHeight(1.5);
+    r.SetCoordinates(at);
+    return r;
+  };
+  const auto shot = [&](const char* name, int row, double horizontal, double slope) {
+    JobRecord r = record(RecordKind::Observation, name, row, {});
+    r.SetAngles(horizontal, 90);
+    r.SetSlope(slope);
+    return r;
+  };
+  Job job;
+  job.records = {record(RecordKind::Station, "A", 1, Position{1000, 1000, 100, true}),
+                 record(RecordKind::Backsight, "B", 3, Position{2000, 1000, 100, true}), shot("B", 5, 0, 1000.4002),
+                 shot("P", 7, 90, 1000)};
+  job.records[2].backsight = true;
+  ReduceOptions asked;
+  asked.scale = 0.9996;
+  ReduceOptions off;
+  off.scale = 1;
+  const struct {
+    const char* what;
+    std::optional<double> stated;
+    ReduceOptions options;
+    double e;
+    std::optional<int> blunderRow;
+  } cases[] = {
+      {"stated by the job", 0.9996, {}, 1999.6, {}},
+      {"asked for", {}, asked, 1999.6, {}},
+      {"turned off", 0.9996, off, 2000.0, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    job.scaleFactor = c.stated;
+    const JobSights sights = SightsOfJob(job, {}, c.options);
+    const Result<Adjustment> result = AdjustNetwork(sights.setups, sights.known);
+    ASSERT_TRUE(result.Ok()) << result.Error().Message(Lang::English);
+    const Adjustment& adjustment = result.Value();
+    EXPECT_NEAR(PointNamed(adjustment, "P").n, 1000, 1e-3);
+    EXPECT_NEAR(PointNamed(adjustment, "P").e, c.e, 1e-3);
+    ASSERT_EQ(adjustment.blunder.has_value(), c.blunderRow.has_value());
+    if (c.blunderRow) {
+      EXPECT_EQ(adjustment.observations[*adjustment.blunder].row, *c.blunderRow);
+    }
+  }
 }
 
 // Heights: A holds 100 m; B and C are placed by the plan figure. The loop A-B-C-A climbs 1 m,

@@ -367,7 +367,7 @@ TEST(ControlPoints, ReadsACoordinateTableAndNamesEveryRowThatIsNoPointWithWhy) {
   EXPECT_EQ(list.points[0].name, "K1");
   EXPECT_DOUBLE_EQ(list.points[0].e, 20.25);
   EXPECT_TRUE(list.points[0].hasZ);
-  EXPECT_EQ(list.points[1].line, 2);
+  EXPECT_EQ(list.points[1].row, 2);
   EXPECT_FALSE(list.points[1].hasZ);
   std::vector<std::pair<int, std::string>> unreadable;
   for (const Failure& why : list.unreadable)
@@ -696,6 +696,64 @@ TEST(StationsWithoutCoordinates, AreFreeStationsWhenTheyObserveKnownPoints) {
   const Reduction on = ReduceJob(chained, ResectionControl());
   ASSERT_EQ(on.setups.size(), 2u);
   EXPECT_EQ(on.setups[1].positionFrom, PositionFrom::Chained);
+}
+
+// A free station S (truly N 1000, E 2000, Z 50, instrument 1.5 m) of ours sights A, B and C at 1000 m,
+// zenith 84°, targets 1.5 m, its circle reading azimuths (0°, 120°, 240°), and shoots P level at 60°,
+// 100 m. Worked by hand: horizontal 1000·sin 84° = 994.5219 m, rise 1000·cos 84° = 104.5285 m.
+// With the job's scale 0.9996 the grid distance is 994.1241 m: A at N 1994.1241, E 2000, B at
+// 502.9380, 2860.9367, C at 502.9380, 1139.0633, all at Z 154.5285; P at 1049.9800, 2086.5679, Z 50.
+// With k = 0.13 and no scale, curvature and refraction add 0.87 · 994.5219² / (2 · 6 371 000) =
+// 0.0675 m: A at 1994.5219, 2000, B at 502.7391, 2861.2812, C at 502.7391, 1138.7188, all at
+// Z 154.5960; P at 1050, 2086.6025, Z 50 + 0.87 · 100² / 12 742 000 = 50.0007. Either way S stands at
+// Z 50: from the measured slope distances (the grid ones put it 4.2 cm high) and with the refraction
+// its shots have (without, 6.8 cm high), and so does every shot from it.
+TEST(StationsWithoutCoordinates, AFreeStationsHeightTakesTheMeasuredSightAndRefraction) {
+  Job job;
+  job.Station("S", "1.5", "", "", "");
+  job.Shot("A", "1.5", "0.0000", "84.0000", "1000.0000").Shot("B", "1.5", "120.0000", "84.0000", "1000.0000");
+  job.Shot("C", "1.5", "240.0000", "84.0000", "1000.0000").Shot("P", "1.5", "60.0000", "90.0000", "100.0000");
+  const struct {
+    const char* what;
+    std::optional<double> scale;  // the job's
+    std::optional<double> refraction;
+    std::vector<KnownPoint> control;
+    Position p;
+  } cases[] = {
+      {"scaled",
+       0.9996,
+       {},
+       {{"A", 1994.1241, 2000, 154.5285, true},
+        {"B", 502.9380, 2860.9367, 154.5285, true},
+        {"C", 502.9380, 1139.0633, 154.5285, true}},
+       {1049.98, 2086.5679, 50, true}},
+      {"refracted",
+       {},
+       0.13,
+       {{"A", 1994.5219, 2000, 154.5960, true},
+        {"B", 502.7391, 2861.2812, 154.5960, true},
+        {"C", 502.7391, 1138.7188, 154.5960, true}},
+       {1050, 2086.6025, 50.0007, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    survey::Job numbers = JobFromTable(job.table());
+    numbers.scaleFactor = c.scale;
+    ReduceOptions options;
+    options.refraction = c.refraction;
+    const Reduction reduction = Reduce(numbers, c.control, options);
+    ASSERT_EQ(reduction.setups.size(), 1u);
+    const survey::Setup& setup = reduction.setups[0];
+    EXPECT_EQ(setup.positionFrom, PositionFrom::Resection);
+    EXPECT_NEAR(setup.n, 1000, kMillimetre);
+    EXPECT_NEAR(setup.e, 2000, kMillimetre);
+    ASSERT_TRUE(setup.hasZ);
+    EXPECT_NEAR(setup.z, 50, kMillimetre);
+    const ReducedPoint& p = Named(reduction, "P");
+    EXPECT_NEAR(p.n, c.p.n, kMillimetre);
+    EXPECT_NEAR(p.e, c.p.e, kMillimetre);
+    EXPECT_NEAR(p.z, c.p.z, kMillimetre);
+  }
 }
 
 TEST(ImpossibleValues, AreRefusedNamingTheirRow) {

@@ -251,5 +251,27 @@ TEST_F(SurveyDialogsTest, AnUndeterminedNetworkSaysWhichPoint) {
   });
 }
 
+// The network gives M again 3 cm off at row 15: which M to hold cannot be told, so neither dialog computes.
+TEST_F(SurveyDialogsTest, AmbiguousControlIsNamedAndNothingComputed) {
+  const std::string twice = ReadFile(QStringLiteral(QUORVANE_TEST_DATA "/network_resection.txt")) +
+                            "SC      ,M,,\r\nNEZ     ,553.6300,294.7080,\r\n";
+  WriteIni("[Form]\nEnglish=1\n");
+  TForm1& w = StartWithFile(QStringLiteral("twice.txt"), twice);
+  w.OpenBtnClick();
+  WaitForFileWork(w);
+  const QString said = QStringLiteral(
+      "M is given twice, differently, at rows 5 and 15: 0.030 m apart, heights - apart; the control is ambiguous");
+  Run<AdjustDlg>(w.AdjustAction, [&](AdjustDlg& d) {
+    QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
+    EXPECT_EQ(d.Adjustment(), nullptr);
+    EXPECT_EQ(d.SummaryLabel->text(), said);
+  });
+  Run<TraverseDlg>(w.TraverseAction, [&](TraverseDlg& d) {
+    QTest::mouseClick(d.ComputeBtn, Qt::LeftButton);
+    EXPECT_EQ(d.Traverse(), nullptr);
+    EXPECT_EQ(d.SummaryLabel->text(), said);
+  });
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -539,9 +539,11 @@ TEST_F(CliTest, GsiCoordinateBlocksAreGivenPoints) {
   run = Run({"reduce", file, "reduced.txt"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err,
-            "quorvane-cli: row 9: P2: angles only, no distance\n"
-            "quorvane-cli: row 11: P3: angles only, no distance\n"
-            "quorvane-cli: 1 set-ups, 4 points, 2 warnings\n");
+            "quorvane-cli: line 3: set-up S1 has no backsight, no stated orientation and no known point; its "
+            "circle is taken as oriented\n"
+            "quorvane-cli: line 5: P2: angles only, no distance\n"
+            "quorvane-cli: line 6: P3: angles only, no distance\n"
+            "quorvane-cli: 1 set-ups, 4 points, 3 warnings\n");
   EXPECT_EQ(Read("reduced.txt"),
             "K1,2100.0000,1100.0000,100.0000,\r\n"
             "K2,1900.0000,1100.0000,101.0000,\r\n"

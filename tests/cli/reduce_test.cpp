@@ -256,7 +256,7 @@ TEST_F(ReduceTest, AnotherMakersFileIsNamedByItsLinesInItsOwnUnit) {
                 ": the file states no length unit; its lengths are read as US survey feet\n"
                 "quorvane-cli: line 9: 1: a slope distance of -12.0000 is impossible\n"
                 "quorvane-cli: line 10: K2: check lands 0.133 usft and -36.0\" from its known coordinates, beyond the "
-                "tolerance\n"
+                "tolerance of 0.066 usft\n"
                 "quorvane-cli: 1 set-ups, 6 points, 2 warnings\n");
   const std::string report = Read("job.json");
   EXPECT_TRUE(

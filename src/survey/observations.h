@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,7 +45,10 @@ struct KnownPoint {
 // A station, backsight or coordinate record has coordinates; an observation
 // has angles and perhaps a distance. No record has both, so they share the
 // same three numbers: a million records are each written once, and every
-// byte of one is memory the system must clear first.
+// byte of one is memory the system must clear first. Its kind says which
+// they are: a record's values are read and set only as its kind allows, so
+// a station's N is never taken for an angle, nor its Z overwritten by a
+// distance. Set the kind before the values.
 class JobRecord {
  public:
   std::string name;
@@ -79,6 +83,7 @@ class JobRecord {
     return Position{values_[0], values_[1], values_[2], Has(kZ)};
   }
   void SetCoordinates(const std::optional<Position>& at) {
+    if (kind == RecordKind::Observation) return;
     Set(kPosition, at.has_value());
     Set(kZ, at && at->hasZ);
     values_ = at ? Values{at->n, at->e, at->z} : Values{};
@@ -86,20 +91,27 @@ class JobRecord {
 
   // An observation: decimal degrees in face one (zenith at most 180, the
   // horizontal angle as the job orients it), the slope distance in metres.
-  double Horizontal() const { return values_[0]; }
-  double Zenith() const { return values_[1]; }
-  std::optional<double> Slope() const { return Has(kSlope) ? std::optional<double>(values_[2]) : std::nullopt; }
+  // Any other record has no angles (NaN) and no distance.
+  double Horizontal() const { return IsObservation() ? values_[0] : kNoAngle; }
+  double Zenith() const { return IsObservation() ? values_[1] : kNoAngle; }
+  std::optional<double> Slope() const {
+    return IsObservation() && Has(kSlope) ? std::optional<double>(values_[2]) : std::nullopt;
+  }
   void SetAngles(double horizontal, double zenith) {
+    if (!IsObservation()) return;
     values_[0] = horizontal;
     values_[1] = zenith;
   }
   void SetSlope(std::optional<double> slope) {
+    if (!IsObservation()) return;
     Set(kSlope, slope.has_value());
     values_[2] = slope.value_or(0);
   }
 
  private:
   using Values = std::array<double, 3>;
+  static constexpr double kNoAngle = std::numeric_limits<double>::quiet_NaN();
+  bool IsObservation() const { return kind == RecordKind::Observation; }
   enum Flag : std::uint8_t { kHeight = 1, kPosition = 2, kZ = 4, kSlope = 8 };
   bool Has(Flag flag) const { return (flags_ & flag) != 0; }
   void Set(Flag flag, bool on) { flags_ = static_cast<std::uint8_t>(on ? flags_ | flag : flags_ & ~flag); }

@@ -974,8 +974,10 @@ void ExpectTheJobOfItsTable(std::string_view text, const survey::Job& fromText) 
     if (a.Coordinates() && b.Coordinates()) {
       EXPECT_EQ(a.Coordinates()->n, b.Coordinates()->n) << i;
     }
-    EXPECT_EQ(a.Horizontal(), b.Horizontal()) << i;
-    EXPECT_EQ(a.Zenith(), b.Zenith()) << i;
+    if (a.kind == RecordKind::Observation) {
+      EXPECT_EQ(a.Horizontal(), b.Horizontal()) << i;
+      EXPECT_EQ(a.Zenith(), b.Zenith()) << i;
+    }
     EXPECT_TRUE(same(a.Slope(), b.Slope())) << i;
     EXPECT_EQ(a.secondDecimals, b.secondDecimals) << i;
     EXPECT_EQ(a.backsight, b.backsight) << i;
@@ -1008,6 +1010,31 @@ constexpr std::string_view kFieldBook =
 
 // Our own file read straight into numbers gives the job the table gives,
 // with a byte order mark and a point row on the last line.
+// The three numbers a record holds are its coordinates or its observation, never both: a station
+// gives no angles, and a distance set on it does not overwrite its height.
+TEST(JobRecord, ValuesAreReachableOnlyAsItsKindAllows) {
+  JobRecord station;
+  station.kind = RecordKind::Station;
+  station.SetCoordinates(Position{100, 200, 30, true});
+  station.SetSlope(12.5);
+  station.SetAngles(1, 2);
+  EXPECT_TRUE(std::isnan(station.Horizontal()));
+  EXPECT_TRUE(std::isnan(station.Zenith()));
+  EXPECT_FALSE(station.Slope());
+  ASSERT_TRUE(station.Coordinates());
+  EXPECT_EQ(station.Coordinates()->n, 100);
+  EXPECT_EQ(station.Coordinates()->z, 30);
+
+  JobRecord shot;
+  shot.SetAngles(45, 90);
+  shot.SetSlope(10);
+  shot.SetCoordinates(Position{1, 2, 3, true});
+  EXPECT_FALSE(shot.Coordinates());
+  EXPECT_EQ(shot.Horizontal(), 45);
+  EXPECT_EQ(shot.Zenith(), 90);
+  EXPECT_EQ(shot.Slope(), 10);
+}
+
 TEST(JobFromMeasureText, GivesTheJobOfTheTableTheFileFills) {
   const std::string text = "\xEF\xBB\xBF" + std::string(kFieldBook) + "STA     ,S2,abc,";
   const survey::Job fromText = JobFromMeasureText(text);

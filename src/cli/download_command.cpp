@@ -276,7 +276,8 @@ Stop DownloadCommand(const CommandOptions& options, std::ostream& err) {
   if (!job.matched) {
     // Raw bytes were asked for and written; anything else was not possible.
     const std::string message = FormatText(TextId::CliDownloadNoFormat, lang, {port, size, parsed.output, capture});
-    if (parsed.to == OutputKind::Raw && !interrupted) return Stop{kExitOk, FormatText(TextId::CliWarning, lang, message)};
+    if (parsed.to == OutputKind::Raw && !interrupted)
+      return Stop{kExitOk, FormatText(TextId::CliWarning, lang, message)};
     if (interrupted) err << kProgram << message << '\n';
     return Stop{interrupted ? kExitInterrupted : kExitFailed,
                 interrupted ? FormatText(TextId::CliInterrupted, lang, port) : message};

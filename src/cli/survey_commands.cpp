@@ -28,9 +28,8 @@ namespace quorvane::cli {
 namespace {
 
 constexpr std::string_view kTraverseValues[] = {
-    "--lang",   "--stations", "--known",  "--known-layout", "--known-sep", "--known-units", "--to-units",
-    "--report", "--to",       "--layout", "--sep",          "--code-page", "--units",       "--angle-units",
-    "--scale",  "--refraction"};
+    "--lang", "--stations", "--known", "--known-layout", "--known-sep", "--known-units", "--to-units", "--report",
+    "--to",   "--layout",   "--sep",   "--code-page",    "--units",     "--angle-units", "--scale",    "--refraction"};
 constexpr std::string_view kTraverseFlags[] = {"--closed", "--link"};
 constexpr std::string_view kAdjustValues[] = {"--lang",         "--known",           "--known-layout",
                                               "--known-sep",    "--known-units",     "--to-units",

@@ -260,9 +260,9 @@ void SetAsideWaiting(const Options& options, SerialLink& serial, TransferRecorde
 Stop NotWritten(const Options& options, const Failure& failure, const std::string& path,
                 const TransferRecorder& recorder) {
   const std::string why = failure.args.size() >= 2 ? failure.args[1] : failure.Message(options.lang);
-  return Stop{kExitFailed, FormatText(TextId::CliTransferNotWritten, options.lang,
-                                      {ValueOf(options, "--port"), path, why,
-                                       QFile::encodeName(recorder.Where()).toStdString()})};
+  return Stop{kExitFailed,
+              FormatText(TextId::CliTransferNotWritten, options.lang,
+                         {ValueOf(options, "--port"), path, why, QFile::encodeName(recorder.Where()).toStdString()})};
 }
 
 std::optional<Stop> ParseKeep(const Options& options, std::uint32_t& mask) {
@@ -351,9 +351,9 @@ Stop Receive(const Options& options, std::ostream& err) {
       return Stop{kExitFailed, port + ": " + std::string(Text(FaultText(*fault), lang))};
     std::string message = FormatText(TextId::CliNothingReceived, lang, {port});
     if (link.BytesReceived() > 0) {
-      message = FormatText(
-          TextId::CliNoCompleteLine, lang,
-          {port, std::to_string(link.BytesReceived()), QFile::encodeName(recorder.Where()).toStdString()});
+      message =
+          FormatText(TextId::CliNoCompleteLine, lang,
+                     {port, std::to_string(link.BytesReceived()), QFile::encodeName(recorder.Where()).toStdString()});
     }
     if (!session.Interrupted()) return Stop{kExitFailed, message};
     if (link.BytesReceived() > 0) err << kProgram << message << '\n';
@@ -362,8 +362,9 @@ Stop Receive(const Options& options, std::ostream& err) {
   // The end of a reception is silence: how much came, and what an unfinished last line lost, is said.
   std::string summary = FormatText(TextId::CliReceiveSummary, lang, {port, std::to_string(lines)});
   if (link.LastLineBytes() > 0) {
-    summary = FormatText(TextId::LinkEndNote, lang,
-                         {summary, FormatText(TextId::LinkLastLineDropped, lang, std::to_string(link.LastLineBytes()))});
+    summary =
+        FormatText(TextId::LinkEndNote, lang,
+                   {summary, FormatText(TextId::LinkLastLineDropped, lang, std::to_string(link.LastLineBytes()))});
   }
   err << kProgram << summary << '\n';
   // What arrived before a port fault or Ctrl-C is saved too; the status still says the transfer broke off.

@@ -1,10 +1,9 @@
 #include "platform/atomic_file.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <QSaveFile>
 #include <QString>
+#include <cerrno>
+#include <cstring>
 
 namespace quorvane {
 
@@ -12,7 +11,8 @@ std::optional<Failure> WriteFileAtomically(const std::string& path,
                                            const std::function<std::optional<Failure>(ByteSink& sink)>& produce) {
   QSaveFile file(QString::fromStdString(path));
   // The path and the system's words come with the failure, for a caller that tells more than the message.
-  if (!file.open(QIODevice::WriteOnly)) return Failure{TextId::CannotCreateFile, {path, file.errorString().toStdString()}};
+  if (!file.open(QIODevice::WriteOnly))
+    return Failure{TextId::CannotCreateFile, {path, file.errorString().toStdString()}};
   ByteSink sink([&file](std::string_view piece) {
     const auto size = static_cast<qint64>(piece.size());
     return file.write(piece.data(), size) == size;

@@ -7,9 +7,7 @@ namespace quorvane {
 DownloadSession::DownloadSession(QObject* parent) : QObject(parent) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { Apply(download_.TimerFired()); });
-  connect(&serial_, &SerialLink::BytesArrived, this, [this] {
-    Apply(download_.Feed(serial_.ReadAll()));
-  });
+  connect(&serial_, &SerialLink::BytesArrived, this, [this] { Apply(download_.Feed(serial_.ReadAll())); });
   connect(&serial_, &SerialLink::Faulted, this, [this](PortFault) { Apply(download_.PortFailed()); });
 }
 

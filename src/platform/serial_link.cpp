@@ -104,7 +104,7 @@ QString DeviceGroup(const QString& path) {
   struct stat info {};
   if (stat(QFile::encodeName(path).constData(), &info) != 0) return {};
   char buffer[4096];
-  group entry {};
+  group entry{};
   group* found = nullptr;
   if (getgrgid_r(info.st_gid, &entry, buffer, sizeof buffer, &found) != 0 || !found) return {};
   return QString::fromLocal8Bit(found->gr_name);

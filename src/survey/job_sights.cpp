@@ -33,9 +33,9 @@ std::optional<Failure> Disagreement(const Given& earlier, const Given& later, co
                     : earlier.listed && later.listed ? TextId::SurveyGivenTwiceLines
                                                      : TextId::SurveyGivenTwiceRowAndLine;
   // The job's place first: the job is read before the control list.
-  return Failure{id,
-                 {b.name, std::to_string(a.row), std::to_string(b.row), Metres(apart),
-                  heights ? Metres(rise) : std::string("-")}};
+  return Failure{
+      id,
+      {b.name, std::to_string(a.row), std::to_string(b.row), Metres(apart), heights ? Metres(rise) : std::string("-")}};
 }
 
 }  // namespace

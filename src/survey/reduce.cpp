@@ -646,12 +646,12 @@ class Reducer {
     std::vector<Spread> spreads = Spreads();
     std::sort(spreads.begin(), spreads.end(), [](const Spread& a, const Spread& b) { return a.first < b.first; });
     for (const Spread& spread : spreads) {
-      Repeated& repeated = out_.repeated.emplace_back(
-          Repeated{out_.points[spread.first].name, spread.count,
-                   std::hypot(spread.maxN - spread.minN, spread.maxE - spread.minE),
-                   spread.withZ > 1 ? spread.maxZ - spread.minZ : 0.0});
-      repeated.apart = repeated.spreadHorizontal > options_.toleranceMetres ||
-                       repeated.spreadVertical > options_.toleranceHeight;
+      Repeated& repeated =
+          out_.repeated.emplace_back(Repeated{out_.points[spread.first].name, spread.count,
+                                              std::hypot(spread.maxN - spread.minN, spread.maxE - spread.minE),
+                                              spread.withZ > 1 ? spread.maxZ - spread.minZ : 0.0});
+      repeated.apart =
+          repeated.spreadHorizontal > options_.toleranceMetres || repeated.spreadVertical > options_.toleranceHeight;
       if (repeated.apart && options_.repeated == RepeatedRule::Mean) WarnApart(repeated, spread.rows);
     }
   }
@@ -701,19 +701,32 @@ std::string WarningText(const Failure& what, Lang lang, const ToUtf8& toUtf8) {
   args.reserve(what.args.size());
   for (const std::string& arg : what.args) args.push_back(toUtf8 ? toUtf8(arg) : arg);
   // These name their record first: a record without a name says so.
-  static constexpr TextId kNamed[] = {TextId::SurveyValueRowMissing,      TextId::SurveyNoStation,
-                                      TextId::SurveyStationNoCoordinates, TextId::SurveyStationWithoutCoordinates,
-                                      TextId::SurveyPointNoCoordinates,   TextId::SurveyAnglesOnly,
-                                      TextId::SurveyStationDiffers,       TextId::SurveyStationAtOrigin,
-                                      TextId::SurveyImpossibleZenith,     TextId::SurveyImpossibleHorizontal,
-                                      TextId::SurveyImpossibleDistance,   TextId::SurveyBacksightBeyond,
-                                      TextId::SurveyCheckBeyond,          TextId::ResectionTooFew,
-                                      TextId::ResectionAmbiguous,         TextId::ResectionDangerCircle,
-                                      TextId::ResectionDangerWarning,     TextId::ResectionNoConvergence,
-                                      TextId::SurveyBacksightDistanceBeyond, TextId::SurveyBacksightHeightBeyond,
-                                      TextId::SurveyCheckHeightBeyond,    TextId::SurveyNotOriented,
-                                      TextId::SurveyRepeatedApart,        TextId::SurveyJobGivenTwice,
-                                      TextId::SurveyJobControlGivenTwice, TextId::SurveyControlGivenTwice};
+  static constexpr TextId kNamed[] = {TextId::SurveyValueRowMissing,
+                                      TextId::SurveyNoStation,
+                                      TextId::SurveyStationNoCoordinates,
+                                      TextId::SurveyStationWithoutCoordinates,
+                                      TextId::SurveyPointNoCoordinates,
+                                      TextId::SurveyAnglesOnly,
+                                      TextId::SurveyStationDiffers,
+                                      TextId::SurveyStationAtOrigin,
+                                      TextId::SurveyImpossibleZenith,
+                                      TextId::SurveyImpossibleHorizontal,
+                                      TextId::SurveyImpossibleDistance,
+                                      TextId::SurveyBacksightBeyond,
+                                      TextId::SurveyCheckBeyond,
+                                      TextId::ResectionTooFew,
+                                      TextId::ResectionAmbiguous,
+                                      TextId::ResectionDangerCircle,
+                                      TextId::ResectionDangerWarning,
+                                      TextId::ResectionNoConvergence,
+                                      TextId::SurveyBacksightDistanceBeyond,
+                                      TextId::SurveyBacksightHeightBeyond,
+                                      TextId::SurveyCheckHeightBeyond,
+                                      TextId::SurveyNotOriented,
+                                      TextId::SurveyRepeatedApart,
+                                      TextId::SurveyJobGivenTwice,
+                                      TextId::SurveyJobControlGivenTwice,
+                                      TextId::SurveyControlGivenTwice};
   if (!args.empty() && args.front().empty() &&
       std::find(std::begin(kNamed), std::end(kNamed), what.id) != std::end(kNamed))
     args.front() = Text(TextId::SurveyNoName, lang);

@@ -181,9 +181,9 @@ std::optional<survey::ReduceOptions> ComputeDlg::ReadOptions() {
   }
   options.orient = OrientKnownCheck->isChecked() ? survey::OrientRule::Known : survey::OrientRule::Backsights;
   // So the warnings name the points a mean would merge.
-  options.repeated = kRepeatedRules[std::clamp(RepeatedRuleBox->currentIndex(), 0,
-                                               static_cast<int>(std::size(kRepeatedRules)) - 1)]
-                         .first;
+  options.repeated =
+      kRepeatedRules[std::clamp(RepeatedRuleBox->currentIndex(), 0, static_cast<int>(std::size(kRepeatedRules)) - 1)]
+          .first;
   return options;
 }
 

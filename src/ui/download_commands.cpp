@@ -67,7 +67,8 @@ void TForm1::ShowDownloadedBytes(const std::string& bytes, const std::string& fr
   }
   // Parity bits read as data: stripped to read the bytes, or at least the framing named.
   const auto withParity = [&](std::string text) {
-    if (const auto note = ParityNote(job, Language())) text = FormatText(TextId::LinkEndNote, Language(), {text, *note});
+    if (const auto note = ParityNote(job, Language()))
+      text = FormatText(TextId::LinkEndNote, Language(), {text, *note});
     return FromUtf8(text);
   };
   // Unread bytes leave the table as it was: they are in the capture, whole. The status bar says so,

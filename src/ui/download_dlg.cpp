@@ -187,9 +187,9 @@ void DownloadDlg::StartClick() {
 
 QString DownloadDlg::WithSetAside(const std::string& status) const {
   if (session_->SetAside() == 0) return FromUtf8(status);
-  return FromUtf8(FormatText(
-      TextId::LinkEndNote, lang_,
-      {status, FormatText(TextId::LinkWaitingSetAside, lang_, std::to_string(session_->SetAside()))}));
+  return FromUtf8(
+      FormatText(TextId::LinkEndNote, lang_,
+                 {status, FormatText(TextId::LinkWaitingSetAside, lang_, std::to_string(session_->SetAside()))}));
 }
 
 void DownloadDlg::StopClick() {
@@ -214,8 +214,8 @@ void DownloadDlg::ShowCounts() {
                                                   : FormatText(TextId::DownloadCounts, lang_, {bytes, lines})));
   // The wait for the first byte is over once bytes come; what ends the download now is the silence.
   if (d.Running() && !d.Bytes().empty()) {
-    StatusLabel->setText(WithSetAside(
-        FormatText(TextId::DownloadReceiving, lang_, std::to_string(session_->Request().idleMs / 1000))));
+    StatusLabel->setText(
+        WithSetAside(FormatText(TextId::DownloadReceiving, lang_, std::to_string(session_->Request().idleMs / 1000))));
   }
 }
 

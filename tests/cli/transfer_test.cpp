@@ -152,8 +152,7 @@ class TransferTest : public ::testing::Test {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(dir_ / "data" / "quorvane" / "transfers", error))
       count += entry.path().extension() == ".log";
-    for (const auto& entry : fs::directory_iterator(dir_, error))
-      count += entry.path().string().ends_with(".raw.log");
+    for (const auto& entry : fs::directory_iterator(dir_, error)) count += entry.path().string().ends_with(".raw.log");
     return count;
   }
 
@@ -802,7 +801,9 @@ std::string NewestOf(const std::vector<std::string>& captures) {
 // The point name carries the bytes.
 TEST_F(TransferTest, AByteFFIsKeptOnceInTheCaptureTheHistoryAndTheReplay) {
   std::string stream = kGsiJob;
-  stream.replace(stream.find("00S1 "), 4, "S\xFF\xFF" "1");
+  stream.replace(stream.find("00S1 "), 4,
+                 "S\xFF\xFF"
+                 "1");
   auto pty = Instrument();
   const pid_t tool = Spawn({"download", "--port", pty.SlavePath(), "--idle", "1", "--to", "measure", "job.txt"});
   ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
@@ -820,7 +821,9 @@ TEST_F(TransferTest, AByteFFIsKeptOnceInTheCaptureTheHistoryAndTheReplay) {
       << history.out;
   EXPECT_EQ(Run({"replay", captures[0], "replayed.txt"}).status, 0);
   EXPECT_EQ(Read("replayed.txt"), Read("job.txt"));
-  EXPECT_NE(Read("job.txt").find("S\xFF\xFF" "1"), std::string::npos);
+  EXPECT_NE(Read("job.txt").find("S\xFF\xFF"
+                                 "1"),
+            std::string::npos);
 }
 
 // An adapter keeps what came while the port was closed: the tail of an earlier export waits there
@@ -857,9 +860,10 @@ TEST_F(TransferTest, BytesWaitingInThePortAreSetAside) {
     EXPECT_EQ(Read("out.txt"), c.saved);
     const std::string capture = NewestOf(Captures());
     EXPECT_EQ(ReadBytes(capture), c.stream);
-    EXPECT_NE(ReadBytes(fs::path(capture).replace_extension(".log"))
-                  .find("\nwaiting " + std::to_string(tail.size()) + " +0000000000001500 \\r\\nEST     OLD,1,C\\r\\n\n"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadBytes(fs::path(capture).replace_extension(".log"))
+            .find("\nwaiting " + std::to_string(tail.size()) + " +0000000000001500 \\r\\nEST     OLD,1,C\\r\\n\n"),
+        std::string::npos);
   }
 
   // A request left from before would fetch the first record unasked.
@@ -886,8 +890,7 @@ TEST_F(TransferTest, BytesWaitingInThePortAreSetAside) {
 // bytes are kept as they came; no job is read from a record cut off.
 TEST_F(TransferTest, ASilenceInTheMiddleOfALineIsNoSuccess) {
   auto pty = Instrument();
-  const pid_t tool =
-      Spawn({"download", "--port", pty.SlavePath(), "--idle", "0.5", "--to", "measure", "part.txt"});
+  const pid_t tool = Spawn({"download", "--port", pty.SlavePath(), "--idle", "0.5", "--to", "measure", "part.txt"});
   ASSERT_TRUE(WaitForStart(tool, pty.SlavePath()));
   const std::string part = kGsiJob.substr(0, kGsiJob.find('\n') + 10);
   ASSERT_TRUE(Export(pty, tool, part));
@@ -932,8 +935,8 @@ TEST_F(TransferTest, CtrlCEndsAReceptionOrAnUploadAsStopDoes) {
     kill(tool, SIGINT);
     const RunResult run = Finish(tool);
     EXPECT_EQ(run.status, 130);
-    EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() + ": 1 of 3 records sent\nquorvane-cli: " +
-                           pty.SlavePath() + ": stopped by Ctrl-C\n");
+    EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() + ": 1 of 3 records sent\nquorvane-cli: " + pty.SlavePath() +
+                           ": stopped by Ctrl-C\n");
   }
   const RunResult history = Run({"transfers"});
   EXPECT_NE(history.out.find("\treceive\t"), std::string::npos);
@@ -1023,8 +1026,7 @@ TEST_F(TransferTest, SilentEndsAreSaid) {
   }
   const RunResult run = Finish(tool);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() + ": 2 of 2 records sent\nquorvane-cli: " +
-                         pty.SlavePath() +
+  EXPECT_EQ(run.err, "quorvane-cli: " + pty.SlavePath() + ": 2 of 2 records sent\nquorvane-cli: " + pty.SlavePath() +
                          ": the instrument never asked again after the last record, so it may not have taken it\n");
 }
 

@@ -126,11 +126,16 @@ TEST(Download, AnEndInTheMiddleOfALineIsTold) {
     bool midLine;
   };
   const Case cases[] = {
-      {"*110001+00\r\n*1100", &Download::TimerFired, true}, {"a\r\nb\r\n", &Download::TimerFired, false},
-      {"a\rb\r", &Download::TimerFired, false},             {"a\nb\n", &Download::TimerFired, false},
-      {"a\r\n\x1A", &Download::TimerFired, false},          {"a\r\n\x03", &Download::TimerFired, false},
-      {"a\r\n\x04", &Download::TimerFired, false},          {"a\r\nb", &Download::Stop, false},
-      {"a\r\nb", &Download::PortFailed, false},             {"", &Download::TimerFired, false},
+      {"*110001+00\r\n*1100", &Download::TimerFired, true},
+      {"a\r\nb\r\n", &Download::TimerFired, false},
+      {"a\rb\r", &Download::TimerFired, false},
+      {"a\nb\n", &Download::TimerFired, false},
+      {"a\r\n\x1A", &Download::TimerFired, false},
+      {"a\r\n\x03", &Download::TimerFired, false},
+      {"a\r\n\x04", &Download::TimerFired, false},
+      {"a\r\nb", &Download::Stop, false},
+      {"a\r\nb", &Download::PortFailed, false},
+      {"", &Download::TimerFired, false},
       {"a\r\x8A", &Download::TimerFired, false},  // LF with its parity bit (7O1 read at 8N1)
   };
   for (const Case& c : cases) {
@@ -163,9 +168,9 @@ TEST(Framing, ParityBitsReadAsDataAreRecognised) {
   const Case cases[] = {
       {withParity(text, Parity::Even), Parity::Even},
       {withParity(text, Parity::Odd), Parity::Odd},
-      {text, std::nullopt},                                   // plain 7-bit text: no top bit anywhere
+      {text, std::nullopt},                                        // plain 7-bit text: no top bit anywhere
       {"Caf\xC3\xA9 \xE6\xB5\x8B\xE9\x87\x8F\r\n", std::nullopt},  // UTF-8: bit counts of both kinds
-      {withParity("AB\r\n", Parity::Even), std::nullopt},     // too few to tell
+      {withParity("AB\r\n", Parity::Even), std::nullopt},          // too few to tell
       {"", std::nullopt},
   };
   for (const Case& c : cases) {

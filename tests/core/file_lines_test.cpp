@@ -83,7 +83,7 @@ TEST(FileLines, WarningsAboutAFileNameItsLineAndQuoteItsUnit) {
             (std::vector<std::string>{
                 "line 9: 1: a slope distance of -12.0000 is impossible",
                 "line 10: K2: check lands 0.133 usft and -36.0\" from its known coordinates, beyond the tolerance of "
-                 "0.066 usft"}));
+                "0.066 usft"}));
 
   // The same job made into table rows is the table's own: rows, and the table's metres.
   Table table;
@@ -93,7 +93,7 @@ TEST(FileLines, WarningsAboutAFileNameItsLineAndQuoteItsUnit) {
             (std::vector<std::string>{
                 "row 11: 1: a slope distance of -3.6576 is impossible",
                 "row 13: K2: check lands 0.040 m and -36.0\" from its known coordinates, beyond the tolerance of "
-                 "0.020 m"}));
+                "0.020 m"}));
 }
 
 // A unit the file does not state is said to be assumed, the angle's as the length's.

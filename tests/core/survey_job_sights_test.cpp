@@ -134,7 +134,12 @@ TEST(JobSights, APointGivenTwiceBeyondTheToleranceIsAmbiguous) {
     std::vector<std::string> args;
     double n = 0;  // of the point known, when not ambiguous
   } cases[] = {
-      {"within both limits", {k(3, 1000, 2000, 10), k(9, 1000.012, 2000.012, 10.04)}, {}, {}, TextId::Count_, {},
+      {"within both limits",
+       {k(3, 1000, 2000, 10), k(9, 1000.012, 2000.012, 10.04)},
+       {},
+       {},
+       TextId::Count_,
+       {},
        1000.012},
       {"apart in plan",
        {k(3, 1000, 2000, 10), k(9, 1000.03, 2000.04, 10)},
@@ -149,8 +154,7 @@ TEST(JobSights, APointGivenTwiceBeyondTheToleranceIsAmbiguous) {
        TextId::SurveyGivenTwiceRows,
        {"K", "3", "9", "0.000 m", "0.060 m"}},
       {"a height given once only", {k(3, 1000, 2000, {}), k(9, 1000, 2000, 99)}, {}, {}, TextId::Count_, {}, 1000},
-      {"a wider tolerance", {k(3, 1000, 2000, 10), k(9, 1000.03, 2000.04, 10)}, {}, wider, TextId::Count_, {},
-       1000.03},
+      {"a wider tolerance", {k(3, 1000, 2000, 10), k(9, 1000.03, 2000.04, 10)}, {}, wider, TextId::Count_, {}, 1000.03},
       {"twice in the control list",
        {},
        {{"K", 1000, 2000, 0, false, 2}, {"K", 1000, 2000.5, 0, false, 5}},

@@ -396,28 +396,30 @@ TEST(ReportJson, WritesEveryKeyScriptsRelyOn) {
   job.Shot("B\"1", "1.5", "0.0000", "90.0000", "100.002").Shot("P", "1.5", "90.0000", "90.0000", "10");
   job.Shot("P", "1.5", "90.0000", "90.0000", "10.003").Shot("Q", "", "1.0000", "90.0000");
   const std::string json = ReportJson(ReduceJob(job), Lang::English);
-  EXPECT_EQ(json,
-            "{\"units\": {\"lengths\": \"m\", \"output\": \"m\", \"file_length\": \"m\", \"file_length_assumed\": false, "
-            "\"file_angle\": \"dms\", \"file_angle_assumed\": false},\n"
-            " \"stations\": [\n"
-            "  {\"name\": \"S1\", \"row\": 1, \"N\": 0.0000, \"E\": 0.0000, \"Z\": 0.0000, \"height\": 1.5000, "
-            "\"position\": {\"from\": \"given\"}, \"orientation\": {\"from\": \"backsights\", \"degrees\": 0.000000, "
-            "\"dms\": \"0.0000\", \"backsights\": "
-            "[{\"name\": \"B\\\"1\", \"row\": 5, \"distance\": 100.0000, \"degrees\": 0.000000, "
-            "\"residual_seconds\": 0.0, \"residual_metres\": 0.0000, \"check_distance\": 0.0020, "
-            "\"check_height\": 0.0000}], \"checks\": []}, \"points\": 2}\n"
-            " ],\n"
-            " \"points\": 4,\n"
-            " \"repeated\": [\n"
-            "  {\"name\": \"P\", \"count\": 2, \"spread_horizontal\": 0.0030, \"spread_vertical\": 0.0000}\n"
-            " ],\n"
-            " \"warnings\": [\n"
-            "  {\"row\": 11, \"text\": \"Q: angles only, no distance\"}\n"
-            " ]}\n");
-  EXPECT_EQ(ReportJson(Reduction{}, Lang::English),
-            "{\"units\": {\"lengths\": \"m\", \"output\": \"m\", \"file_length\": \"m\", \"file_length_assumed\": false, "
-            "\"file_angle\": \"dms\", \"file_angle_assumed\": false},\n \"stations\": [],\n \"points\": 0,\n "
-            "\"repeated\": [],\n \"warnings\": []}\n");
+  EXPECT_EQ(
+      json,
+      "{\"units\": {\"lengths\": \"m\", \"output\": \"m\", \"file_length\": \"m\", \"file_length_assumed\": false, "
+      "\"file_angle\": \"dms\", \"file_angle_assumed\": false},\n"
+      " \"stations\": [\n"
+      "  {\"name\": \"S1\", \"row\": 1, \"N\": 0.0000, \"E\": 0.0000, \"Z\": 0.0000, \"height\": 1.5000, "
+      "\"position\": {\"from\": \"given\"}, \"orientation\": {\"from\": \"backsights\", \"degrees\": 0.000000, "
+      "\"dms\": \"0.0000\", \"backsights\": "
+      "[{\"name\": \"B\\\"1\", \"row\": 5, \"distance\": 100.0000, \"degrees\": 0.000000, "
+      "\"residual_seconds\": 0.0, \"residual_metres\": 0.0000, \"check_distance\": 0.0020, "
+      "\"check_height\": 0.0000}], \"checks\": []}, \"points\": 2}\n"
+      " ],\n"
+      " \"points\": 4,\n"
+      " \"repeated\": [\n"
+      "  {\"name\": \"P\", \"count\": 2, \"spread_horizontal\": 0.0030, \"spread_vertical\": 0.0000}\n"
+      " ],\n"
+      " \"warnings\": [\n"
+      "  {\"row\": 11, \"text\": \"Q: angles only, no distance\"}\n"
+      " ]}\n");
+  EXPECT_EQ(
+      ReportJson(Reduction{}, Lang::English),
+      "{\"units\": {\"lengths\": \"m\", \"output\": \"m\", \"file_length\": \"m\", \"file_length_assumed\": false, "
+      "\"file_angle\": \"dms\", \"file_angle_assumed\": false},\n \"stations\": [],\n \"points\": 0,\n "
+      "\"repeated\": [],\n \"warnings\": []}\n");
   // Coordinates written in feet leave the report in metres, and it says so.
   EXPECT_TRUE(ReportJson(Reduction{}, Lang::English, {}, LengthUnit::UsFeet)
                   .starts_with("{\"units\": {\"lengths\": \"m\", \"output\": \"usft\", \"file_length\": \"m\", "));
@@ -788,9 +790,8 @@ TEST(Tolerance, ABacksightBeyondAnyOneLimitIsAWarningNamingThatLimit) {
   ReduceOptions options;
   options.toleranceSeconds = 10;
   EXPECT_EQ(WarningTexts(ReduceJob(job, {}, options)),
-            (std::vector<std::string>{
-                "B: backsight residual 30.0\" (0.015 m) is beyond the tolerance of 10.0\"",
-                "C: backsight residual -30.0\" (-0.015 m) is beyond the tolerance of 10.0\""}))
+            (std::vector<std::string>{"B: backsight residual 30.0\" (0.015 m) is beyond the tolerance of 10.0\"",
+                                      "C: backsight residual -30.0\" (-0.015 m) is beyond the tolerance of 10.0\""}))
       << "each backsight 30\" off the mean, 1.5 cm at 100 m: the angle alone passes its limit";
   options.toleranceSeconds = 30;
   EXPECT_TRUE(ReduceJob(job, {}, options).warnings.empty());
@@ -884,16 +885,15 @@ TEST(WhatTheJobKnows, TheLatestStatementWins) {
 
 TEST(WhatTheJobKnows, APointGivenTwiceDifferentlyIsNamedWithBothPlaces) {
   Job job;
-  job.Known("SC", "K", "100", "0", "10");          // row 1
-  job.Known("SC", "K", "100", "0.05", "10");       // row 3: 5 cm off
-  job.Known("SC", "M", "200", "0", "10");          // row 5
-  job.Known("SC", "M", "200", "0.01", "10.02");    // row 7: within the tolerance
-  job.Known("SC", "H", "300", "0", "10");          // row 9
-  job.Known("SC", "H", "300", "0", "");            // row 11: no height says nothing against one
-  job.Known("SC", "C", "400", "0", "10");          // row 13: the control list has it elsewhere
-  const std::vector<KnownPoint> control = {{"C", 400, 0, 10.3, true, 4},
-                                           {"D", 1, 1, 1, true, 5},
-                                           {"D", 1, 1.5, 1, true, 9}};
+  job.Known("SC", "K", "100", "0", "10");        // row 1
+  job.Known("SC", "K", "100", "0.05", "10");     // row 3: 5 cm off
+  job.Known("SC", "M", "200", "0", "10");        // row 5
+  job.Known("SC", "M", "200", "0.01", "10.02");  // row 7: within the tolerance
+  job.Known("SC", "H", "300", "0", "10");        // row 9
+  job.Known("SC", "H", "300", "0", "");          // row 11: no height says nothing against one
+  job.Known("SC", "C", "400", "0", "10");        // row 13: the control list has it elsewhere
+  const std::vector<KnownPoint> control = {
+      {"C", 400, 0, 10.3, true, 4}, {"D", 1, 1, 1, true, 5}, {"D", 1, 1.5, 1, true, 9}};
   const Reduction reduction = ReduceJob(job, control);
   EXPECT_EQ(WarningTexts(reduction),
             (std::vector<std::string>{

@@ -39,7 +39,8 @@ TEST(TransferTimer, StopKeepsRowsAndTimerAndDropsTheUnfinishedLine) {
   link.StartReceive(table, Lang::English);
   link.Feed(table, "EST     P,1,C\r\nENZ     1,2");
   const LinkOutput stop = link.Stop();
-  EXPECT_EQ(stop.panel0->Text(Lang::English), "Stop the operation! (the last line (11 bytes without CR LF) was dropped)");
+  EXPECT_EQ(stop.panel0->Text(Lang::English),
+            "Stop the operation! (the last line (11 bytes without CR LF) was dropped)");
   EXPECT_EQ(stop.panel0->Text(Lang::Chinese), "停止操作！（最后一行（11 字节，没有 CR LF）已丢弃）");
   EXPECT_EQ(link.LastLineBytes(), 11u);
   EXPECT_TRUE(stop.closePort);

@@ -85,8 +85,9 @@ TEST_F(LinkTest, BytesWaitingAtTheStartAreSetAside) {
   const auto transfers = ListTransfers(TransfersFolder());
   ASSERT_FALSE(transfers.empty());
   EXPECT_EQ(ReadFile(transfers[0].rawPath), "EST     NEW,1,C\r\n");
-  EXPECT_NE(ReadFile(transfers[0].rawPath.chopped(4) + QStringLiteral(".log")).find("\nwaiting 17 EST     OLD,1,C\\r\\n\n"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadFile(transfers[0].rawPath.chopped(4) + QStringLiteral(".log")).find("\nwaiting 17 EST     OLD,1,C\\r\\n\n"),
+      std::string::npos);
 }
 
 TEST_F(LinkTest, ReceiveAJobThenTheSilenceEndsIt) {
